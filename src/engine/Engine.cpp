@@ -1,0 +1,119 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/animation/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+Engine::Engine() : platform_(std::make_unique<Platform>()), audio_(CreateSilentAudioDevice()) {}
+
+Engine::~Engine() {
+  scene_.reset();  // the scene's components release their sounds before the device goes
+}
+
+void Engine::SetPlatform(std::unique_ptr<Platform> platform) { platform_ = std::move(platform); }
+
+void Engine::SetAudioDevice(std::unique_ptr<AudioDevice> device) { audio_ = std::move(device); }
+
+void Engine::RegisterScene(int index, std::string name, SceneBuilder builder) {
+  builders_[index] = {std::move(name), std::move(builder)};
+}
+
+const std::string& Engine::SceneName(int index) const {
+  static const std::string none;
+  auto it = builders_.find(index);
+  return it == builders_.end() ? none : it->second.name;
+}
+
+void Engine::LoadScene(int index) {
+  if (!HasScene(index)) {
+    Log::Error("Unknown scene " + std::to_string(index));
+    return;
+  }
+  pendingLoad_ = index;
+}
+
+bool Engine::LoadSceneNow(int index) {
+  auto it = builders_.find(index);
+  if (it == builders_.end()) {
+    Log::Error("Unknown scene " + std::to_string(index));
+    return false;
+  }
+  pendingLoad_ = -1;
+  scene_.reset();  // every Ref into the old scene reads null from here on
+  accumulator_ = 0;
+  scene_ = std::make_unique<Scene>(*this, index, it->second.name);
+  it->second.builder(*scene_);
+  scene_->AwakeAndStartPending();
+  return true;
+}
+
+void Engine::CarryOutLoad() {
+  if (pendingLoad_ < 0) return;
+  int index = pendingLoad_;
+  pendingLoad_ = -1;
+  LoadSceneNow(index);
+}
+
+// The frame order lives here and nowhere else.
+void Engine::RunFrame(float realDelta, const std::function<void()>& render) {
+  time_.unscaledDeltaTime = realDelta;
+  time_.deltaTime = realDelta * time_.timeScale;
+  time_.frameCount++;
+  input_.BeginFrame();
+  Stage("input");
+
+  Scene* scene = scene_.get();
+  if (scene) {
+    scene->AwakeAndStartPending();
+    Stage("start");
+
+    // Fixed steps for the scaled time that has built up, capped so a slow frame cannot spiral.
+    accumulator_ += time_.deltaTime;
+    int steps = 0;
+    while (accumulator_ >= time_.fixedDeltaTime - 1e-9 && steps < time_.maxStepsPerFrame) {
+      time_.inFixedStep = true;
+      time_.time = fixedTime_;  // the physics tick sees the clock of its own step
+      scene->FixedUpdateAll();
+      Stage("fixed");
+      scene->physics().Step(time_.fixedDeltaTime);
+      Stage("physics");
+      if (afterPhysicsStep) afterPhysicsStep();
+      fixedTime_ += time_.fixedDeltaTime;
+      accumulator_ -= time_.fixedDeltaTime;
+      ++steps;
+    }
+    if (steps == time_.maxStepsPerFrame) accumulator_ = std::min<double>(accumulator_, time_.fixedDeltaTime);
+    time_.inFixedStep = false;
+  }
+  frameTime_ += time_.deltaTime;
+  time_.time = frameTime_;
+  if (scene) {
+    scene->UpdateAll();
+    Stage("update");
+    UpdateAnimators(*scene, time_.deltaTime);
+    Stage("animation");
+    RunAnimatorIK(*scene);
+    Stage("ik");
+    scene->LateUpdateAll();
+    Stage("late");
+    audio_->Update(time_.time);
+  }
+  if (render) render();
+  Stage("render");
+  if (scene) scene->FreeDestroyed();
+  CarryOutLoad();
+  Stage("load");
+}
+
+void Engine::Quit() {
+  if (scene_) scene_->ApplicationQuit();
+  quitRequested_ = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// Platform services the game reaches through the engine: folders, links, quality levels.
+// The windowed front-end installs the real one; headless runs use the plain one.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  // The application's private data folder, without a trailing slash; game files are this
+  // text followed by "/settings.data" and so on.
+  virtual std::string dataFolder() const { return dataFolder_; }
+  // The user's documents folder (XDG), without a trailing slash.
+  virtual std::string documentsFolder() const;
+  // Opens a link in the system's browser; headless runs only log it.
+  virtual bool OpenLink(const std::string& url);
+
+  void SetDataFolder(std::string folder) { dataFolder_ = std::move(folder); }
+
+  // Graphics quality levels: index 0 is the lightest.
+  const std::vector<std::string>& qualityNames() const { return qualityNames_; }
+  int qualityLevel() const { return qualityLevel_; }
+  // Applies the level at once (shadows, their resolution, multisampling); out-of-range
+  // levels are clamped.
+  void SetQualityLevel(int level);
+  std::function<void(int)> onQualityChanged;
+
+  std::vector<std::string> openedLinks;  // what OpenLink was asked, for tests and logs
+
+ protected:
+  std::string dataFolder_ = ".";
+  std::vector<std::string> qualityNames_ = {"Low", "Medium", "High"};
+  int qualityLevel_ = 2;
+};
+
+// Resolves the data folder: an explicit folder (--data-dir), else PLANKRUNNER_DATA_DIR, else
+// the fallback (the SDL preference path in the windowed game). Creates it when missing.
+std::string ResolveDataFolder(const std::string& explicitFolder, const std::string& fallback);
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#pragma once
+// A surface: a colour and a main texture that can be replaced at run time. Renderers share
+// materials, so replacing the texture shows on every object using it.
+#include <memory>
+#include <string>
+
+#include "engine/graphics/Color.h"
+#include "engine/graphics/Texture.h"
+
+namespace engine {
+
+class Material {
+ public:
+  explicit Material(std::string name = "", Color color = Color::White()) : name(std::move(name)), color(color) {}
+  std::string name;
+  Color color;
+  TexturePtr mainTexture;  // null: plain colour
+  float textureScale = 1;  // texture repeats per metre (ground) or per mesh (1)
+  float smoothness = 0.2f;
+  bool unlit = false;      // sky, markers
+  void SetMainTexture(TexturePtr t) { mainTexture = std::move(t); }
+};
+
+using MaterialPtr = std::shared_ptr<Material>;
+
+}  // namespace engine

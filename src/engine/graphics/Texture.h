@@ -1,0 +1,41 @@
+#pragma once
+// An RGBA8 image held in memory; the renderer uploads it when its version changes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/Color.h"
+
+namespace engine {
+
+class Texture {
+ public:
+  Texture(int width = 2, int height = 2, Color fill = Color::White());
+  std::string name;
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }  // rows top to bottom, RGBA
+  void SetPixel(int x, int y, Color c);
+  Color GetPixel(int x, int y) const;
+  void SetPixels(int width, int height, std::vector<uint8_t> rgba);
+  // Decodes PNG or JPEG bytes into this texture, which takes the image's size. Returns false
+  // (texture unchanged) for data that is not a readable image.
+  bool LoadImage(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+  // Writes the texture as PNG (screenshots, tests).
+  bool SavePNG(const std::string& path) const;
+  uint64_t version() const { return version_; }
+  bool repeat = true;
+
+  mutable unsigned gpuHandle = 0;
+  mutable uint64_t gpuVersion = 0;
+
+ private:
+  int width_, height_;
+  std::vector<uint8_t> pixels_;
+  uint64_t version_ = 1;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+}  // namespace engine

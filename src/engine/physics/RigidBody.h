@@ -1,0 +1,84 @@
+#pragma once
+// A rigid body on its object. The colliders on the object and its children (down to another
+// body) form its shape. Kinematic bodies follow their transform; dynamic ones write it.
+#include <cstdint>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+enum class ForceMode {
+  Force,           // newtons over the next step, mass counts
+  Acceleration,    // m/s^2 over the next step, mass ignored
+  Impulse,         // N*s at once, mass counts
+  VelocityChange,  // m/s at once, mass ignored
+};
+
+// Per-axis locks (Bullet linear and angular factors).
+enum RigidBodyConstraints : uint32_t {
+  kConstraintsNone = 0,
+  kFreezePositionX = 1 << 1,
+  kFreezePositionY = 1 << 2,
+  kFreezePositionZ = 1 << 3,
+  kFreezeRotationX = 1 << 4,
+  kFreezeRotationY = 1 << 5,
+  kFreezeRotationZ = 1 << 6,
+  kFreezePosition = kFreezePositionX | kFreezePositionY | kFreezePositionZ,
+  kFreezeRotation = kFreezeRotationX | kFreezeRotationY | kFreezeRotationZ,
+  kFreezeAll = kFreezePosition | kFreezeRotation,
+};
+
+class RigidBody : public Component {
+ public:
+  RigidBody();
+  ~RigidBody() override;
+
+  float mass() const { return mass_; }
+  void SetMass(float kg);
+  float drag = 0;         // linear damping per second
+  float angularDrag = 0.05f;
+  bool useGravity = true;
+
+  Vec3 velocity() const;
+  void SetVelocity(Vec3 v);
+  Vec3 angularVelocity() const;  // radians per second, world axes
+  void SetAngularVelocity(Vec3 w);
+
+  bool isKinematic() const { return kinematic_; }
+  void SetKinematic(bool on);
+  bool detectCollisions() const { return detectCollisions_; }
+  void SetDetectCollisions(bool on);
+  uint32_t constraints() const { return constraints_; }
+  void SetConstraints(uint32_t c);
+
+  void Sleep();
+  void WakeUp();
+  bool IsSleeping() const;
+
+  // Centre of mass in world space.
+  Vec3 worldCenterOfMass() const;
+  void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
+  void AddForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mode = ForceMode::Force);
+  void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
+  // Moves a body to a placement through physics (teleport for dynamic bodies).
+  void MovePosition(Vec3 p);
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+  void OnAttach() override;
+  void OnDetach() override;
+  void OnTransformChanged() override;
+  void OnHierarchyActiveChanged() override;
+  void OnEnabledChanged() override;
+
+ private:
+  float mass_ = 1;
+  bool kinematic_ = false;
+  bool detectCollisions_ = true;
+  uint32_t constraints_ = kConstraintsNone;
+  Impl* impl_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+#include "engine/ui/Widget.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+bool Widget::visible() const { return gameObject() && gameObject()->activeInHierarchy(); }
+
+void Widget::OnAttach() { scene().Register<Widget>(this); }
+void Widget::OnDetach() { scene().Unregister<Widget>(this); }
+
+Vec2 Widget::ScreenCenter(Vec2 screen) const {
+  float s = ScreenScale(screen);
+  float ax = 0.5f, ay = 0.5f;
+  switch (anchor) {
+    case Anchor::TopLeft: ax = 0; ay = 0; break;
+    case Anchor::Top: ax = 0.5f; ay = 0; break;
+    case Anchor::TopRight: ax = 1; ay = 0; break;
+    case Anchor::Left: ax = 0; ay = 0.5f; break;
+    case Anchor::Center: break;
+    case Anchor::Right: ax = 1; ay = 0.5f; break;
+    case Anchor::BottomLeft: ax = 0; ay = 1; break;
+    case Anchor::Bottom: ax = 0.5f; ay = 1; break;
+    case Anchor::BottomRight: ax = 1; ay = 1; break;
+  }
+  return {screen.x * ax + offset.x * s, screen.y * ay + offset.y * s};
+}
+
+void Button::Click() {
+  if (interactable && visible()) onClick.Invoke();
+}
+
+float Slider::Constrain(float v) const {
+  float lo = std::min(min_, max_), hi = std::max(min_, max_);
+  v = std::clamp(v, lo, hi);
+  if (wholeNumbers) v = std::round(v);
+  return v;
+}
+
+void Slider::SetMin(float v) {
+  min_ = v;
+  SetValue(value_);
+}
+
+void Slider::SetMax(float v) {
+  max_ = v;
+  SetValue(value_);
+}
+
+void Slider::SetValue(float v) {
+  float c = Constrain(v);
+  if (c == value_) return;
+  value_ = c;
+  onValueChanged.Invoke(value_);
+}
+
+void Slider::SetValueWithoutNotify(float v) { value_ = Constrain(v); }
+
+float Slider::normalizedValue() const { return max_ != min_ ? (value_ - min_) / (max_ - min_) : 0.0f; }
+
+Vec3 Slider::HandlePosition() const {
+  Vec2 centre = ScreenCenter({kReferenceWidth, kReferenceHeight});
+  return {centre.x - size.x * 0.5f + size.x * normalizedValue(), centre.y, 0};
+}
+
+void Toggle::SetIsOn(bool on) {
+  if (on_ == on) return;
+  on_ = on;
+  onValueChanged.Invoke(on_);
+}
+
+void Dropdown::ClearOptions() {
+  options_.clear();
+  value_ = 0;
+}
+
+void Dropdown::AddOptions(const std::vector<std::string>& texts) {
+  options_.insert(options_.end(), texts.begin(), texts.end());
+}
+
+void Dropdown::SetValue(int index) {
+  int c = options_.empty() ? 0 : std::clamp(index, 0, static_cast<int>(options_.size()) - 1);
+  if (c == value_) return;
+  value_ = c;
+  onValueChanged.Invoke(value_);
+}
+
+void Dropdown::SetValueWithoutNotify(int index) {
+  value_ = options_.empty() ? 0 : std::clamp(index, 0, static_cast<int>(options_.size()) - 1);
+}
+
+std::string Dropdown::OptionText(int index) const {
+  return index >= 0 && index < static_cast<int>(options_.size()) ? options_[index] : "";
+}
+
+void InputField::SetText(const std::string& t) {
+  std::string v = characterLimit > 0 && static_cast<int>(t.size()) > characterLimit ? t.substr(0, characterLimit) : t;
+  if (v == text_) return;
+  text_ = v;
+  onValueChanged.Invoke(text_);
+}
+
+void InputField::SubmitText(const std::string& t) {
+  SetText(t);
+  onEndEdit.Invoke(text_);
+}
+
+namespace {
+float Snap(float v) { return v > 0.5f ? 1.0f : (v < -0.5f ? -1.0f : 0.0f); }
+}  // namespace
+
+void VirtualJoystick::Set(Vec2 v) {
+  float len = v.Length();
+  raw = len > 1 ? v / len : v;
+}
+
+float VirtualJoystick::Horizontal() const {
+  float v = std::fabs(raw.x) < deadZone ? 0.0f : raw.x;
+  return snapX ? Snap(v) : v;
+}
+
+float VirtualJoystick::Vertical() const {
+  float v = std::fabs(raw.y) < deadZone ? 0.0f : raw.y;
+  return snapY ? Snap(v) : v;
+}
+
+}  // namespace engine
+

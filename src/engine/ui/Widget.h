@@ -1,0 +1,170 @@
+#pragma once
+// The retained widget model the game owns. A widget is a component on a scene object, so it
+// shows and hides with its object. Layout is in reference pixels of a 1280 x 720 screen,
+// anchored to a corner, an edge or the centre, so layouts fit phones in landscape and desktop
+// windows alike; the front-end scales it to the real window.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Math.h"
+#include "engine/graphics/Color.h"
+#include "engine/graphics/Texture.h"
+
+namespace engine {
+
+enum class Anchor { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+
+constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
+
+class Widget : public Component {
+ public:
+  Anchor anchor = Anchor::Center;
+  Vec2 offset{};          // from the anchor point to the widget's centre, reference pixels, y down
+  Vec2 size{160, 40};     // reference pixels
+  bool visible() const;   // its object is active in the hierarchy
+  // Centre on a screen of `screen` pixels (reference pixels scaled uniformly by height).
+  Vec2 ScreenCenter(Vec2 screen) const;
+  float ScreenScale(Vec2 screen) const { return screen.y / kReferenceHeight; }
+  // Stable draw order: later widgets draw on top.
+  int order = 0;
+
+  void OnAttach() override;
+  void OnDetach() override;
+};
+
+class Text : public Widget {
+ public:
+  std::string text;  // no text shows as empty
+  float fontSize = 22;
+  Color color = Color::White();
+  enum class Align { Left, Center, Right } align = Align::Center;
+};
+
+class Image : public Widget {
+ public:
+  Color color = Color::White();
+  TexturePtr texture;
+  float fillAmount = 1;  // 0..1 from the left (bars)
+};
+
+class RawImage : public Widget {
+ public:
+  TexturePtr texture;
+  Color color = Color::White();
+};
+
+class Button : public Widget {
+ public:
+  std::string label;
+  bool interactable = true;
+  Event<> onClick;
+  // Fires the click when the button is interactable (front-end and scripts).
+  void Click();
+};
+
+class Slider : public Widget {
+ public:
+  float minValue() const { return min_; }
+  float maxValue() const { return max_; }
+  float value() const { return value_; }
+  bool wholeNumbers = false;
+  void SetMin(float v);
+  void SetMax(float v);
+  // Clamps to min..max (rounded when whole numbers) and fires onValueChanged when it changes.
+  void SetValue(float v);
+  void SetValueWithoutNotify(float v);
+  // Value as a fraction of the range.
+  float normalizedValue() const;
+  // Where the handle sits, as a position in reference pixels from the top-left of the screen.
+  Vec3 HandlePosition() const;
+  Event<float> onValueChanged;
+
+ private:
+  float Constrain(float v) const;
+  float min_ = 0, max_ = 1, value_ = 0;
+};
+
+class Toggle : public Widget {
+ public:
+  std::string label;
+  bool isOn() const { return on_; }
+  void SetIsOn(bool on);  // fires onValueChanged when it changes
+  void SetIsOnWithoutNotify(bool on) { on_ = on; }
+  Event<bool> onValueChanged;
+
+ private:
+  bool on_ = false;
+};
+
+class Dropdown : public Widget {
+ public:
+  const std::vector<std::string>& options() const { return options_; }
+  void ClearOptions();
+  void AddOptions(const std::vector<std::string>& texts);
+  int value() const { return value_; }
+  // Selects an entry (clamped to the list) and fires onValueChanged when it changes.
+  void SetValue(int index);
+  void SetValueWithoutNotify(int index);
+  // Text of the entry at an index, "" outside the list.
+  std::string OptionText(int index) const;
+  Event<int> onValueChanged;
+
+ private:
+  std::vector<std::string> options_;
+  int value_ = 0;
+};
+
+class InputField : public Widget {
+ public:
+  std::string placeholder;
+  int characterLimit = 0;  // 0: none
+  const std::string& text() const { return text_; }
+  void SetText(const std::string& t);           // from code: fires onValueChanged only
+  void SubmitText(const std::string& t);        // the player finished typing: fires both events
+  Event<const std::string&> onValueChanged;
+  Event<const std::string&> onEndEdit;
+
+ private:
+  std::string text_;
+};
+
+// On-screen controls. The front-end (touch fingers, mouse) or a script sets their readings.
+
+// A virtual joystick: horizontal and vertical readings in -1..1, with optional snapping.
+class VirtualJoystick : public Widget {
+ public:
+  bool snapX = false, snapY = false;  // readings snap to -1, 0 or 1
+  float deadZone = 0;
+  float Horizontal() const;
+  float Vertical() const;
+  Vec2 raw{};  // set by the front-end or a script, clamped to the unit circle by Set
+  void Set(Vec2 v);
+  int activeFinger = -1;  // front-end bookkeeping
+};
+
+// A press-and-hold button: pressed while held.
+class HoldButton : public Widget {
+ public:
+  std::string label;
+  bool pressed = false;
+  int activeFinger = -1;
+};
+
+// An on-screen stick giving a 2D vector.
+class OnScreenStick : public Widget {
+ public:
+  Vec2 value{};
+  int activeFinger = -1;
+};
+
+// A field that reports the drag delta of the current frame, in reference pixels.
+class DragField : public Widget {
+ public:
+  Vec2 delta{};  // the front-end sets it each frame, 0 without a drag
+  int activeFinger = -1;
+};
+
+}  // namespace engine

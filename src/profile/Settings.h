@@ -1,0 +1,35 @@
+#pragma once
+// The game's settings store: process-wide values that the menus change and the levels read.
+// They live in static storage and survive scene changes; on disk they are "/settings.data".
+// The behaviour reads the file when the first main menu of a run starts and writes it at quit.
+#include <string>
+
+#include "engine/Component.h"
+
+class Settings : public engine::Behaviour {
+ public:
+  inline static bool PostProcessing = false;
+  inline static bool FisheyeCam = false;
+  inline static bool Terrain = false;
+  inline static bool Shadows = true;
+  inline static bool Replay = true;
+  inline static int ReplayFreq = 25;
+  inline static int QualityLevel = 0;
+  inline static bool Arcade = true;
+  inline static float DeckLength = 1;
+  inline static float DeckWidth = 1;
+  inline static float WheelSize = 1;
+  inline static float PopForce = 220;
+  inline static float MaxSpeed = 6.5f;
+  inline static int Haircut = 0;
+
+  // Reads "/settings.data" (writing it first when missing); false when the file cannot be read.
+  static bool ReadSettings(const std::string& dataFolder);
+  static bool WriteSettings(const std::string& dataFolder);
+  // Back to the process-start values (tests).
+  static void ResetToDefaults();
+
+  void Start() override;
+  void OnApplicationQuit() override;
+  int ExecutionOrder() const override { return -1000; }  // ahead of the other behaviours' start
+};
