@@ -280,6 +280,72 @@ RIJNDAEL_TARGET void HardwareDecryptCbc(const uint32_t* dk, const uint8_t* iv, c
   }
 }
 
+// With 256-bit AES instructions a whole block fits one register, one 16-byte half per lane.
+// The rearrangement then blends each lane with the lane-swapped copy before the in-lane shuffle.
+#define RIJNDAEL_WIDE_TARGET __attribute__((target("vaes,avx2,aes,sse4.1")))
+
+struct WideMasks {
+  uint8_t blend[32]{};
+  uint8_t shuffle[32]{};
+  constexpr explicit WideMasks(const ShiftFix& f) {
+    for (int h = 0; h < 2; ++h)
+      for (int p = 0; p < 16; ++p) {
+        bool fromOtherHalf = (f.blend[h][p] != 0) != (h == 1);
+        blend[16 * h + p] = fromOtherHalf ? 0x80 : 0;
+        shuffle[16 * h + p] = f.shuffle[h][p];
+      }
+  }
+};
+
+constexpr WideMasks kWideDecryptFix(kDecryptFix);
+
+RIJNDAEL_WIDE_TARGET inline __m256i LoadWide(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+RIJNDAEL_WIDE_TARGET inline void StoreWide(uint8_t* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+template <int N>
+RIJNDAEL_WIDE_TARGET inline void WideDecrypt(const __m256i* k, __m256i blend, __m256i shuffle, __m256i* s) {
+  for (int i = 0; i < N; ++i) s[i] = _mm256_xor_si256(s[i], k[0]);
+  for (int r = 1; r <= Rijndael::Rounds; ++r)
+    for (int i = 0; i < N; ++i) {
+      __m256i swapped = _mm256_permute2x128_si256(s[i], s[i], 0x01);
+      __m256i x = _mm256_shuffle_epi8(_mm256_blendv_epi8(s[i], swapped, blend), shuffle);
+      s[i] = r < Rijndael::Rounds ? _mm256_aesdec_epi128(x, k[r]) : _mm256_aesdeclast_epi128(x, k[r]);
+    }
+}
+
+RIJNDAEL_WIDE_TARGET void WideDecryptCbc(const uint32_t* dk, const uint8_t* iv, const uint8_t* in, uint8_t* out,
+                                         size_t blocks) {
+  __m256i k[Rijndael::Rounds + 1];
+  for (int r = 0; r <= Rijndael::Rounds; ++r) k[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(dk + 8 * r));
+  const __m256i blend = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWideDecryptFix.blend));
+  const __m256i shuffle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWideDecryptFix.shuffle));
+  __m256i prev = LoadWide(iv);
+  // Eight blocks in flight hide the latency of the lane swap and the AES rounds.
+  constexpr int N = 8;
+  size_t i = 0;
+  for (; i + N <= blocks; i += N, in += 32 * N, out += 32 * N) {
+    __m256i s[N];
+    for (int j = 0; j < N; ++j) s[j] = LoadWide(in + 32 * j);
+    __m256i last = s[N - 1];
+    WideDecrypt<N>(k, blend, shuffle, s);
+    // Backwards, so that decrypting in place still finds each previous cipher block.
+    for (int j = N - 1; j > 0; --j) StoreWide(out + 32 * j, _mm256_xor_si256(s[j], LoadWide(in + 32 * (j - 1))));
+    StoreWide(out, _mm256_xor_si256(s[0], prev));
+    prev = last;
+  }
+  for (; i < blocks; ++i, in += 32, out += 32) {
+    __m256i s = LoadWide(in), c = s;
+    WideDecrypt<1>(k, blend, shuffle, &s);
+    StoreWide(out, _mm256_xor_si256(s, prev));
+    prev = c;
+  }
+  _mm256_zeroupper();
+}
+
 RIJNDAEL_TARGET void HardwareEncryptBlock(const uint32_t* rk, const uint8_t* in, uint8_t* out) {
   HalfKeys k;
   LoadKeys(rk, k);
@@ -310,6 +376,15 @@ bool LittleEndian() {
 #endif  // PLANKRUNNER_RIJNDAEL_X86
 
 }  // namespace
+
+bool Rijndael::HasWideAesInstructions() {
+#ifdef PLANKRUNNER_RIJNDAEL_X86
+  static const bool has = HasAesInstructions() && __builtin_cpu_supports("vaes") && __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
+}
 
 bool Rijndael::HasAesInstructions() {
 #ifdef PLANKRUNNER_RIJNDAEL_X86
@@ -342,6 +417,7 @@ Rijndael::Rijndael(const uint8_t* key, Engine engine) {
       decrypt_[8 * round + j] = (round == 0 || round == Rounds) ? w : InvMixColumn(w);
     }
   hardware_ = engine != Engine::Portable && HasAesInstructions();
+  wide_ = hardware_ && (engine == Engine::Best || engine == Engine::WideAesInstructions) && HasWideAesInstructions();
 }
 
 Rijndael::~Rijndael() {
@@ -389,6 +465,10 @@ bool Rijndael::EncryptCbc(const uint8_t* iv, const uint8_t* in, uint8_t* out, si
 bool Rijndael::DecryptCbc(const uint8_t* iv, const uint8_t* in, uint8_t* out, size_t length) const {
   if (length % BlockSize != 0) return false;
 #ifdef PLANKRUNNER_RIJNDAEL_X86
+  if (wide_) {
+    WideDecryptCbc(decrypt_, iv, in, out, length / BlockSize);
+    return true;
+  }
   if (hardware_) {
     HardwareDecryptCbc(decrypt_, iv, in, out, length / BlockSize);
     return true;

@@ -5,8 +5,9 @@
 //
 // Two engines compute the same function: a portable table-driven one, and one built on the
 // processor's AES round instructions (the Rijndael round is the same for every block size; only
-// the row shift differs, which is fixed up with byte shuffles). The fast engine is picked when
-// the processor has it.
+// the row shift differs, which is fixed up with byte shuffles). The fastest engine the processor
+// supports is picked. The wide engine uses 256-bit AES instructions, which pay off where blocks
+// are independent (CBC decryption); its CBC encryption is that of the 128-bit engine.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,17 +17,20 @@ class Rijndael {
   static constexpr size_t KeySize = 32;    // bytes
   static constexpr int Rounds = 14;
 
-  enum class Engine { Best, Portable, AesInstructions };
+  enum class Engine { Best, Portable, AesInstructions, WideAesInstructions };
 
-  // Expands the 32-byte key. Engine::AesInstructions falls back to Portable when the processor
-  // lacks the instructions (see HasAesInstructions).
+  // Expands the 32-byte key. An engine the processor lacks falls back to the next simpler one
+  // (see HasAesInstructions, HasWideAesInstructions).
   explicit Rijndael(const uint8_t* key, Engine engine = Engine::Best);
   ~Rijndael();
   Rijndael(const Rijndael&) = delete;
   Rijndael& operator=(const Rijndael&) = delete;
 
   static bool HasAesInstructions();
-  Engine ActiveEngine() const { return hardware_ ? Engine::AesInstructions : Engine::Portable; }
+  static bool HasWideAesInstructions();
+  Engine ActiveEngine() const {
+    return wide_ ? Engine::WideAesInstructions : hardware_ ? Engine::AesInstructions : Engine::Portable;
+  }
 
   // One 32-byte block; in and out may be the same buffer.
   void EncryptBlock(const uint8_t* in, uint8_t* out) const;
@@ -42,7 +46,8 @@ class Rijndael {
   // Round keys as little-endian column words (row r in bits 8r..8r+7), so that on little-endian
   // machines their memory is also the byte form the AES instructions load.
   // decrypt_ holds the keys of the equivalent inverse cipher in the order they are applied.
-  alignas(16) uint32_t encrypt_[Words];
-  alignas(16) uint32_t decrypt_[Words];
+  alignas(32) uint32_t encrypt_[Words];
+  alignas(32) uint32_t decrypt_[Words];
   bool hardware_ = false;
+  bool wide_ = false;
 };

@@ -56,11 +56,17 @@ std::vector<Vector> OfKind(const std::string& kind) {
 std::vector<Rijndael::Engine> Engines() {
   std::vector<Rijndael::Engine> e{Rijndael::Engine::Portable};
   if (Rijndael::HasAesInstructions()) e.push_back(Rijndael::Engine::AesInstructions);
+  if (Rijndael::HasWideAesInstructions()) e.push_back(Rijndael::Engine::WideAesInstructions);
   return e;
 }
 
 std::string EngineName(const testing::TestParamInfo<Rijndael::Engine>& info) {
-  return info.param == Rijndael::Engine::Portable ? "Portable" : "AesInstructions";
+  switch (info.param) {
+    case Rijndael::Engine::Portable: return "Portable";
+    case Rijndael::Engine::AesInstructions: return "AesInstructions";
+    case Rijndael::Engine::WideAesInstructions: return "WideAesInstructions";
+    default: return "Best";
+  }
 }
 
 class RijndaelTest : public testing::TestWithParam<Rijndael::Engine> {};
@@ -92,29 +98,28 @@ TEST_P(RijndaelTest, CbcKnownAnswerInPlace) {
   EXPECT_FALSE(cipher.EncryptCbc(v.Hex("iv").data(), data.data(), data.data(), 33));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RijndaelTest, testing::ValuesIn(Engines()), EngineName);
-
-// The fast engine decrypts several blocks side by side; lengths around that batch size must
-// agree with the portable engine exactly.
-TEST(RijndaelEngines, AgreeOnLongCbcRuns) {
-  if (!Rijndael::HasAesInstructions()) GTEST_SKIP() << "no AES instructions on this processor";
+// The fast engines decrypt several blocks side by side; lengths around that batch size must
+// agree with the portable engine exactly, also when decrypting in place.
+TEST_P(RijndaelTest, AgreesWithPortableOnLongCbcRuns) {
   std::mt19937 rng(7);
   Bytes key(32), iv(32);
   for (auto& b : key) b = uint8_t(rng());
   for (auto& b : iv) b = uint8_t(rng());
-  Rijndael portable(key.data(), Rijndael::Engine::Portable), fast(key.data(), Rijndael::Engine::AesInstructions);
-  for (size_t blocks : {1u, 3u, 4u, 5u, 8u, 11u}) {
+  Rijndael portable(key.data(), Rijndael::Engine::Portable), tested(key.data(), GetParam());
+  for (size_t blocks : {1u, 3u, 4u, 5u, 8u, 9u, 17u, 20u}) {
     Bytes plain(32 * blocks), a(plain.size()), b(plain.size());
     for (auto& x : plain) x = uint8_t(rng());
     portable.EncryptCbc(iv.data(), plain.data(), a.data(), plain.size());
-    fast.EncryptCbc(iv.data(), plain.data(), b.data(), plain.size());
+    tested.EncryptCbc(iv.data(), plain.data(), b.data(), plain.size());
     ASSERT_EQ(a, b) << blocks << " blocks";
-    fast.DecryptCbc(iv.data(), a.data(), b.data(), a.size());
+    tested.DecryptCbc(iv.data(), a.data(), b.data(), a.size());
     EXPECT_EQ(b, plain) << blocks << " blocks";
-    fast.DecryptCbc(iv.data(), a.data(), a.data(), a.size());  // in place
+    tested.DecryptCbc(iv.data(), a.data(), a.data(), a.size());
     EXPECT_EQ(a, plain) << blocks << " blocks";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RijndaelTest, testing::ValuesIn(Engines()), EngineName);
 
 TEST(StringCipher, SealedKnownAnswers) {
   auto vectors = OfKind("sealed");

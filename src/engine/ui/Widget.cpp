@@ -113,10 +113,7 @@ namespace {
 float Snap(float v) { return v > 0.5f ? 1.0f : (v < -0.5f ? -1.0f : 0.0f); }
 }  // namespace
 
-void VirtualJoystick::Set(Vec2 v) {
-  float len = v.Length();
-  raw = len > 1 ? v / len : v;
-}
+void VirtualJoystick::Set(Vec2 v) { raw = {std::clamp(v.x, -1.0f, 1.0f), std::clamp(v.y, -1.0f, 1.0f)}; }
 
 float VirtualJoystick::Horizontal() const {
   float v = std::fabs(raw.x) < deadZone ? 0.0f : raw.x;

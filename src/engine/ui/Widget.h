@@ -140,7 +140,8 @@ class VirtualJoystick : public Widget {
   float deadZone = 0;
   float Horizontal() const;
   float Vertical() const;
-  Vec2 raw{};  // set by the front-end or a script, clamped to the unit circle by Set
+  Vec2 raw{};  // set by the front-end (finger offset within the circle) or a script
+  // Each reading clamped to -1..1.
   void Set(Vec2 v);
   int activeFinger = -1;  // front-end bookkeeping
 };

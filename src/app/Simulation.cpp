@@ -1,0 +1,147 @@
+#include "app/Simulation.h"
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "app/ScriptedInput.h"
+#include "content/GameScenes.h"
+#include "content/SkaterProbe.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "engine/render/Window.h"
+#include "profile/Settings.h"
+
+using nlohmann::json;
+
+namespace {
+
+json SnapshotJson(long frame, double time, const std::optional<SkaterSnapshot>& s, const std::string* trick) {
+  json line;
+  line["frame"] = frame;
+  line["time"] = time;
+  if (s) {
+    line["pos"] = {s->position.x, s->position.y, s->position.z};
+    line["speed"] = s->speed;
+    line["grounded"] = s->grounded;
+    line["grinding"] = s->grinding;
+    line["fakie"] = s->fakie;
+    line["points"] = s->points;
+    line["replay_frames"] = s->replayFrames;
+  } else {
+    for (const char* k : {"pos", "speed", "grounded", "grinding", "fakie", "points", "replay_frames"}) line[k] = nullptr;
+  }
+  line["trick"] = trick ? json(*trick) : json(nullptr);
+  return line;
+}
+
+}  // namespace
+
+int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostream& err) {
+  // Everything is checked before anything is written.
+  if (options.frames < 0) {
+    err << "plankrunner sim: --frames must not be negative\n";
+    return 2;
+  }
+  if (!(options.dt > 0) || !std::isfinite(options.dt) || options.dt > 1) {
+    err << "plankrunner sim: --dt must be a number of seconds above 0 and at most 1\n";
+    return 2;
+  }
+  std::optional<ScriptedInput> script;
+  if (!options.inputPath.empty()) {
+    std::string error;
+    script = ScriptedInput::Load(options.inputPath, error);
+    if (!script) {
+      err << "plankrunner sim: " << error << "\n";
+      return 2;
+    }
+  }
+
+  engine::Engine engine;
+  std::string error;
+  if (!RegisterGameScenes(engine, SceneOptions{options.parkFile}, error)) {
+    err << "plankrunner sim: " << error << "\n";
+    return 2;
+  }
+  if (!engine.HasScene(options.scene)) {
+    err << "plankrunner sim: unknown scene " << options.scene << " (scenes are 0 to " << engine.sceneCount() - 1
+        << ")\n";
+    return 2;
+  }
+
+  std::ofstream traceFile;
+  std::ostream* trace = nullptr;
+  if (options.tracePath == "-") {
+    trace = &out;
+  } else if (!options.tracePath.empty()) {
+    traceFile.open(options.tracePath, std::ios::trunc);
+    if (!traceFile) {
+      err << "plankrunner sim: cannot write trace file '" << options.tracePath << "'\n";
+      return 2;
+    }
+    trace = &traceFile;
+  }
+
+  std::string dataFolder = engine::ResolveDataFolder(options.dataDir, engine::SdlPrefPath());
+  engine.platform().SetDataFolder(dataFolder);
+  engine::Log::SetStderrLevel(engine::LogLevel::Warning);
+  engine::Log::AttachFile(dataFolder + "/plankrunner.log");
+  engine.random().Seed(options.seed);
+  engine.time().fixedDeltaTime = 0.02f;
+  Settings::Arcade = options.arcade;
+
+  json tricks = json::array();
+  int grinds = 0;
+  const std::string* trickThisFrame = nullptr;
+  std::string lastTrick;
+  engine::Scene* watched = nullptr;
+  auto watch = [&]() {
+    engine::Scene* scene = engine.activeScene();
+    if (!scene || scene == watched) return;
+    watched = scene;
+    WatchSkater(
+        *scene,
+        [&](const std::string& name, int) {
+          lastTrick = name;
+          trickThisFrame = &lastTrick;
+          tricks.push_back(name);
+        },
+        [&]() { ++grinds; });
+  };
+
+  auto wallStart = std::chrono::steady_clock::now();
+  engine.LoadSceneNow(options.scene);
+  for (long frame = 0; frame < options.frames; ++frame) {
+    watch();
+    if (script) script->Apply(engine, frame);
+    trickThisFrame = nullptr;
+    engine.RunFrame(static_cast<float>(options.dt));
+    if (trace) {
+      std::optional<SkaterSnapshot> s;
+      if (engine.activeScene()) s = ReadSkater(*engine.activeScene());
+      *trace << SnapshotJson(frame, engine.time().time, s, trickThisFrame).dump() << "\n";
+    }
+  }
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+  std::optional<SkaterSnapshot> last;
+  if (engine.activeScene()) last = ReadSkater(*engine.activeScene());
+  json summary;
+  summary["frames"] = options.frames;
+  summary["time"] = engine.time().time;
+  summary["points"] = last ? json(last->points) : json(nullptr);
+  summary["tricks"] = tricks;
+  summary["grinds"] = grinds;
+  summary["replay_frames"] = last ? json(last->replayFrames) : json(nullptr);
+  summary["wall_seconds"] = wall;
+  engine.Quit();
+  out << summary.dump() << "\n";
+  out.flush();
+  engine::Log::AttachFile("");
+  return 0;
+}

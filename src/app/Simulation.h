@@ -1,0 +1,22 @@
+#pragma once
+// The headless runner: a scene driven by scripted input at a fixed frame time, with a JSON
+// trace per frame and a JSON summary at the end.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+struct SimulationOptions {
+  int scene = 1;
+  bool arcade = false;
+  long frames = 60;
+  double dt = 1.0 / 60.0;
+  uint32_t seed = 1;
+  std::string inputPath;
+  std::string tracePath;  // "-" for stdout, "" for none
+  std::string dataDir;
+  std::string parkFile;
+};
+
+// Returns the process exit status: 0 after a run, 2 for bad input (one line on `err`, nothing
+// written to the data folder).
+int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostream& err);

@@ -1,0 +1,15 @@
+#pragma once
+// The game's scenes by index: 0 the main menu, 1..k the parks.
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+struct SceneOptions {
+  std::string parkFile;  // --park: a park file that replaces park 1
+};
+
+// Registers every scene with the engine. False (with a message naming the file and the
+// problem) when a park file cannot be used.
+bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std::string& error);

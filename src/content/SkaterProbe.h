@@ -1,0 +1,28 @@
+#pragma once
+// What the headless runner's trace reads of the live skater.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/Math.h"
+
+namespace engine {
+class Scene;
+}
+
+struct SkaterSnapshot {
+  engine::Vec3 position;
+  float speed = 0;
+  bool grounded = false;
+  bool grinding = false;
+  bool fakie = false;
+  int points = 0;
+  int replayFrames = 0;
+};
+
+// The skater's values, or nothing when the scene has no skater.
+std::optional<SkaterSnapshot> ReadSkater(engine::Scene& scene);
+// Calls `onTrick` for every trick the scene's skater performs; `onGrind` for every grind it
+// starts. False when the scene has no skater.
+bool WatchSkater(engine::Scene& scene, std::function<void(const std::string&, int)> onTrick,
+                 std::function<void()> onGrind);
