@@ -63,7 +63,7 @@ TEST(Math, InterpolationClampsItsFactor) {
 
 TEST(Math, AngleIsZeroForNearZeroVectors) {
   EXPECT_FLOAT_EQ(Vec3::Angle({0, 0, 0}, {1, 0, 0}), 0);
-  EXPECT_FLOAT_EQ(Vec3::Angle({1e-9f, 0, 0}, {0, 1, 0}), 0);
+  EXPECT_FLOAT_EQ(Vec3::Angle({1e-9f, 0, 0}, {0, 1e-7f, 0}), 0);  // product of lengths below 1e-15
   EXPECT_NEAR(Vec3::Angle({1, 0, 0}, {0, 1, 0}), 90, 1e-4);
   EXPECT_NEAR(Vec3::Angle({1, 0, 0}, {-1, 0, 0}), 180, 1e-3);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Ref.h"
 #include "engine/animation/AnimatorController.h"
 
 namespace engine {
@@ -17,11 +18,13 @@ class GameObject;
 
 enum class AvatarIKGoal { LeftFoot = 0, RightFoot = 1 };
 
-// The bones of one leg for the solver: hip (upper leg), knee (lower leg) and foot objects.
+// The bones of one leg for the solver: hip (upper leg), knee (lower leg) and foot objects,
+// each a child (not necessarily direct) of the one before. Safe handles: a destroyed bone
+// reads null and the solver leaves that leg alone.
 struct LegChain {
-  GameObject* upper = nullptr;
-  GameObject* lower = nullptr;
-  GameObject* foot = nullptr;
+  Ref<GameObject> upper;
+  Ref<GameObject> lower;
+  Ref<GameObject> foot;
 };
 
 class Animator : public Component {
@@ -31,7 +34,7 @@ class Animator : public Component {
   void SetController(std::shared_ptr<AnimatorController> controller);
   const AnimatorController* controller() const { return controller_.get(); }
 
-  float speed = 1;  // playback speed factor
+  float speed = 1;  // playback speed factor: multiplies clip time and cross-fade time
   // When set, behaviours on this object get OnAnimatorIK and the solver runs.
   bool ikPass = false;
   LegChain legs[2];
@@ -47,10 +50,11 @@ class Animator : public Component {
   bool IsInState(const std::string& name) const { return CurrentStateName() == name; }
   // Seconds the current state has played (scaled by the speeds).
   float StateTime() const;
-  // Jumps to a state at once.
+  // Jumps to a state at once (no cross-fade); normalizedTime is a fraction of its clip.
   void Play(const std::string& stateName, float normalizedTime = 0);
 
-  // Foot goals; valid during OnAnimatorIK, read by the solver right after.
+  // Foot goals; valid during OnAnimatorIK, read by the solver right after. Before each
+  // OnAnimatorIK the weights are 0 and the goals sit on the animated feet. Weights clamp to 0..1.
   void SetIKPositionWeight(AvatarIKGoal goal, float w);
   void SetIKRotationWeight(AvatarIKGoal goal, float w);
   void SetIKPosition(AvatarIKGoal goal, Vec3 worldPosition);
@@ -61,7 +65,9 @@ class Animator : public Component {
   Quat GetIKRotation(AvatarIKGoal goal) const;
 
   // Frame stages.
-  void Evaluate(float deltaTime);  // transitions, then clips sampled onto the children
+  // At most one transition (taken on the parameters and times the last frame left), then the
+  // clock advances by deltaTime x speed x state speed and the clip is sampled onto the children.
+  void Evaluate(float deltaTime);
   void RunIK();                    // OnAnimatorIK on this object's behaviours, then the solver
 
   std::unique_ptr<Component> Clone() const override;
@@ -78,8 +84,10 @@ class Animator : public Component {
 void UpdateAnimators(Scene& scene, float deltaTime);
 void RunAnimatorIK(Scene& scene);
 
-// Two-bone solve: turns the upper and lower bones so the foot reaches the goal (or points at it
-// when out of reach), keeping the knee in the plane of the current bend.
+// Two-bone solve in world space: turns the upper and lower bones so the foot reaches the goal
+// blended from the foot by positionWeight (or the straight leg points at it when out of reach),
+// keeping the knee in the plane of the current bend; then slerps the foot's world rotation to
+// goalRotation by rotationWeight. Weights 0 leave the pose alone.
 void SolveTwoBoneIK(LegChain& leg, Vec3 goalPosition, float positionWeight, Quat goalRotation, float rotationWeight);
 
 }  // namespace engine

@@ -24,14 +24,19 @@ struct TransitionCondition {
   bool value = true;
 };
 
+// Each frame the animator takes the first transition whose conditions hold: any-state ones
+// first, then those of the current state, each group in the order added. An any-state
+// transition into the current state is taken only when a trigger asks for it (it restarts the
+// state); otherwise a bool condition would hold the state at its start for ever.
 struct AnimatorTransition {
   std::string from;  // state name, or "" for any state
   std::string to;
   std::vector<TransitionCondition> conditions;  // all must hold
   // With an exit time the transition waits until the source state's clip has played this
-  // fraction of its length (1 = its end); negative means no exit time.
+  // fraction of its length (1 = its end); negative means no exit time. A state without a clip
+  // (or with an empty one) has reached any exit time.
   float exitTime = -1;
-  float duration = 0.1f;  // cross-fade in seconds
+  float duration = 0.1f;  // cross-fade in seconds (of animator time); 0 switches at once
 };
 
 struct AnimatorState {

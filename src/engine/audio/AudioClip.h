@@ -1,6 +1,7 @@
 #pragma once
 // PCM sound: mono 16-bit samples at a sample rate. The game's clips are synthesised by its
-// own code.
+// own code. The sound device makes its buffer from the samples on first play; change the
+// samples of a clip only before it is played.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,11 +14,10 @@ class AudioClip {
   AudioClip(std::string name, int sampleRate, std::vector<int16_t> samples)
       : name(std::move(name)), sampleRate(sampleRate), samples(std::move(samples)) {}
   std::string name;
-  int sampleRate;
+  int sampleRate;  // samples per second
   std::vector<int16_t> samples;
+  // Seconds at pitch 1.
   float length() const { return sampleRate > 0 ? float(samples.size()) / float(sampleRate) : 0.0f; }
-  // Device-side buffer handle, created on first play by the audio device.
-  mutable unsigned bufferId = 0;
 };
 
 using AudioClipPtr = std::shared_ptr<AudioClip>;

@@ -1,12 +1,13 @@
 #pragma once
 // An audio source on its object: a current clip that plays, loops and stops, one-shots over it,
 // and a pitch factor. Without a sound device the source keeps the same clip and playing state
-// (advancing with the clip's length), so game logic behaves the same.
+// (advancing with the clip's length on the game clock), so game logic behaves the same.
+// A disabled source, or one on an inactive object, does not play and stops when it turns so.
 #include <memory>
-#include <vector>
 
 #include "engine/Component.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
 
 namespace engine {
 
@@ -17,12 +18,16 @@ class AudioSource : public Component {
 
   AudioClipPtr clip() const { return clip_; }
   void SetClip(AudioClipPtr clip);  // stops the current sound when the clip changes
-  bool loop = false;
-  float volume = 1;
+  bool loop = false;                // read while playing
+  float volume = 1;                 // 0..1, read while playing
+  bool music = false;               // scaled by the music master volume instead of the effects one
   float pitch() const { return pitch_; }
+  // Playback rate factor (1 = normal; 2 = twice as fast and an octave up); below 0 counts as 0.
   void SetPitch(float p);
 
+  // Starts the current clip from its beginning; nothing without a clip.
   void Play();
+  // Stops the current clip and this source's one-shots.
   void Stop();
   // Plays a clip once over the current sound; does not change the current clip.
   void PlayOneShot(AudioClipPtr clip, float volumeScale = 1);
@@ -33,34 +38,18 @@ class AudioSource : public Component {
   void OnAttach() override;
   void OnDetach() override;
   void OnHierarchyActiveChanged() override;
+  void OnEnabledChanged() override;
 
-  struct Voice;
-  std::unique_ptr<Voice> voice_;  // device-side state
+  using Voice = AudioVoice;
+  std::unique_ptr<Voice> voice_;  // device-side state, owned here, made and dropped by the device
 
  private:
+  AudioDevice* device() const;
+  bool CanPlay();
+
   AudioClipPtr clip_;
   float pitch_ = 1;
+  bool warnedInactive_ = false;
 };
-
-// The sound device: OpenAL Soft, or a silent device when none can be opened (tests, CI).
-class AudioDevice {
- public:
-  virtual ~AudioDevice() = default;
-  virtual bool isSilent() const = 0;
-  virtual void Play(AudioSource& source) = 0;
-  virtual void Stop(AudioSource& source) = 0;
-  virtual void PlayOneShot(AudioSource& source, const AudioClip& clip, float volume) = 0;
-  virtual bool IsPlaying(const AudioSource& source) const = 0;
-  virtual void SetPitch(AudioSource& source, float pitch) = 0;
-  virtual void Release(AudioSource& source) = 0;
-  // Once per frame: advances silent playback, places the listener.
-  virtual void Update(double gameTime) = 0;
-  // Master volumes for effects and music (settings).
-  float sfxVolume = 1, musicVolume = 1;
-};
-
-// Opens OpenAL Soft; falls back to the silent device when no device opens.
-std::unique_ptr<AudioDevice> CreateAudioDevice(bool wantSound);
-std::unique_ptr<AudioDevice> CreateSilentAudioDevice();
 
 }  // namespace engine

@@ -18,8 +18,12 @@ struct PhysicMaterial {
 
 class Collider : public Component {
  public:
+  Collider() = default;
+  // Copies the settings, not the Bullet side (for Instantiate).
+  Collider(const Collider& other);
   ~Collider() override;
-  PhysicMaterial material;
+  PhysicMaterial material;  // friction and bounciness are averaged with the other collider's
+  // Triggers take no part in contacts and are not hit by casts; set before the collider is added.
   bool isTrigger = false;
   Vec3 center{};  // offset in the object's local frame
 
@@ -40,7 +44,6 @@ class Collider : public Component {
   void ShapeChanged();
 
  private:
-  friend struct PhysicsWorldAccess;
   Impl* impl_ = nullptr;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
-// The scene's rigid-body world on Bullet. Layers (0..31) map to collision filter groups;
-// layer 2 is the layer casts ignore. Queries see the world as the last step left it, plus
-// any transform set since (set transforms reach Bullet at once).
+// The scene's rigid-body world on Bullet; it lives and ends with its scene. All layers (0..31)
+// collide with each other; casts filter by the collider's layer as it is at the time of the
+// cast, and layer 2 is the layer the default mask leaves out. Queries see the world as the last
+// step left it, plus any transform set since (set transforms reach Bullet at once). Changes to
+// bodies and colliders are queued and applied before the next step or query, never inside one.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,12 +43,14 @@ class PhysicsWorld {
   Vec3 gravity() const;
   void SetGravity(Vec3 g);
 
-  // One step of `dt` seconds: applies queued forces, steps Bullet, writes body placements back
-  // to their objects.
+  // One Bullet step of exactly `dt` seconds (none for dt <= 0): applies queued changes, steps
+  // with gravity, forces and drag, writes the moved bodies' placements back to their objects.
   void Step(float dt);
 
   // Nearest hit of a ray from `origin` along `direction` (normalised inside) up to `maxDistance`
-  // against colliders on layers in `layerMask`. Colliders that contain the origin are ignored.
+  // metres, a surface at exactly that distance included, against enabled non-trigger colliders
+  // on layers in `layerMask`. Colliders that contain the origin (or whose surface it lies on)
+  // are ignored; so is a zero direction.
   RaycastHit Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask = kDefaultRaycastLayers) const;
   // Nearest hit of a sphere of `radius` swept from `origin` along `direction` (its length does
   // not matter; a zero direction hits nothing) up to `maxDistance`. Colliders the sphere

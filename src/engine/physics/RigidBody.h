@@ -32,12 +32,15 @@ enum RigidBodyConstraints : uint32_t {
 class RigidBody : public Component {
  public:
   RigidBody();
+  // Copies the settings, not the Bullet side (for Instantiate).
+  RigidBody(const RigidBody& other);
   ~RigidBody() override;
+  std::unique_ptr<Component> Clone() const override;
 
   float mass() const { return mass_; }
   void SetMass(float kg);
-  float drag = 0;         // linear damping per second
-  float angularDrag = 0.05f;
+  float drag = 0;         // linear damping per second: v *= 1 / (1 + drag * dt) each step
+  float angularDrag = 0.05f;  // the same for the angular velocity
   bool useGravity = true;
 
   Vec3 velocity() const;
@@ -52,6 +55,8 @@ class RigidBody : public Component {
   uint32_t constraints() const { return constraints_; }
   void SetConstraints(uint32_t c);
 
+  // Sleep stops the body (velocities zeroed) until something wakes it: a force, a non-zero
+  // velocity, WakeUp or a contact.
   void Sleep();
   void WakeUp();
   bool IsSleeping() const;
