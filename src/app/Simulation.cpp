@@ -97,6 +97,7 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
 
   json tricks = json::array();
   int grinds = 0;
+  bool wasGrinding = false;
   const std::string* trickThisFrame = nullptr;
   std::string lastTrick;
   engine::Scene* watched = nullptr;
@@ -110,8 +111,7 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
           lastTrick = name;
           trickThisFrame = &lastTrick;
           tricks.push_back(name);
-        },
-        [&]() { ++grinds; });
+        });
   };
 
   auto wallStart = std::chrono::steady_clock::now();
@@ -121,11 +121,12 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
     if (script) script->Apply(engine, frame);
     trickThisFrame = nullptr;
     engine.RunFrame(static_cast<float>(options.dt));
-    if (trace) {
-      std::optional<SkaterSnapshot> s;
-      if (engine.activeScene()) s = ReadSkater(*engine.activeScene());
-      *trace << SnapshotJson(frame, engine.time().time, s, trickThisFrame).dump() << "\n";
-    }
+    std::optional<SkaterSnapshot> s;
+    if (engine.activeScene()) s = ReadSkater(*engine.activeScene());
+    bool grindingNow = s && s->grinding;
+    if (grindingNow && !wasGrinding) ++grinds;  // a grind started this frame
+    wasGrinding = grindingNow;
+    if (trace) *trace << SnapshotJson(frame, engine.time().time, s, trickThisFrame).dump() << "\n";
   }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 

@@ -1,12 +1,35 @@
 #include "content/SkaterProbe.h"
 
+#include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "menus/Arcade.h"
+#include "replay/Replay.h"
+#include "skater/SkController.h"
+
+namespace {
+SkController* FindSkater(engine::Scene& scene) {
+  engine::GameObject* player = scene.FindWithTag("Player");
+  return player ? player->GetComponent<SkController>() : nullptr;
+}
+}  // namespace
 
 std::optional<SkaterSnapshot> ReadSkater(engine::Scene& scene) {
-  return std::nullopt;
+  SkController* skater = FindSkater(scene);
+  if (!skater) return std::nullopt;
+  SkaterSnapshot s;
+  s.position = skater->transform().position();
+  if (skater->rb) s.speed = skater->rb->velocity().Length();
+  s.grounded = skater->IsGrounded;
+  s.grinding = skater->IsGrinding;
+  s.fakie = skater->IsFakie();
+  if (skater->arcade) s.points = skater->arcade->points;
+  if (skater->replay) s.replayFrames = skater->replay->frameCount();
+  return s;
 }
 
-bool WatchSkater(engine::Scene& scene, std::function<void(const std::string&, int)> onTrick,
-                 std::function<void()> onGrind) {
-  return false;
+bool WatchSkater(engine::Scene& scene, std::function<void(const std::string&, int)> onTrick) {
+  SkController* skater = FindSkater(scene);
+  if (!skater) return false;
+  skater->onTrick.AddListener([onTrick](const std::string& name, int points) { onTrick(name, points); });
+  return true;
 }

@@ -22,7 +22,5 @@ struct SkaterSnapshot {
 
 // The skater's values, or nothing when the scene has no skater.
 std::optional<SkaterSnapshot> ReadSkater(engine::Scene& scene);
-// Calls `onTrick` for every trick the scene's skater performs; `onGrind` for every grind it
-// starts. False when the scene has no skater.
-bool WatchSkater(engine::Scene& scene, std::function<void(const std::string&, int)> onTrick,
-                 std::function<void()> onGrind);
+// Calls `onTrick` for every trick the scene's skater performs. False when the scene has no skater.
+bool WatchSkater(engine::Scene& scene, std::function<void(const std::string&, int)> onTrick);

@@ -1,0 +1,485 @@
+#include "skater/SkController.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "grind/Spline.h"
+#include "grind/SplineFollow.h"
+#include "menus/Arcade.h"
+#include "profile/Settings.h"
+#include "replay/Replay.h"
+#include "skater/IKFootPlacement.h"
+#include "skater/Skateboard.h"
+#include "skater/Truck.h"
+
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+
+// Stick thresholds of the pop gestures.
+constexpr float kPopThreshold = 0.75f;    // how far the popping stick must go
+constexpr float kGrindThreshold = 0.3f;   // on a rail any direction past this starts a gesture
+constexpr float kCentreWindow = 0.2f;     // release: the popping stick back inside +-this
+constexpr double kRailResetBand = 0.99;   // on a rail a stick held this far clears the gesture
+
+// Physics tick.
+constexpr float kProbeLength = 100;       // ground probe length
+constexpr float kGroundedDistance = 0.2f; // ground hit at most this far below the probe
+constexpr float kPopAirTime = 0.1f;       // after a pop the skater counts as airborne this long
+constexpr float kPopLockout = 0.2f;       // least time between two pops
+constexpr float kLeanProbeLength = 2;
+constexpr float kLeanTolerance = 0.1f;
+constexpr double kRollingSpeed = 0.1;     // below this the skater counts as standing
+constexpr float kFakieMinSpeed = 0.1f;
+
+// Replay cadence: 0.5 s, less 0.01 s per step of the sampling setting.
+constexpr float kCadenceBase = 0.5f;
+constexpr float kCadencePerStep = -0.01f;
+
+// One table row: the trick for a flick to the left, to the right, or none.
+struct TrickRow {
+  SkController::TrickChoice left, right, none;
+};
+
+constexpr SkController::TrickChoice kNoTrick{};
+
+// Rows 1, 2, 3, 5 and 6 of each table; rows 4 and 7 give no trick.
+constexpr TrickRow kRegular[5] = {
+    {{"Kickflip", 10}, {"Heelflip", 10}, {"Ollie", 1}},
+    {{"VarialFlip", 15}, {"InwardHeel", 20}, {"BSShov", 10}},
+    {{"Hardflip", 20}, {"VarialHeel", 20}, {"FSShov", 15}},
+    {{"TreFlip", 25}, {"InwardHeel", 20}, {"360BSShove", 20}},
+    {{"Hardflip", 20}, {"LaserFlip", 30}, {"360FSShove", 25}},
+};
+constexpr TrickRow kNollie[5] = {
+    {{"NollieKickflip", 20}, {"NollieHeel", 20}, {"Nollie", 2}},
+    {{"NollieVarialFlip", 20}, {"NollieInwardHeel", 30}, {"NollieBSShov", 8}},
+    {{"NollieHardflip", 25}, {"NollieVarialHeel", 18}, {"NollieFSShov", 10}},
+    {{"NollieTreFlip", 35}, {"NollieInwardHeel", 30}, {"Nollie360BSShove", 24}},
+    {{"NollieHardflip", 25}, {"NollieLaserFlip", 28}, {"Nollie360FSShove", 20}},
+};
+
+SkController::TrickChoice Column(const TrickRow& row, float f) {
+  if (f < -0.3f) return row.left;
+  if (f > 0.3f) return row.right;
+  return row.none;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+}  // namespace
+
+SkController::TrickChoice SkController::ChooseTrick(bool nollie, float a, float b, float f) {
+  const TrickRow* rows = nollie ? kNollie : kRegular;
+  // The rows are tried from the top; the first that holds decides.
+  if (a > -0.4f && b < 0.4f) return Column(rows[0], f);
+  const bool insideWide = a > -0.9f && b < 0.9f;
+  if (insideWide && a < -0.4f) return Column(rows[1], f);
+  if (insideWide && b > 0.3f) return Column(rows[2], f);
+  if (insideWide) return kNoTrick;
+  if (a < -0.9f) return Column(rows[3], f);
+  if (b > 0.9f) return Column(rows[4], f);
+  return kNoTrick;
+}
+
+const char* SkController::PopAnimation(const std::string& trickName) {
+  const std::string n = Lower(trickName);
+  if (n.find("heel") != std::string::npos || n.find("laser") != std::string::npos) return "PopHeel";
+  if (n.find("flip") != std::string::npos) return "PopFlip";
+  return "PopOllie";
+}
+
+float SkController::Now() const { return engine().time().Now(); }
+
+void SkController::Start() {
+  rb.Reset(gameObject()->GetComponent<engine::RigidBody>());
+  SplineFollow.Reset(gameObject()->GetComponent<::SplineFollow>());
+  if (!rb) engine::Log::Error("SkController on '" + gameObject()->name + "' has no RigidBody on its object");
+  MoveToSpawnPoint();
+  PopForce = Settings::PopForce;
+  MaxSpeed = Settings::MaxSpeed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trick recognition
+
+void SkController::ClearAxis() {
+  L_minYAxis = L_minXAxis = L_maxYAxis = L_maxXAxis = 0;
+  R_minYAxis = R_minXAxis = R_maxYAxis = R_maxXAxis = 0;
+}
+
+void SkController::Trick() {
+  engine::Input& input = engine().input();
+  const engine::VirtualJoystick* left = LeftJoystick.Get();
+  const engine::VirtualJoystick* right = RightJoystick.Get();
+  // Stick and configured axis add up unclamped, so together they may reach 2.
+  L_curXAxis = (left ? left->Horizontal() : 0.0f) + input.GetAxis("L_Hor");
+  L_curYAxis = (left ? left->Vertical() : 0.0f) + input.GetAxis("L_Ver");
+  R_curXAxis = (right ? right->Horizontal() : 0.0f) + input.GetAxis("R_Hor");
+  R_curYAxis = (right ? right->Vertical() : 0.0f) + input.GetAxis("R_Ver");
+
+  if (::Skateboard* board = Skateboard.Get()) {
+    board->IsGrounded = IsGrounded;
+    board->IsGrinding = IsGrinding;
+    board->BoneFactor = engine::mathf::Clamp(L_curYAxis + R_curYAxis, -2.0f, 2.0f) * 0.5f;
+    board->RotateFactor = engine::mathf::Clamp(0.5f * L_curXAxis - 0.5f * R_curXAxis, -1.0f, 1.0f);
+  }
+  if (IKFootPlacement* feet = FootPlacement.Get()) feet->FeetOffset(R_curXAxis, R_curYAxis, L_curXAxis, L_curYAxis, NollieFirst);
+
+  engine::Animator* anim = Animator.Get();
+  if (anim) anim->SetBool("Crouch", IsGrounded && (R_curYAxis < -0.1f || L_curYAxis > 0.1f));
+
+  // In the air nothing is tracked or recognised; the extremes keep their values.
+  if (!IsGrounded && !IsGrinding) return;
+
+  // Holding a stick at the far end on a rail cancels the gesture (compared in double precision).
+  if (IsGrinding && (static_cast<double>(R_curYAxis) <= -kRailResetBand || static_cast<double>(L_curYAxis) >= kRailResetBand))
+    ClearAxis();
+
+  const bool regularUnderWay =
+      R_minYAxis < -kPopThreshold ||
+      (IsGrinding && (R_minYAxis < -kGrindThreshold || R_maxYAxis > kGrindThreshold || R_maxXAxis > kGrindThreshold ||
+                      R_minXAxis < -kGrindThreshold));
+  if (regularUnderWay && !NollieFirst) {
+    NollieFirst = false;
+    RegularFirst = true;
+    if (anim) anim->SetBool("Switch", false);
+    if (-kCentreWindow < R_curYAxis && R_curYAxis < kCentreWindow) {
+      Pop();
+      // The sweep is the one tracked up to the previous frame; the release frame takes no part.
+      const TrickChoice trick = ChooseTrick(false, R_minXAxis, R_maxXAxis, L_curXAxis);
+      if (trick.name) {
+        PerformTrick(trick.name);
+        if (Arcade* a = arcade.Get()) a->points += trick.points;
+        onTrick.Invoke(trick.name, trick.points);
+      }
+      ClearAxis();
+      return;
+    }
+  }
+
+  const bool nollieUnderWay =
+      L_maxYAxis > kPopThreshold ||
+      (IsGrinding && (L_maxYAxis > kGrindThreshold || L_minYAxis < -kGrindThreshold || L_maxXAxis > kGrindThreshold ||
+                      L_minXAxis < -kGrindThreshold));
+  if (nollieUnderWay && !RegularFirst) {
+    NollieFirst = true;
+    RegularFirst = false;
+    if (anim) anim->SetBool("Switch", true);
+    if (-kCentreWindow < L_curYAxis && L_curYAxis < kCentreWindow) {
+      Pop();
+      const TrickChoice trick = ChooseTrick(true, L_minXAxis, L_maxXAxis, R_curXAxis);
+      if (trick.name) {
+        PerformTrick(trick.name);
+        if (Arcade* a = arcade.Get()) a->points += trick.points;
+        onTrick.Invoke(trick.name, trick.points);
+      }
+      ClearAxis();
+      return;
+    }
+  }
+
+  if (R_curYAxis < R_minYAxis) R_minYAxis = R_curYAxis;
+  if (R_curYAxis > R_maxYAxis) R_maxYAxis = R_curYAxis;
+  if (R_curXAxis < R_minXAxis) R_minXAxis = R_curXAxis;
+  if (R_curXAxis > R_maxXAxis) R_maxXAxis = R_curXAxis;
+  if (L_curYAxis < L_minYAxis) L_minYAxis = L_curYAxis;
+  if (L_curYAxis > L_maxYAxis) L_maxYAxis = L_curYAxis;
+  if (L_curXAxis < L_minXAxis) L_minXAxis = L_curXAxis;
+  if (L_curXAxis > L_maxXAxis) L_maxXAxis = L_curXAxis;
+}
+
+void SkController::PerformTrick(const std::string& name) {
+  // The board ignores a trick while it still runs one; the sample and the pop animation happen anyway.
+  if (::Skateboard* board = Skateboard.Get()) board->PerformTrick(name);
+  SaveReplayValue(name);
+  if (engine::Animator* anim = Animator.Get()) anim->SetTrigger(PopAnimation(name));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Motion step
+
+void SkController::FixedUpdate() {
+  engine::RigidBody* body = rb.Get();
+  if (!body) return;
+  engine::PhysicsWorld& physics = scene().physics();
+  engine::Animator* anim = Animator.Get();
+  engine::AudioSource* audio = audioSource.Get();
+  const float now = Now();
+
+  const bool wasGrounded = IsGrounded;
+
+  // Ground probe; a miss keeps the previous state.
+  if (GroundChecker) {
+    const engine::RaycastHit hit =
+        physics.Raycast(GroundChecker->transform().position(), -transform().up(), kProbeLength, LayerMask);
+    if (hit.hit) {
+      if (IsGrinding)
+        IsGrounded = false;
+      else if (now - lastPopTime < kPopAirTime)
+        IsGrounded = false;
+      else
+        IsGrounded = hit.distance <= kGroundedDistance;
+    }
+  }
+
+  // Air lean: with the sticks centred, pitch the board towards the slope below nose and tail.
+  if (!IsGrinding && !IsGrounded && Nose && Tail) {
+    const Vec3 down{0, -1, 0};
+    const engine::RaycastHit tail = physics.Raycast(Tail->transform().position(), down, kLeanProbeLength, LayerMask);
+    const engine::RaycastHit nose =
+        tail.hit ? physics.Raycast(Nose->transform().position(), down, kLeanProbeLength, LayerMask) : engine::RaycastHit{};
+    const float stickSum = L_curXAxis + R_curXAxis + L_curYAxis + R_curYAxis;
+    if (tail.hit && nose.hit && stickSum == 0.0f && std::fabs(tail.distance - nose.distance) > kLeanTolerance) {
+      Vec3 e = transform().localEulerAngles();
+      e.x = tail.distance > nose.distance ? e.x - autoLean : e.x + autoLean;
+      transform().SetLocalEulerAngles(e);
+    }
+  }
+
+  // Rolling sound (the speed is compared in double precision).
+  const float speed = body->velocity().Length();
+  if (!IsGrinding) {
+    if (static_cast<double>(speed) >= kRollingSpeed) {
+      SetRandomClip(rolling);
+      if (audio && !audio->isPlaying()) audio->Play();
+    } else {
+      Fakie = false;
+      if (audio) audio->Stop();
+    }
+  }
+
+  if (IsGrounded) {
+    if (anim) anim->SetBool("Switch", Fakie);
+    if (!wasGrounded) {
+      // Landing.
+      body->SetConstraints(engine::kConstraintsNone);
+      NollieFirst = false;
+      RegularFirst = false;
+      PlayRandomClip(land);
+      ClearAxis();
+      SetRandomClip(rolling);
+      if (audio) audio->Play();
+    }
+  }
+
+  // Fakie: the horizontal motion points nearly opposite to the way the skater rides.
+  {
+    const Vec3 forward = transform().forward();
+    engine::Vec2 f{forward.x, forward.z};
+    if (Fakie) f = f * -1.0f;
+    const Vec3 v3 = body->velocity();
+    const engine::Vec2 v{v3.x, v3.z};
+    const float angle = std::fabs(Vec3::Angle({f.x, f.y, 0}, {v.x, v.y, 0}));
+    if (180 - AngleDirChangeLimit < angle && angle < AngleDirChangeLimit + 180 && v.Length() > kFakieMinSpeed) Fakie = !Fakie;
+  }
+
+  if (anim) anim->SetBool("IsGrounded", IsGrounded);
+
+  engine::Input& input = engine().input();
+  if (input.GetButton("Marker")) SetSpawnPoint();
+  if (input.GetButton("Respawn")) MoveToSpawnPoint();
+  if (input.GetButton("Push") || (PushButton && PushButton->pressed)) Push();
+
+  // Right wins when both turns are held.
+  if (TurnHeld(RightTurn, "RTrigger", "TurnRight"))
+    Turn(1);
+  else if (TurnHeld(LeftTurn, "LTrigger", "TurnLeft"))
+    Turn(-1);
+
+  CheckVelocity();
+}
+
+bool SkController::TurnHeld(const engine::Ref<engine::HoldButton>& button, const char* axis, const char* key) const {
+  engine::Input& input = engine().input();
+  return input.GetAxis(axis) > 0 || (button && button->pressed) || input.GetButton(key);
+}
+
+void SkController::Push() {
+  if (!IsGrounded || IsGrinding) return;
+  engine::RigidBody* body = rb.Get();
+  if (!body) return;
+  Vec3 d = transform().forward();
+  if (Fakie) d = -d;
+  body->AddForceAtPosition(d * PushForce, transform().position(), engine::ForceMode::Force);
+}
+
+void SkController::Turn(int dir) {
+  const float rate = IsGrounded ? TurnSpeed : RotateSpeed;
+  transform().RotateLocalAxis(Vec3::Up(), rate * static_cast<float>(dir));
+}
+
+void SkController::Pop() {
+  const bool wasGrinding = IsGrinding;
+  const float now = Now();
+  if (now < lastPopTime + kPopLockout) return;
+  lastPopTime = now;
+  // Leaving a rail first ends the grind, which levels the skater and gives the exit push.
+  if (IsGrinding)
+    if (::SplineFollow* follower = SplineFollow.Get()) follower->StopFollow();
+  if (engine::AudioSource* audio = audioSource.Get()) audio->Stop();
+  PlayRandomClip(pop);
+  IsGrounded = false;
+  if (engine::RigidBody* body = rb.Get()) {
+    const Vec3 up = transform().up();
+    const float force = wasGrinding ? PopForce * 0.5f : PopForce;
+    body->AddForceAtPosition(up * force, body->worldCenterOfMass(), engine::ForceMode::Acceleration);
+  }
+}
+
+void SkController::CheckVelocity() {
+  if (!IsGrounded) return;
+  engine::RigidBody* body = rb.Get();
+  if (!body) return;
+  Vec3 v = body->velocity();
+  if (v.Length() > MaxSpeed) body->SetVelocity(v.Normalized() * MaxSpeed);
+  // Only forward motion survives on the ground: the sideways part is the drift of a turn.
+  Vec3 local = transform().InverseTransformDirection(body->velocity());
+  local.x = 0;
+  body->SetVelocity(transform().TransformDirection(local));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame tick
+
+void SkController::Update() {
+  Trick();
+  if (engine::Animator* anim = Animator.Get()) anim->SetBool("IsGrinding", IsGrinding);
+
+  if (Replay* rec = replay.Get()) {
+    const float interval = kCadenceBase + static_cast<float>(rec->Frequency) * kCadencePerStep;
+    if (Now() - rec->lastReplayKey > interval) {
+      rec->lastReplayKey = Now();
+      SaveReplayValue("none");
+    }
+  }
+
+  engine::GameObject* rig = CameraHolder.Get();
+  if (!rig) return;
+  rig->transform().SetPosition(transform().position() + CameraOffset);
+  const ::SplineFollow* follower = SplineFollow.Get();
+  if (IsGrounded && !(follower && follower->follow)) {
+    // The rig keeps its own pitch and roll and turns towards the riding direction.
+    const Quat r0 = rig->transform().rotation();
+    const Vec3 rigEuler = r0.EulerAngles();
+    float yaw = transform().eulerAngles().y;
+    if (Fakie) yaw += 180;
+    rig->transform().SetRotation(Quat::Slerp(r0, Quat::Euler(rigEuler.x, yaw, rigEuler.z), CameraSmoothFollow));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Spawn point and sounds
+
+void SkController::SetSpawnPoint() {
+  engine::GameObject* spawn = scene().FindWithTag("SpawnPoint");
+  if (!spawn) {
+    engine::Log::Warning("No object tagged \"SpawnPoint\": the spawn point cannot be stored");
+    return;
+  }
+  spawn->transform().SetPosition(transform().position());
+  spawn->transform().SetRotation(transform().rotation());
+}
+
+void SkController::MoveToSpawnPoint() {
+  if (::SplineFollow* follower = SplineFollow.Get()) follower->StopFollow();
+  engine::RigidBody* body = rb.Get();
+  if (body) body->Sleep();
+  if (engine::GameObject* spawn = scene().FindWithTag("SpawnPoint")) {
+    transform().SetPosition(spawn->transform().position());
+    transform().SetRotation(spawn->transform().rotation());
+  } else {
+    engine::Log::Warning("No object tagged \"SpawnPoint\": the skater stays where it is");
+  }
+  if (body) body->SetVelocity(Vec3::Zero());
+  if (Replay* rec = replay.Get()) rec->Reset();
+  Fakie = false;
+}
+
+void SkController::PlayRandomClip(const std::vector<engine::AudioClipPtr>& source) {
+  engine::AudioSource* audio = audioSource.Get();
+  if (!audio || source.empty()) return;
+  const int i = engine().random().Range(0, static_cast<int>(source.size()));
+  audio->PlayOneShot(source[i]);
+}
+
+void SkController::SetRandomClip(const std::vector<engine::AudioClipPtr>& source) {
+  engine::AudioSource* audio = audioSource.Get();
+  if (!audio || source.empty()) return;
+  const int i = engine().random().Range(0, static_cast<int>(source.size()));
+  audio->SetClip(source[i]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grind entry and replay samples
+
+void SkController::StartFollow(int p1, int p2, Spline* sp, float dist, Vec3 hitPoint) {
+  if (IsGrinding) return;
+  // A hand-over that names no segment of the path cannot be followed.
+  const int count = sp ? static_cast<int>(sp->points.size()) : 0;
+  if (p1 < 0 || p2 < 0 || p1 >= count || p2 >= count) {
+    engine::Log::Warning("Grind hand-over ignored: segment " + std::to_string(p1) + "-" + std::to_string(p2) +
+                         " is not on the path");
+    return;
+  }
+  IsGrinding = true;
+
+  const std::vector<Vec3>& P = sp->points;
+  const Vec3 s{P[p2].x - P[p1].x, P[p2].z - P[p1].z, 0};
+  const Vec3 v3 = rb ? rb->velocity() : Vec3::Zero();
+  const Vec3 v{v3.x, v3.z, 0};
+
+  int cp = p1;
+  bool forward = true;
+  const float length = Vec3::Distance(P[p2], P[p1]);
+  // A zero-length segment has no fraction to speak of; start at its first point.
+  float fraction = length > 0 ? dist / length : 0.0f;
+  const float angle = Vec3::Angle(s, v);
+  if (angle > 90) {
+    cp = p2;
+    forward = false;
+    fraction = 1 - fraction;
+  }
+  engine::Log::Info(std::to_string(cp) + ";" + engine::FormatFloat(angle) + ";" + engine::FormatFloat(fraction) + ";" +
+                    engine::FormatBool(forward));
+
+  if (::SplineFollow* follower = SplineFollow.Get())
+    follower->StartFollow(sp, v3.Length(), forward, cp, fraction, hitPoint);
+  else
+    IsGrinding = false;  // nothing can carry the skater along the path
+
+  NollieFirst = false;
+  RegularFirst = false;
+  SaveReplayValue("none");
+  ClearAxis();
+}
+
+void SkController::SaveReplayValue(const std::string& trigger) {
+  if (!Settings::Replay || !gameObject()->activeSelf()) return;
+  Replay* rec = replay.Get();
+  if (!rec) return;
+
+  const float time = Now();
+  const Vec3 pos = transform().position();
+  const Quat rot = transform().rotation();
+  const ::Skateboard* board = Skateboard.Get();
+  const Quat boardRot = board ? board->GetLocalRot() : Quat::Identity();
+  const IKFootPlacement* feet = FootPlacement.Get();
+  const float footIk = feet ? feet->FootWeight : 1.0f;
+  const engine::Animator* anim = Animator.Get();
+  const bool sw = anim && anim->GetBool("Switch");
+  const bool cr = anim && anim->GetBool("Crouch");
+  const Quat front = FrontTruck ? FrontTruck->transform().localRotation() : Quat::Identity();
+  const Quat back = BackTruck ? BackTruck->transform().localRotation() : Quat::Identity();
+  const Vec3 frontFoot = feet ? feet->GetFrontFootPos() : Vec3::Zero();
+  const Vec3 backFoot = feet ? feet->GetBackFootPos() : Vec3::Zero();
+  rec->SaveValue(time, pos, rot, IsGrounded, trigger, boardRot, footIk, sw, cr, front, back, IsGrinding, frontFoot, backFoot);
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The skater's controller on the skater's own object (tagged "Player", with its rigid body and
+// grind follower). Every frame it reads the two sticks, recognises pop gestures and picks the
+// trick, mirrors the grind flag to the character, takes the replay's cadence samples and moves
+// the camera rig. Every physics step it probes the ground, levels the board in the air, runs
+// the rolling and landing sounds, detects riding fakie, reads the push, turn, marker and
+// respawn inputs and caps the speed.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/animation/Animator.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/ui/Widget.h"
+
+class Arcade;
+class IKFootPlacement;
+class Replay;
+class Skateboard;
+class Spline;
+class SplineFollow;
+class Truck;
+
+class SkController : public engine::Behaviour {
+ public:
+  // Scene-set references and tuning values. The defaults fit a rider body of about 60 kg with
+  // the physics step of 0.02 s; the level scene gives the final values.
+  engine::Ref<Arcade> arcade;                      // receives the trick points
+  engine::Ref<::Skateboard> Skateboard;            // the board
+  engine::Ref<engine::GameObject> Nose;            // origin of the nose lean probe
+  engine::Ref<engine::GameObject> Tail;            // origin of the tail lean probe
+  engine::Ref<Truck> FrontTruck;
+  engine::Ref<Truck> BackTruck;
+  float PushForce = 150;         // newtons per physics step while pushing
+  float autoLean = 1;            // degrees of air pitch correction per physics step
+  float PopOut = 100;            // upward acceleration when leaving a rail, m/s^2 over one step
+  float TurnSpeed = 2;           // degrees per physics step on the ground
+  float RotateSpeed = 4;         // degrees per physics step in the air
+  float PopForce = 220;          // pop acceleration; taken from the settings when the scene starts
+  float MaxSpeed = 6.5f;         // ground and grind speed cap; from the settings at scene start
+  float AngleDirChangeLimit = 30;  // degrees of tolerance of the fakie test
+  engine::Ref<engine::GameObject> CameraHolder;   // the camera rig that follows the skater
+  float CameraSmoothFollow = 0.1f;                // per-frame turn of the rig towards the heading
+  engine::Vec3 CameraOffset{0, 1, 0};             // rig position relative to the skater, world axes
+  bool IsGrinding = false;                        // set and cleared by the grind follower
+  engine::Ref<engine::Animator> Animator;         // the character's animation controller
+  engine::Ref<IKFootPlacement> FootPlacement;
+  engine::Ref<engine::AudioSource> audioSource;
+  std::vector<engine::AudioClipPtr> land, pop, rolling;
+  std::vector<engine::AudioClipPtr> grind_rail, grind_rail_land, grind_concrete;
+  engine::Ref<Replay> replay;
+  engine::Ref<engine::VirtualJoystick> LeftJoystick, RightJoystick;
+  engine::Ref<engine::HoldButton> LeftTurn, RightTurn, PushButton;
+  bool IsGrounded = false;
+  bool Fakie = false;  // riding backwards
+  // Layers the ground and lean probes hit: everything but the ignored layer and the skater's own.
+  uint32_t LayerMask = engine::kDefaultRaycastLayers & ~engine::LayerBit(11);
+  engine::Ref<engine::GameObject> GroundChecker;  // origin of the ground probe
+  engine::Ref<engine::RigidBody> rb;              // found when the scene starts
+  // Stick extremes since they were last cleared; they start from 0.
+  float L_minYAxis = 0, L_minXAxis = 0, L_maxYAxis = 0, L_maxXAxis = 0;
+  float R_minYAxis = 0, R_minXAxis = 0, R_maxYAxis = 0, R_maxXAxis = 0;
+  // This frame's stick values (on-screen stick plus configured axis, unclamped).
+  float L_curYAxis = 0, L_curXAxis = 0, R_curYAxis = 0, R_curXAxis = 0;
+  engine::Ref<::SplineFollow> SplineFollow;       // found when the scene starts
+  bool NollieFirst = false, RegularFirst = false;  // which gesture latched since landing or grind start
+  float lastPopTime = 0;                           // game clock of the last pop that went through
+
+  // Fired when trick recognition performs a trick: its name and points.
+  engine::Event<const std::string&, int> onTrick;
+
+  // One row entry of the trick tables.
+  struct TrickChoice {
+    const char* name = nullptr;  // null: a pop without a trick
+    int points = 0;
+  };
+  // The trick a release picks from the regular or the nollie table: a and b are the popping
+  // stick's least and greatest sideways value, f the flicking stick's sideways value.
+  static TrickChoice ChooseTrick(bool nollie, float a, float b, float f);
+  // The character's pop trigger for a trick name: "PopHeel", "PopFlip" or "PopOllie".
+  static const char* PopAnimation(const std::string& trickName);
+
+  void Start() override;
+  void Update() override;
+  void FixedUpdate() override;
+  // Ahead of the rails, the follower, the board and the trucks, in frames and physics steps.
+  int ExecutionOrder() const override { return -100; }
+
+  // Trick recognition, first thing in every frame.
+  void Trick();
+  void PerformTrick(const std::string& name);
+  void ClearAxis();
+
+  void Push();
+  // dir = 1 turns right (clockwise seen from above), -1 left.
+  void Turn(int dir);
+  void Pop();
+  void CheckVelocity();
+
+  void SetSpawnPoint();
+  void MoveToSpawnPoint();
+  void PlayRandomClip(const std::vector<engine::AudioClipPtr>& source);
+  void SetRandomClip(const std::vector<engine::AudioClipPtr>& source);
+
+  // A rail touched the skater on the segment from point p1 to p2, dist along it from p1.
+  void StartFollow(int p1, int p2, Spline* sp, float dist, engine::Vec3 hitPoint);
+  void SaveReplayValue(const std::string& trigger);
+
+  bool IsFakie() const { return Fakie; }
+
+ private:
+  float Now() const;
+  bool TurnHeld(const engine::Ref<engine::HoldButton>& button, const char* axis, const char* key) const;
+};

@@ -1,0 +1,56 @@
+#include "SimRunner.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+std::string MakeTempDir(const std::string& tag) {
+  std::string pattern = (std::filesystem::temp_directory_path() / ("plankrunner-" + tag + "-XXXXXX")).string();
+  char* made = mkdtemp(pattern.data());
+  return made ? std::string(made) : std::string();
+}
+
+namespace {
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+SimResult RunSim(const std::string& args, const std::string& input) {
+  std::string dir = MakeTempDir("sim");
+  std::string command = std::string(PLANKRUNNER_BINARY) + " sim " + args;
+  if (args.find("--data-dir") == std::string::npos) command += " --data-dir " + dir + "/data";
+  if (!input.empty()) {
+    std::ofstream(dir + "/input.jsonl") << input;
+    command += " --input " + dir + "/input.jsonl";
+  }
+  command += " > " + dir + "/out.txt 2> " + dir + "/err.txt";
+  SimResult r;
+  int raw = std::system(command.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = Slurp(dir + "/out.txt");
+  r.err = Slurp(dir + "/err.txt");
+  std::istringstream lines(r.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_discarded()) r.lines.push_back(j);
+  }
+  std::filesystem::remove_all(dir);
+  return r;
+}
+
+std::vector<nlohmann::json> TrickFrames(const SimResult& r) {
+  std::vector<nlohmann::json> out;
+  for (size_t i = 0; i + 1 < r.lines.size(); ++i)
+    if (r.lines[i].contains("trick") && !r.lines[i]["trick"].is_null()) out.push_back(r.lines[i]);
+  return out;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Runs the game binary's headless simulation and collects what it prints.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+struct SimResult {
+  int status = -1;
+  std::vector<nlohmann::json> lines;  // every JSON line of stdout (trace lines, then the summary)
+  std::string out, err;
+  const nlohmann::json& summary() const { return lines.back(); }
+};
+
+// `args` follow "plankrunner sim"; the data folder is a fresh temporary one unless args name one.
+SimResult RunSim(const std::string& args, const std::string& input = "");
+std::string MakeTempDir(const std::string& tag);
+std::vector<nlohmann::json> TrickFrames(const SimResult& r);

@@ -1,0 +1,420 @@
+// The skater's physics tick, the body operations, the frame tick's cadence and camera rig,
+// the spawn point and the grind hand-over.
+#include <cmath>
+
+#include "SkControllerTestRig.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "grind/Spline.h"
+
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+
+// Places the skater with its ground probe `probeHeight` above the floor, at rest.
+void PlaceAbove(SkaterRig& rig, float probeHeight) {
+  rig.skater->transform().SetPosition({0, probeHeight - 0.1f, 0});
+  rig.body->SetVelocity(Vec3::Zero());
+}
+
+float Yaw(const engine::GameObject* o) { return o->transform().eulerAngles().y; }
+
+}  // namespace
+
+TEST_F(SkaterRig, GroundProbeDistanceDecidesGrounding) {
+  At(10);
+  PlaceAbove(*this, 0.19f);
+  sk->FixedUpdate();
+  EXPECT_TRUE(sk->IsGrounded);
+  PlaceAbove(*this, 0.21f);
+  sk->FixedUpdate();
+  EXPECT_FALSE(sk->IsGrounded);
+  // A probe that misses (ground more than 100 below) keeps the previous state.
+  sk->IsGrounded = true;
+  PlaceAbove(*this, 150);
+  sk->FixedUpdate();
+  EXPECT_TRUE(sk->IsGrounded);
+  // On a rail the probe never grounds.
+  PlaceAbove(*this, 0.05f);
+  sk->IsGrinding = true;
+  sk->FixedUpdate();
+  EXPECT_FALSE(sk->IsGrounded);
+}
+
+TEST_F(SkaterRig, PopWindowThenLandingClearsGestureState) {
+  PlaceAbove(*this, 0.05f);
+  sk->IsGrounded = false;
+  sk->lastPopTime = 10;
+  sk->RegularFirst = true;
+  sk->R_minYAxis = -0.8f;
+  sk->L_maxXAxis = 0.4f;
+  body->SetConstraints(engine::kFreezeRotation);
+
+  At(10.09);
+  sk->FixedUpdate();
+  EXPECT_FALSE(sk->IsGrounded) << "inside 0.1 s of a pop the skater is airborne";
+  EXPECT_TRUE(sk->RegularFirst);
+
+  At(10.1);
+  sk->FixedUpdate();
+  EXPECT_TRUE(sk->IsGrounded);
+  EXPECT_FALSE(sk->RegularFirst);
+  EXPECT_FALSE(sk->NollieFirst);
+  EXPECT_TRUE(AllExtremesZero());
+  EXPECT_EQ(body->constraints(), engine::kConstraintsNone);
+  EXPECT_TRUE(anim->GetBool("IsGrounded"));
+  // The landing starts a rolling clip.
+  ASSERT_TRUE(audio->clip());
+  EXPECT_EQ(audio->clip()->name.rfind("rolling", 0), 0u);
+  EXPECT_TRUE(audio->isPlaying());
+
+  // Already grounded: no second landing clears the state again.
+  sk->RegularFirst = true;
+  At(10.12);
+  sk->FixedUpdate();
+  EXPECT_TRUE(sk->RegularFirst);
+}
+
+TEST_F(SkaterRig, FakieTogglesOnReversalOnly) {
+  At(10);
+  PlaceAbove(*this, 50);  // in the air: the speed cap and drift removal stay out of the way
+  sk->IsGrounded = false;
+  sk->AngleDirChangeLimit = 30;
+  auto moveAt = [&](float deg, float speed) {
+    const float r = deg * engine::kDeg2Rad;
+    body->SetVelocity({std::sin(r) * speed, 0, std::cos(r) * speed});
+    sk->FixedUpdate();
+  };
+  moveAt(150, 2);
+  EXPECT_FALSE(sk->Fakie) << "150 degrees is not beyond the limit";
+  moveAt(160, 2);
+  EXPECT_TRUE(sk->Fakie);
+  moveAt(160, 2);
+  EXPECT_TRUE(sk->Fakie) << "measured against the reversed direction it is only 20 degrees";
+  moveAt(0, 2);
+  EXPECT_FALSE(sk->Fakie) << "rolling forward again toggles back";
+  // Too slow to tell a direction.
+  sk->Fakie = false;
+  body->SetVelocity({0, 0.5f, -0.09f});
+  sk->FixedUpdate();
+  EXPECT_FALSE(sk->Fakie);
+  // Nearly stopped: riding fakie ends.
+  sk->Fakie = true;
+  body->SetVelocity({0, 0, -0.05f});
+  sk->FixedUpdate();
+  EXPECT_FALSE(sk->Fakie);
+}
+
+TEST_F(SkaterRig, SpeedCapAndDriftRemovalOnlyOnTheGround) {
+  At(10);
+  sk->MaxSpeed = 10;
+  PlaceAbove(*this, 0.1f);
+  body->SetVelocity({3, 0, 12});
+  sk->FixedUpdate();
+  ASSERT_TRUE(sk->IsGrounded);
+  Vec3 v = body->velocity();
+  EXPECT_NEAR(v.x, 0, 1e-4);
+  EXPECT_NEAR(v.z, 12 * 10 / std::sqrt(153.0f), 1e-3);  // scaled to 10 first, then the drift goes
+
+  PlaceAbove(*this, 50);
+  sk->IsGrounded = false;
+  body->SetVelocity({3, 0, 12});
+  sk->FixedUpdate();
+  v = body->velocity();
+  EXPECT_FLOAT_EQ(v.x, 3);
+  EXPECT_FLOAT_EQ(v.z, 12);
+}
+
+TEST_F(SkaterRig, PushOnlyOnTheGroundAndBackwardsWhenFakie) {
+  engine::PhysicsWorld& physics = scene->physics();
+  const float dt = engine.time().fixedDeltaTime;
+  PlaceAbove(*this, 0.1f);
+  sk->IsGrounded = true;
+  sk->Push();
+  physics.Step(dt);
+  EXPECT_NEAR(body->velocity().z, sk->PushForce / body->mass() * dt, 1e-3);
+
+  body->SetVelocity(Vec3::Zero());
+  sk->Fakie = true;
+  sk->Push();
+  physics.Step(dt);
+  EXPECT_NEAR(body->velocity().z, -sk->PushForce / body->mass() * dt, 1e-3);
+
+  for (bool grounded : {false, true}) {
+    body->SetVelocity(Vec3::Zero());
+    sk->IsGrounded = grounded;
+    sk->IsGrinding = grounded;  // in the air, or on a rail
+    sk->Push();
+    physics.Step(dt);
+    EXPECT_NEAR(body->velocity().z, 0, 1e-6);
+  }
+}
+
+TEST_F(SkaterRig, TurnInputsRightWinsAndAirUsesRotateSpeed) {
+  At(10);
+  sk->TurnSpeed = 2;
+  sk->RotateSpeed = 5;
+  PlaceAbove(*this, 0.1f);
+  skater->transform().SetRotation(Quat::Identity());
+  leftTurn->pressed = rightTurn->pressed = true;
+  sk->FixedUpdate();
+  EXPECT_NEAR(Yaw(skater), 2, 1e-3);
+  rightTurn->pressed = false;
+  sk->FixedUpdate();
+  EXPECT_NEAR(Yaw(skater), 0, 1e-3);
+
+  leftTurn->pressed = false;
+  engine.input().SetButton("keyboard", "TurnRight", true);
+  sk->FixedUpdate();
+  EXPECT_NEAR(Yaw(skater), 2, 1e-3);
+  engine.input().SetButton("keyboard", "TurnRight", false);
+  engine.input().SetAxis("pad", "LTrigger", 0.5f);
+  PlaceAbove(*this, 50);
+  sk->IsGrounded = false;
+  sk->FixedUpdate();
+  EXPECT_NEAR(engine::mathf::DeltaAngle(0, Yaw(skater)), -3, 1e-3);
+}
+
+TEST_F(SkaterRig, PopLockoutAndLift) {
+  engine::PhysicsWorld& physics = scene->physics();
+  const float dt = engine.time().fixedDeltaTime;
+  PlaceAbove(*this, 0.1f);
+  sk->IsGrounded = true;
+  At(0.1);
+  sk->Pop();
+  EXPECT_TRUE(sk->IsGrounded) << "no pop in the first 0.2 s of the clock";
+  At(10);
+  sk->Pop();
+  EXPECT_FALSE(sk->IsGrounded);
+  EXPECT_FLOAT_EQ(sk->lastPopTime, 10);
+  At(10.15);
+  sk->IsGrounded = true;
+  sk->Pop();
+  EXPECT_TRUE(sk->IsGrounded) << "locked out";
+  EXPECT_FLOAT_EQ(sk->lastPopTime, 10);
+  physics.Step(dt);
+  // One application of the pop acceleration (mass ignored), less one step of gravity.
+  EXPECT_NEAR(body->velocity().y, (sk->PopForce + physics.gravity().y) * dt, 0.05);
+
+  // Off a rail the pop gives half.
+  body->SetVelocity(Vec3::Zero());
+  sk->IsGrinding = true;
+  At(20);
+  sk->Pop();
+  physics.Step(dt);
+  EXPECT_NEAR(body->velocity().y, (sk->PopForce * 0.5f + physics.gravity().y) * dt, 0.05);
+}
+
+TEST_F(SkaterRig, HeldPushReachesTopSpeedInAFewSeconds) {
+  engine.input().SetButton("keyboard", "Push", true);
+  float speedAfterOneSecond = 0;
+  for (int i = 0; i < 4 * 60; ++i) {
+    engine.RunFrame(1.0f / 60);
+    if (i == 59) speedAfterOneSecond = body->velocity().Length();
+  }
+  EXPECT_TRUE(sk->IsGrounded);
+  EXPECT_GT(speedAfterOneSecond, 1);
+  EXPECT_LT(speedAfterOneSecond, sk->MaxSpeed - 1);
+  EXPECT_NEAR(body->velocity().Length(), sk->MaxSpeed, 0.1);
+  EXPECT_GT(body->velocity().z, 0);
+}
+
+TEST_F(SkaterRig, OllieLeavesTheGroundClearsACurbAndLands) {
+  for (int i = 0; i < 30; ++i) engine.RunFrame(1.0f / 60);  // settle: past the pop lock-out of the clock's start
+  ASSERT_TRUE(sk->IsGrounded);
+  right->Set({0, -0.8f});
+  for (int i = 0; i < 3; ++i) engine.RunFrame(1.0f / 60);
+  right->Set({0, 0});
+  float top = 0;
+  bool airborne = false;
+  for (int i = 0; i < 120; ++i) {
+    engine.RunFrame(1.0f / 60);
+    top = std::max(top, skater->transform().position().y);
+    airborne = airborne || !sk->IsGrounded;
+  }
+  EXPECT_TRUE(airborne);
+  EXPECT_GT(top, 0.3f) << "high enough for a curb";
+  EXPECT_TRUE(sk->IsGrounded) << "landed";
+  EXPECT_FALSE(sk->RegularFirst) << "the landing cleared the stance latch";
+  EXPECT_EQ(arcade->points, 1);
+}
+
+TEST_F(SkaterRig, SpawnPointStoresAndRestores) {
+  At(10);
+  skater->transform().SetPositionAndRotation({4, 0, 7}, Quat::Euler(0, 45, 0));
+  sk->SetSpawnPoint();
+  EXPECT_EQ(spawn->transform().position(), skater->transform().position());
+  EXPECT_NEAR(Quat::Angle(spawn->transform().rotation(), Quat::Euler(0, 45, 0)), 0, 1e-2);
+
+  skater->transform().SetPositionAndRotation({-3, 2, 1}, Quat::Euler(0, 170, 0));
+  body->SetVelocity({1, 2, 3});
+  sk->Fakie = true;
+  sk->IsGrounded = true;
+  sk->RegularFirst = true;
+  sk->SaveReplayValue("none");
+  ASSERT_GT(replay->frameCount(), 0);
+  sk->MoveToSpawnPoint();
+  EXPECT_NEAR(Vec3::Distance(skater->transform().position(), {4, 0, 7}), 0, 1e-4);
+  EXPECT_NEAR(Yaw(skater), 45, 1e-2);
+  EXPECT_EQ(body->velocity(), Vec3::Zero());
+  EXPECT_FALSE(sk->Fakie);
+  EXPECT_EQ(replay->frameCount(), 0);
+  EXPECT_TRUE(sk->IsGrounded) << "grounding and the latch are left alone";
+  EXPECT_TRUE(sk->RegularFirst);
+}
+
+TEST_F(SkaterRig, MarkerAndRespawnButtonsActEveryPhysicsStep) {
+  At(10);
+  skater->transform().SetPosition({2, 0, 2});
+  engine.input().SetButton("keyboard", "Marker", true);
+  sk->FixedUpdate();
+  EXPECT_NEAR(Vec3::Distance(spawn->transform().position(), {2, 0, 2}), 0, 1e-4);
+  engine.input().SetButton("keyboard", "Marker", false);
+
+  skater->transform().SetPosition({6, 0, 0});
+  body->SetVelocity({0, 0, 3});
+  engine.input().SetButton("keyboard", "Respawn", true);
+  sk->FixedUpdate();
+  EXPECT_NEAR(Vec3::Distance(skater->transform().position(), {2, 0, 2}), 0, 1e-4);
+  EXPECT_EQ(body->velocity(), Vec3::Zero());
+}
+
+TEST_F(SkaterRig, CameraRigFollowsAndTurnsOnlyOnTheGround) {
+  sk->CameraOffset = {0, 1.5f, 0};
+  sk->CameraSmoothFollow = 1;
+  cameraHolder->transform().SetRotation(Quat::Euler(20, 0, 0));
+  skater->transform().SetPositionAndRotation({1, 0, 2}, Quat::Euler(0, 90, 0));
+  sk->IsGrounded = true;
+  sk->Update();
+  EXPECT_NEAR(Vec3::Distance(cameraHolder->transform().position(), {1, 1.5f, 2}), 0, 1e-4);
+  Vec3 e = cameraHolder->transform().eulerAngles();
+  EXPECT_NEAR(e.x, 20, 1e-2) << "the rig keeps its own pitch";
+  EXPECT_NEAR(e.y, 90, 1e-2);
+
+  sk->Fakie = true;
+  sk->Update();
+  EXPECT_NEAR(Yaw(cameraHolder), 270, 1e-2);
+
+  sk->Fakie = false;
+  sk->IsGrounded = false;
+  skater->transform().SetPositionAndRotation({5, 3, 2}, Quat::Euler(0, 10, 0));
+  sk->Update();
+  EXPECT_NEAR(Yaw(cameraHolder), 270, 1e-2) << "in the air the rig only moves";
+  EXPECT_NEAR(Vec3::Distance(cameraHolder->transform().position(), {5, 4.5f, 2}), 0, 1e-4);
+
+  // Half-way blends.
+  sk->IsGrounded = true;
+  sk->CameraSmoothFollow = 0.5f;
+  skater->transform().SetRotation(Quat::Euler(0, 250, 0));
+  sk->Update();
+  EXPECT_NEAR(Yaw(cameraHolder), 260, 1e-1);
+}
+
+TEST_F(SkaterRig, ReplayCadenceFollowsFrequency) {
+  replay->Frequency = 10;  // every 0.4 s
+  for (int i = 0; i < 10; ++i) engine.RunFrame(0.15f);  // frames at 0.15 .. 1.5 s
+  ASSERT_EQ(replay->frameCount(), 3);  // at 0.45, 0.9 and 1.35 s
+  EXPECT_NEAR(replay->timeStamps[1], 0.9f, 1e-4);
+  EXPECT_EQ(replay->triggers[0], "none");
+
+  // With the clock standing still only a sampling setting above 50 still samples.
+  engine.time().timeScale = 0;
+  replay->Frequency = 50;
+  engine.RunFrame(0.1f);  // the clock moved since the last sample at 1.35 s
+  ASSERT_EQ(replay->frameCount(), 4);
+  engine.RunFrame(0.1f);
+  EXPECT_EQ(replay->frameCount(), 4);
+  replay->Frequency = 51;
+  engine.RunFrame(0.1f);
+  EXPECT_EQ(replay->frameCount(), 5);
+
+  Settings::Replay = false;
+  engine.RunFrame(0.1f);
+  EXPECT_EQ(replay->frameCount(), 5);
+}
+
+namespace {
+
+struct GrindHandOver : SkaterRig {
+  Spline* rail = nullptr;
+  void SetUp() override {
+    SkaterRig::SetUp();
+    engine::GameObject* o = scene->CreateObject("Rail");
+    for (float z : {0.0f, 4.0f, 8.0f}) scene->CreateObject("P", o)->transform().SetPosition({3, 0.5f, z});
+    rail = o->AddComponent<Spline>();
+    engine.RunFrame(0.001f);  // starts the rail, which copies its points
+    ASSERT_EQ(rail->points.size(), 3u);
+    At(10);
+    sk->RegularFirst = true;
+    sk->R_minYAxis = -0.5f;
+  }
+};
+
+}  // namespace
+
+TEST_F(GrindHandOver, EntryDirectionFollowsHorizontalMotion) {
+  struct Case {
+    Vec3 velocity;
+    int currentPoint;
+    bool forward;
+    float percent;
+  };
+  const Case cases[] = {
+      {{0, -2, 8}, 0, true, 0.25f},    // along the points (height takes no part)
+      {{0, 0, -3}, 1, false, 0.75f},   // against them
+      {{5, 0, 0}, 0, true, 0.25f},     // exactly across: forward
+      {{0, 0, 0}, 0, true, 0.25f},     // standing: forward
+  };
+  double clock = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.velocity.x << "," << c.velocity.z);
+    follower->StopFollow();
+    sk->IsGrinding = false;
+    clock += 1;
+    At(clock);
+    body->SetVelocity(c.velocity);
+    const int frames = replay->frameCount();
+    sk->StartFollow(0, 1, rail, 1, {3, 0.5f, 1});
+    EXPECT_TRUE(sk->IsGrinding);
+    ASSERT_TRUE(follower->follow);
+    EXPECT_EQ(follower->currentPoint, c.currentPoint);
+    EXPECT_EQ(follower->Forward, c.forward);
+    const float speed = engine::mathf::Clamp(c.velocity.Length(), 1.0f, sk->MaxSpeed);
+    EXPECT_NEAR(follower->Speed, speed, 1e-4);
+    EXPECT_NEAR(follower->timeStarted, float(clock) - follower->duration * c.percent, 1e-4);
+    EXPECT_FALSE(sk->RegularFirst);
+    EXPECT_TRUE(AllExtremesZero());
+    EXPECT_EQ(replay->frameCount(), frames + 1);
+    EXPECT_EQ(replay->triggers.back(), "none");
+  }
+}
+
+TEST_F(GrindHandOver, AlreadyGrindingIgnoredRefusalStillClears) {
+  sk->IsGrinding = true;
+  const int frames = replay->frameCount();
+  sk->StartFollow(0, 1, rail, 1, {3, 0.5f, 1});
+  EXPECT_FALSE(follower->follow);
+  EXPECT_TRUE(sk->RegularFirst);
+  EXPECT_EQ(replay->frameCount(), frames);
+
+  // Too soon after the last grind: the follower refuses, the gesture state is cleared anyway.
+  sk->IsGrinding = false;
+  follower->lastGrindTime = 9.8f;
+  sk->StartFollow(0, 1, rail, 1, {3, 0.5f, 1});
+  EXPECT_FALSE(sk->IsGrinding);
+  EXPECT_FALSE(follower->follow);
+  EXPECT_FALSE(sk->RegularFirst);
+  EXPECT_TRUE(AllExtremesZero());
+  EXPECT_EQ(replay->frameCount(), frames + 1);
+}
+
+TEST_F(GrindHandOver, RespawnEndsGrindAndStopsTheBody) {
+  body->SetVelocity({0, 0, 4});
+  sk->StartFollow(0, 1, rail, 1, {3, 0.5f, 1});
+  ASSERT_TRUE(follower->follow);
+  sk->MoveToSpawnPoint();
+  EXPECT_FALSE(follower->follow);
+  EXPECT_FALSE(sk->IsGrinding);
+  EXPECT_EQ(body->velocity(), Vec3::Zero());
+  EXPECT_NEAR(Vec3::Distance(skater->transform().position(), spawn->transform().position()), 0, 1e-4);
+}
