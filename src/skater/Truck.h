@@ -1,0 +1,36 @@
+#pragma once
+// One of the board's two trucks. Every frame it probes the ground below its two anchors; while
+// the skater grinds it tilts to its largest angle and hands the same angle to the board as its
+// roll, otherwise it rests straight.
+#include <cstdint>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
+#include "engine/physics/PhysicsWorld.h"
+
+class Skateboard;
+class SkController;
+
+class Truck : public engine::Behaviour {
+ public:
+  // The two probe points; the scene fills both entries.
+  std::vector<engine::Ref<engine::GameObject>> anchors = std::vector<engine::Ref<engine::GameObject>>(2);
+  // Everything the casts see except the skater's own colliders.
+  uint32_t LayerMask = engine::kDefaultRaycastLayers & ~engine::LayerBit(11);
+  float TruckMaxAngle = 12;  // largest tilt, degrees
+  float TruckAdjust = 3;     // tilt step of a probe whose ground lies beyond TruckMinDist, degrees
+  float TruckMinDist = 0.05f;
+  float TruckMaxDist = 0.5f;  // length of the probes
+  engine::Ref<::Skateboard> Skateboard;  // receives the roll
+  engine::Ref<SkController> controller;  // the skater, found at start
+
+  void Start() override;
+  void Update() override;
+  // After the skater, the rails and the grind follower have had their frame.
+  int ExecutionOrder() const override { return 10; }
+
+ private:
+  engine::RaycastHit Probe(int anchor) const;
+};
