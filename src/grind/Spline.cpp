@@ -1,0 +1,58 @@
+#include "grind/Spline.h"
+
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "grind/SplineFollow.h"
+#include "skater/SkController.h"
+
+using engine::Vec3;
+
+void Spline::Start() {
+  const int n = gameObject()->childCount();
+  transforms.assign(n, nullptr);
+  points.assign(n, Vec3::Zero());
+  for (int i = 0; i < n; ++i) {
+    engine::GameObject* child = gameObject()->child(i);
+    transforms[i].Reset(child);
+    points[i] = child->transform().position();
+  }
+  player = nullptr;
+  if (engine::GameObject* skater = scene().FindWithTag("Player")) player.Reset(skater->GetComponent<SkController>());
+  if (!player && n >= 2)
+    engine::Log::Warning("Spline '" + gameObject()->name + "': no SkController on an object tagged \"Player\"; the path cannot hand over grinds");
+}
+
+void Spline::Update() {
+  const engine::PhysicsWorld& physics = scene().physics();
+  const int segments = static_cast<int>(points.size()) - 1;
+  for (int i = 0; i < segments; ++i) {
+    const Vec3 a = points[i];
+    const Vec3 b = points[i + 1];
+    const float length = Vec3::Distance(a, b);
+    // A zero-length segment has no sweep direction and never detects the skater.
+    if (length <= 0) continue;
+    const Vec3 dir = (b - a) / length;
+    const engine::RaycastHit hit = physics.SphereCast(a, kSweepRadius, dir, length);
+    if (!hit.hit || !hit.colliderObject) continue;
+    // Only the nearest hit counts: anything else lying nearer along the segment hides the skater.
+    if (hit.colliderObject->layer() != kSkaterLayer) continue;
+
+    SkController* skater = player.Get();
+    if (!skater) return;  // no skater to hand over to; the warning was written at start
+    engine::GameObject* body = hit.bodyObject ? hit.bodyObject : hit.colliderObject;
+    const Vec3 bodyPos = body->transform().position();
+    engine::Log::Info(std::string("(") + engine::FormatFloat(bodyPos.x) + ", " + engine::FormatFloat(bodyPos.y) + ", " +
+                      engine::FormatFloat(bodyPos.z) + ")");
+    // The contact fields are refreshed on every contact; the follower reads them only when a
+    // grind starts, so overwriting them mid-grind changes nothing.
+    if (::SplineFollow* follower = skater->SplineFollow.Get()) {
+      follower->OldRot = skater->transform().rotation();
+      follower->ContactPoint = bodyPos;
+    }
+    skater->StartFollow(i, i + 1, this, hit.distance, hit.point);
+    return;
+  }
+}

@@ -1,0 +1,162 @@
+#include "grind/SplineFollow.h"
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/audio/AudioSource.h"
+#include "grind/Spline.h"
+#include "skater/SkController.h"
+
+using engine::Vec3;
+namespace mathf = engine::mathf;
+
+namespace {
+constexpr int kConcreteLayer = 9;
+constexpr int kMetalRailLayer = 10;
+constexpr int kSlowRailLayer = 12;
+}  // namespace
+
+float SplineFollow::Now() const { return engine().time().Now(); }
+
+void SplineFollow::Start() {
+  rb.Reset(gameObject()->GetComponent<engine::RigidBody>());
+  sc.Reset(gameObject()->GetComponent<SkController>());
+  if (!rb || !sc) engine::Log::Error("SplineFollow on '" + gameObject()->name + "' needs a RigidBody and an SkController on its object");
+}
+
+void SplineFollow::StartFollow(Spline* sp, float speed, bool forward, int cp, float percent, Vec3 contact) {
+  SkController* skater = sc.Get();
+  engine::RigidBody* body = rb.Get();
+  if (!skater || !body) return;
+  const float now = Now();
+  if (now < lastGrindTime + grindDelay) {
+    skater->IsGrinding = false;
+    return;
+  }
+  // A path that cannot carry this segment would leave the skater stuck with the grind flag set.
+  const int step = forward ? 1 : -1;
+  const int count = sp ? static_cast<int>(sp->points.size()) : 0;
+  if (cp < 0 || cp >= count || cp + step < 0 || cp + step >= count) {
+    engine::Log::Warning("Grind refused: point " + std::to_string(cp) + " has no segment on the path");
+    skater->IsGrinding = false;
+    return;
+  }
+
+  body->SetKinematic(false);
+  spline.Reset(sp);
+  Speed = mathf::Clamp(speed, 1.0f, skater->MaxSpeed);
+  offset = ContactPoint - contact;
+  transform().SetRotation(OldRot);
+
+  switch (sp->gameObject()->layer()) {
+    case kMetalRailLayer:
+      skater->PlayRandomClip(skater->grind_rail_land);
+      skater->SetRandomClip(skater->grind_rail);
+      if (skater->audioSource) skater->audioSource->Play();
+      break;
+    case kConcreteLayer:
+      skater->SetRandomClip(skater->grind_concrete);
+      if (skater->audioSource) skater->audioSource->Play();
+      break;
+    case kSlowRailLayer:
+      Speed /= kSlowRailDivisor;
+      break;
+    default:
+      break;
+  }
+
+  Forward = forward;
+  currentPoint = cp;
+  nextPoint = step;
+  CalculateDuration(cp);
+  follow = true;
+  timeStarted = now - duration * percent;
+}
+
+void SplineFollow::CalculateDuration(int p) {
+  engine::Log::Warning("NextPoint: " + std::to_string(p + nextPoint));
+  Spline* path = spline.Get();
+  const int count = path ? static_cast<int>(path->points.size()) : 0;
+  const int q = p + nextPoint;
+  if (p < 0 || p >= count || q < 0 || q >= count) {
+    duration = 0;
+    return;
+  }
+  duration = Vec3::Distance(path->points[p], path->points[q]) / Speed;
+}
+
+void SplineFollow::Update() {
+  if (!follow) return;
+  Spline* path = spline.Get();
+  engine::RigidBody* body = rb.Get();
+  if (!path || !body) {
+    // The path (or the body) vanished mid-grind: end the grind rather than hang on to it.
+    StopFollow();
+    return;
+  }
+  body->SetVelocity(Vec3::Zero());
+  body->SetAngularVelocity(Vec3::Zero());
+
+  const std::vector<Vec3>& pts = path->points;
+  const int target = currentPoint + nextPoint;
+  const Vec3 a = pts[currentPoint] + offset;
+  const Vec3 b = pts[target] + offset;
+  // A zero-length segment (two equal points) is crossed at once instead of dividing by zero.
+  const float t = duration > 0 ? mathf::Clamp01((Now() - timeStarted) / duration) : 1.0f;
+  transform().SetPosition(a + (b - a) * t);
+
+  if (Vec3::Distance(transform().position() - offset, pts[target]) < kArrivalDistance) {
+    const int w = target;
+    if (w >= 1 && w < static_cast<int>(pts.size()) - 1) {
+      currentPoint = w;
+      CalculateDuration(w);
+      timeStarted = Now();
+    } else {
+      engine::Log::Warning("Stop Follow");
+      StopFollow();
+    }
+  }
+}
+
+void SplineFollow::StopFollow() {
+  if (!follow) return;
+  follow = false;
+  lastGrindTime = Now();
+
+  engine::RigidBody* body = rb.Get();
+  if (body) {
+    body->SetKinematic(false);
+    body->SetDetectCollisions(true);
+  }
+  transform().SetRotation(engine::Quat::Euler(0, transform().eulerAngles().y, 0));
+
+  if (body) {
+    Vec3 dir = Vec3::Zero();
+    if (Spline* path = spline.Get()) {
+      const int count = static_cast<int>(path->points.size());
+      const int target = currentPoint + nextPoint;
+      if (currentPoint >= 0 && currentPoint < count && target >= 0 && target < count)
+        dir = (path->points[target] - path->points[currentPoint]).Normalized();
+    }
+    const float push = mathf::Clamp(Speed, kMinExitSpeed, kMaxExitSpeed);
+    body->AddForceAtPosition(dir * push, body->worldCenterOfMass(), engine::ForceMode::VelocityChange);
+    const float popOut = sc ? sc->PopOut : 0.0f;
+    body->AddForceAtPosition(transform().up() * popOut, body->worldCenterOfMass(), engine::ForceMode::Acceleration);
+  }
+  if (SkController* skater = sc.Get()) skater->IsGrinding = false;
+}
+
+float SplineFollow::LastGrindTime() const { return Now() - lastGrindTime; }
+
+bool SplineFollow::hasNextPoint() const {
+  const int count = spline ? static_cast<int>(spline->points.size()) : 0;
+  const int w = currentPoint + nextPoint;
+  return w >= 1 && w < count - 1;
+}
+
+Vec3 SplineFollow::Lerp(Vec3 start, Vec3 end, float timeStartedLerping, float lerpTime) const {
+  const float t = lerpTime > 0 ? mathf::Clamp01((Now() - timeStartedLerping) / lerpTime) : 1.0f;
+  return start + (end - start) * t;
+}

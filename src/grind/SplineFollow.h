@@ -1,0 +1,54 @@
+#pragma once
+// Carries the skater along a rail path. While a grind is under way the follower owns the
+// skater's body: every frame it places the body on the path at constant speed, segment by
+// segment, with the body's motion zeroed. At the path's first or last point, on a pop or on a
+// respawn the grind ends and the body is launched along the last segment and upwards.
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/physics/RigidBody.h"
+
+class SkController;
+class Spline;
+
+class SplineFollow : public engine::Behaviour {
+ public:
+  float lastGrindTime = 0;  // game clock when the last grind ended
+  float grindDelay = 0.5f;  // least time between the end of one grind and the start of the next
+  engine::Ref<Spline> spline;
+  bool Forward = true;  // travel in the ascending order of the path's points
+  float Speed = 1;      // metres per second along the path
+  bool follow = false;  // a grind is under way
+  float duration = 0;   // seconds to travel the current segment
+  int currentPoint = 0;
+  float timeStarted = 0;  // game clock at which travel along the current segment began
+  int nextPoint = 1;      // +1 forward, -1 backward
+  engine::Vec3 offset{};  // body position minus contact point, held for the whole grind
+  engine::Vec3 ContactPoint{};
+  engine::Quat OldRot{};
+  engine::Ref<engine::RigidBody> rb;
+  engine::Ref<SkController> sc;
+
+  // Travel speed on the slow rails is this much lower; the exit push is clamped to this range.
+  static constexpr float kSlowRailDivisor = 6;
+  static constexpr float kMinExitSpeed = 1, kMaxExitSpeed = 7;
+  static constexpr float kArrivalDistance = 0.1f;
+
+  void Start() override;
+  void Update() override;
+
+  // Starts a grind on `sp` at `percent` of the segment starting at point `cp`; `offset` carries
+  // the world contact point. A start too soon after the last grind is refused by clearing the
+  // skater's grind flag.
+  void StartFollow(Spline* sp, float speed, bool forward, int cp, float percent, engine::Vec3 offset);
+  void CalculateDuration(int p);
+  // Ends the grind and launches the skater; nothing happens when no grind is under way.
+  void StopFollow();
+
+  float LastGrindTime() const;
+  bool hasNextPoint() const;
+  engine::Vec3 Lerp(engine::Vec3 start, engine::Vec3 end, float timeStartedLerping, float lerpTime) const;
+
+ private:
+  float Now() const;
+};

@@ -1,0 +1,191 @@
+#pragma once
+// The replay puppet's behaviour and the recording it plays: fourteen parallel channels, one
+// element per sampled frame, frame 0 the oldest kept frame. The recording keeps the newest
+// 10000 frames; each channel is a ring buffer so dropping the oldest frame costs nothing.
+#include <string>
+#include <type_traits>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/animation/Animator.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/ui/Widget.h"
+
+class CameraKeyFrame;
+class IKFootPlacement;
+class LoadSettings;
+
+class Replay : public engine::Behaviour {
+ public:
+  static constexpr int kMaxFrames = 10000;
+
+  // One channel of the recording: read-only for everyone but Replay, which appends to and
+  // empties all channels together so they always have the same length.
+  template <class T>
+  class Channel {
+    // std::vector<bool> packs bits behind proxies; one byte per flag keeps plain element access.
+    using Stored = std::conditional_t<std::is_same_v<T, bool>, unsigned char, T>;
+
+   public:
+    int size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    T operator[](int frame) const { return static_cast<T>(data_[Slot(frame)]); }
+    T front() const { return (*this)[0]; }
+    T back() const { return (*this)[count_ - 1]; }
+    // Bytes held by the channel's storage.
+    size_t capacityBytes() const { return data_.capacity() * sizeof(Stored); }
+
+   private:
+    friend class Replay;
+    size_t Slot(int frame) const {
+      size_t i = head_ + static_cast<size_t>(frame);
+      return i >= data_.size() ? i - data_.size() : i;
+    }
+    // Appends; once the channel holds kMaxFrames the oldest element is overwritten, which
+    // moves frame 0 on to the next oldest.
+    void Append(T v) {
+      if (count_ < kMaxFrames) {
+        // Grow by doubling but never beyond the cap, so a full channel holds exactly kMaxFrames.
+        if (data_.size() == data_.capacity()) {
+          size_t want = data_.capacity() < 64 ? 64 : data_.capacity() * 2;
+          data_.reserve(want > kMaxFrames ? kMaxFrames : want);
+        }
+        data_.push_back(static_cast<Stored>(v));
+        ++count_;
+        return;
+      }
+      data_[head_] = static_cast<Stored>(v);
+      head_ = head_ + 1 == data_.size() ? 0 : head_ + 1;
+    }
+    void Clear() {
+      data_.clear();
+      head_ = 0;
+      count_ = 0;
+    }
+    std::vector<Stored> data_;
+    size_t head_ = 0;  // storage slot of frame 0 (stays 0 until the channel is full)
+    int count_ = 0;
+  };
+
+  // The trigger channel stores each distinct name once and a pointer per frame.
+  class TextChannel {
+   public:
+    int size() const { return names_.size(); }
+    bool empty() const { return names_.empty(); }
+    const std::string& operator[](int frame) const { return *names_[frame]; }
+    const std::string& front() const { return *names_.front(); }
+    const std::string& back() const { return *names_.back(); }
+    size_t capacityBytes() const { return names_.capacityBytes(); }
+
+   private:
+    friend class Replay;
+    Channel<const std::string*> names_;
+  };
+
+  // Puppet rig and scene references (scene-set).
+  engine::Ref<engine::Animator> anim;
+  engine::Ref<engine::GameObject> Character;
+  engine::Ref<engine::GameObject> player;
+  engine::Ref<IKFootPlacement> FootPlacement;
+  engine::Ref<engine::GameObject> Skateboard;
+  engine::Ref<engine::Animator> SkaterAnim;
+  engine::Ref<engine::GameObject> FrontTruck;
+  engine::Ref<engine::GameObject> BackTruck;
+  engine::Ref<engine::GameObject> Skater;
+  engine::Ref<engine::GameObject> Camera;
+  std::vector<engine::AudioClipPtr> land;
+  std::vector<engine::AudioClipPtr> pop;
+  std::vector<engine::AudioClipPtr> rolling;
+  std::vector<engine::AudioClipPtr> grind;
+  engine::Ref<engine::GameObject> FreeCam;
+  engine::Ref<engine::GameObject> gui;
+  engine::Ref<engine::GameObject> guiControls;
+  engine::Ref<engine::Slider> slider;
+  engine::Ref<engine::Slider> speedSlider;
+  engine::Ref<engine::Text> speedText;
+  engine::Ref<engine::Text> KeyFrameButtonText;
+  engine::Ref<engine::Text> FovSliderText;
+  engine::Ref<engine::Slider> FovSlider;
+  engine::Ref<LoadSettings> SettingsLoader;
+
+  // The recording.
+  Channel<float> timeStamps;
+  Channel<engine::Vec3> positions;
+  Channel<engine::Quat> rotations;
+  Channel<bool> isgrounded;
+  Channel<bool> switchStance;
+  Channel<bool> crouch;
+  TextChannel triggers;
+  Channel<engine::Quat> boardrotation;
+  Channel<float> footik;
+  Channel<engine::Quat> ftruckrotation;
+  Channel<engine::Quat> btruckrotation;
+  Channel<bool> isgrinding;
+  Channel<engine::Vec3> frontfootpos;
+  Channel<engine::Vec3> backfootpos;
+
+  int Frequency = 0;  // replay sampling setting; see SamplingInterval
+  float playSpeed = 1;
+  bool isPlaying = false;
+  int currentFrame = 0;
+
+ private:
+  engine::Ref<engine::AudioSource> audioSource;
+  float StartedPlaying = 0;
+
+ public:
+  engine::Ref<CameraKeyFrame> key;
+  engine::Ref<engine::Image> keyFrameIcon;
+  std::vector<engine::Ref<CameraKeyFrame>> CameraKeyFrames;
+
+ private:
+  std::vector<engine::Ref<engine::Image>> kficons;
+
+ public:
+  int currentCameraKeyFrame = 0;
+  bool PreviewMode = false;
+  float lastReplayKey = 0;  // game clock of the last cadence sample (kept by the skater's frame tick)
+
+ private:
+  bool inInReplayEditor = false;
+
+ public:
+  float lastFrameChangeTime = 0;
+
+ private:
+  float lastCamKeyFrameChange = 0;
+
+ public:
+  void Start() override;
+
+  // Appends one frame; the 10001st frame drops the oldest.
+  void SaveValue(float time, engine::Vec3 pos, engine::Quat rot, bool ground, const std::string& trigger,
+                 engine::Quat board_rot, float foot_ik, bool sw, bool cr, engine::Quat ftruckRot, engine::Quat btruckRot,
+                 bool grind, engine::Vec3 frontfoot, engine::Vec3 backfoot);
+  // Empties the recording and removes every camera key frame and marker icon.
+  void Reset();
+
+  // Seconds between cadence samples: 0.5 - 0.01 per step of Frequency, worked in single
+  // precision; 0 or less means a sample in every frame tick.
+  float SamplingInterval() const;
+  // Number of frames recorded (the length of every channel).
+  int frameCount() const { return timeStamps.size(); }
+  // Bytes held by the recording's storage (all channels and the trigger names).
+  size_t RecordingBytes() const;
+
+  // Read-only view of the marker icons for the headless trace and tests.
+  const std::vector<engine::Ref<engine::Image>>& KeyFrameIcons() const { return kficons; }
+
+ private:
+  friend struct ReplayTestAccess;  // lets tests place marker icons before the editor exists
+  const std::string* InternTrigger(const std::string& trigger);
+
+  // Distinct trigger names of the recording (trick names and "none"); emptied by Reset.
+  std::unordered_set<std::string> triggerNames_;
+  const std::string* lastTrigger_ = nullptr;
+};

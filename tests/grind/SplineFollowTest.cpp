@@ -1,0 +1,278 @@
+#include "grind/SplineFollow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "GrindTestScene.h"
+
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+
+// Fraction of the first segment at which the follower took up the grind.
+float EntryFraction(const GrindTestScene& s) { return (s.Now() - s.follower->timeStarted) / s.follower->duration; }
+
+TEST(GrindEntry, DirectionAndFractionFollowTheHorizontalVelocity) {
+  struct Case {
+    const char* name;
+    Vec3 velocity;
+    bool forward;
+  };
+  // Rail from x = -2 to x = 2; the skater's box front face sits 2.45 m from point 0.
+  const float along = 2.45f - Spline::kSweepRadius;
+  const Case cases[] = {
+      {"with the point order", {3, 0, 0}, true},
+      {"against the point order", {-3, 0, 0}, false},
+      {"slanted against the order", {-1, 0, 3}, false},
+      {"slanted with the order", {1, 0, 3}, true},
+      {"exactly across", {0, 0, 3}, true},
+      {"no horizontal motion", {0, -3, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GrindTestScene s;
+    s.TouchWith(c.velocity);
+    ASSERT_TRUE(s.follower->follow);
+    EXPECT_TRUE(s.skater->IsGrinding);
+    EXPECT_EQ(s.follower->Forward, c.forward);
+    EXPECT_EQ(s.follower->currentPoint, c.forward ? 0 : 1);
+    EXPECT_EQ(s.follower->nextPoint, c.forward ? 1 : -1);
+    EXPECT_NEAR(EntryFraction(s), c.forward ? along / 4 : 1 - along / 4, 0.01f);
+    EXPECT_FLOAT_EQ(s.follower->Speed, c.velocity.Length());
+    // The contact is remembered as the body's place, so the body keeps its offset from the rail.
+    EXPECT_EQ(s.follower->ContactPoint, Vec3(0.5f, 0, 0));
+    EXPECT_NEAR(s.follower->offset.x, 0.05f, 0.015f);
+  }
+}
+
+TEST(GrindEntry, BodyIsPlacedAtTheContactAndKeepsTheContactRotation) {
+  GrindTestScene::Layout layout;
+  layout.skaterRot = Quat::Euler(0, 30, 0);
+  GrindTestScene s(layout);
+  s.TouchWith({3, 0, 0});
+  EXPECT_LT(Quat::Angle(s.follower->OldRot, layout.skaterRot), 0.01f);
+  s.Frame();
+  ASSERT_TRUE(s.follower->follow);
+  // One frame of travel at 3 m/s beyond the contact, and the body's motion zeroed.
+  EXPECT_NEAR(s.body->transform().position().x, 0.5f + 3 * GrindTestScene::kFrame, 0.015f);
+  EXPECT_NEAR(s.body->transform().position().y, 0, 1e-4f);
+  EXPECT_EQ(s.body->velocity(), Vec3::Zero());
+  EXPECT_LT(Quat::Angle(s.body->transform().rotation(), layout.skaterRot), 0.01f);
+}
+
+TEST(GrindEntry, SpeedIsClampedAndSlowedOnSlowRails) {
+  struct Case {
+    float entrySpeed;
+    int layer;
+    float speed;
+  };
+  const float maxSpeed = 6.5f;  // the settings' default top speed
+  const Case cases[] = {
+      {0.3f, 0, 1},           {4, 0, 4},           {20, 0, maxSpeed},
+      {0.3f, 12, 1.0f / 6},   {4, 12, 4.0f / 6},   {20, 12, maxSpeed / 6},
+      {20, 10, maxSpeed},     {20, 9, maxSpeed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("entry " + std::to_string(c.entrySpeed) + " on layer " + std::to_string(c.layer));
+    GrindTestScene::Layout layout;
+    layout.railLayer = c.layer;
+    GrindTestScene s(layout);
+    ASSERT_EQ(s.skater->MaxSpeed, maxSpeed);
+    s.TouchWith({c.entrySpeed, 0, 0});
+    ASSERT_TRUE(s.follower->follow);
+    EXPECT_NEAR(s.follower->Speed, c.speed, 1e-5f);
+    EXPECT_NEAR(s.follower->duration, 4 / c.speed, 1e-4f);
+  }
+}
+
+TEST(GrindEntry, RailLayerPicksTheGrindSound) {
+  struct Case {
+    int layer;
+    const char* clip;  // null: the source is left alone
+  };
+  for (Case c : {Case{10, "rail"}, Case{9, "concrete"}, Case{12, nullptr}, Case{0, nullptr}}) {
+    SCOPED_TRACE("layer " + std::to_string(c.layer));
+    GrindTestScene::Layout layout;
+    layout.railLayer = c.layer;
+    GrindTestScene s(layout);
+    s.TouchWith({3, 0, 0});
+    ASSERT_TRUE(s.follower->follow);
+    if (c.clip) {
+      ASSERT_TRUE(s.audio->clip());
+      EXPECT_EQ(s.audio->clip()->name, c.clip);
+      EXPECT_TRUE(s.audio->isPlaying());
+    } else {
+      EXPECT_FALSE(s.audio->clip());
+      EXPECT_FALSE(s.audio->isPlaying());
+    }
+  }
+}
+
+TEST(GrindDelay, StartsOnlyHalfASecondAfterTheLastGrindEnded) {
+  struct Case {
+    double warmUp;  // game clock before the touching frame
+    float gap;      // seconds from the end of the last grind to the touch; < 0: no grind yet
+    bool accepted;
+  };
+  const Case cases[] = {
+      {0.75, 0.4f, false},
+      {0.75, 0.5f, true},
+      {0.75, 0.6f, true},
+      {0.25, -1, false},  // the clock has not reached half a second yet
+      {0.5, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("clock " + std::to_string(c.warmUp) + ", gap " + std::to_string(c.gap));
+    GrindTestScene s({}, c.warmUp);
+    ASSERT_EQ(s.engine.time().time, c.warmUp);
+    const float touch = static_cast<float>(c.warmUp) + GrindTestScene::kFrame;
+    if (c.gap >= 0) s.follower->lastGrindTime = touch - c.gap;
+    s.TouchWith({3, 0, 0});
+    ASSERT_EQ(s.Now(), touch);
+    EXPECT_EQ(s.follower->follow, c.accepted);
+    EXPECT_EQ(s.skater->IsGrinding, c.accepted);
+    // Every touch that finds the skater off the rail is sampled, refused or not: the frame's
+    // cadence sample, then the grind entry.
+    ASSERT_EQ(s.replay->frameCount(), 2);
+    EXPECT_EQ(s.replay->timeStamps[1], touch);
+    EXPECT_EQ(s.replay->isgrinding[1], c.accepted);
+  }
+}
+
+TEST(GrindDelay, TouchWhileGrindingIsIgnored) {
+  GrindTestScene s;
+  s.TouchWith({3, 0, 0});
+  ASSERT_TRUE(s.follower->follow);
+  const float started = s.follower->timeStarted;
+  const int frames = s.replay->frameCount();
+  s.skater->StartFollow(0, 1, s.rail, 0.1f, {-1.9f, 0, 0});
+  EXPECT_EQ(s.follower->timeStarted, started);
+  EXPECT_EQ(s.follower->currentPoint, 0);
+  EXPECT_EQ(s.replay->frameCount(), frames);
+}
+
+TEST(GrindExit, AtThePathEndLaunchesAlongTheLastSegment) {
+  struct Case {
+    const char* name;
+    std::vector<Vec3> points;
+    Vec3 skaterPos;
+    Vec3 velocity;
+    float maxSpeed;
+    int lastPoint;
+    Vec3 exitVelocity;
+  };
+  const Case cases[] = {
+      {"forward off the last point", {{-2, 0, 0}, {2, 0, 0}}, {1.5f, 0, 0}, {4, 0, 0}, 6.5f, 1, {4, 0, 0}},
+      {"backward off the first point", {{-2, 0, 0}, {2, 0, 0}}, {-1.5f, 0, 0}, {-4, 0, 0}, 6.5f, 0, {-4, 0, 0}},
+      {"slow exit is pushed at 1 m/s", {{-2, 0, 0}, {2, 0, 0}}, {1.7f, 0, 0}, {0.2f, 0, 0}, 6.5f, 1, {1, 0, 0}},
+      {"fast exit is pushed at 7 m/s", {{-2, 0, 0}, {2, 0, 0}}, {0.5f, 0, 0}, {9, 0, 0}, 10, 1, {7, 0, 0}},
+      {"round a corner, out along the last segment", {{-2, 0, 0}, {0, 0, 0}, {0, 0, 2}}, {-1, 0, 0}, {3, 0, 0},
+       6.5f, 2, {0, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GrindTestScene::Layout layout;
+    layout.railPoints = c.points;
+    layout.skaterPos = c.skaterPos;
+    layout.skaterRot = Quat::Euler(10, 30, 5);
+    GrindTestScene s(layout);
+    s.skater->MaxSpeed = c.maxSpeed;
+    s.TouchWith(c.velocity);
+    ASSERT_TRUE(s.follower->follow);
+    engine::LogCapture log;
+    s.RunUntilGrindEnds();
+    ASSERT_FALSE(s.follower->follow);
+    EXPECT_FALSE(s.skater->IsGrinding);
+    EXPECT_TRUE(log.Contains("Stop Follow"));
+    EXPECT_EQ(s.follower->currentPoint + s.follower->nextPoint, c.lastPoint);
+    EXPECT_LT(Vec3::Distance(s.body->transform().position() - s.follower->offset, c.points[c.lastPoint]), 0.1f);
+    EXPECT_EQ(s.follower->lastGrindTime, s.Now());
+    // Launched along the last segment; pitch and roll dropped, heading kept.
+    EXPECT_LT(Vec3::Distance(s.body->velocity(), c.exitVelocity), 1e-3f);
+    const Vec3 euler = s.body->transform().eulerAngles();
+    EXPECT_NEAR(euler.y, 30, 0.01f);
+    EXPECT_LT(Quat::Angle(s.body->transform().rotation(), Quat::Euler(0, euler.y, 0)), 0.01f);
+    // Right after the exit the rail touches the skater again but the re-grind delay refuses it.
+    s.Frame();
+    EXPECT_FALSE(s.follower->follow);
+  }
+}
+
+TEST(GrindExit, CornerIsTakenAtTheInnerPoint) {
+  GrindTestScene::Layout layout;
+  layout.railPoints = {{-2, 0, 0}, {0, 0, 0}, {0, 0, 2}};
+  layout.skaterPos = {-1, 0, 0};
+  GrindTestScene s(layout);
+  s.TouchWith({3, 0, 0});
+  engine::LogCapture log;
+  while (s.follower->follow && s.follower->currentPoint == 0) s.Frame();
+  ASSERT_TRUE(s.follower->follow);
+  EXPECT_EQ(s.follower->currentPoint, 1);
+  EXPECT_EQ(s.follower->timeStarted, s.Now());
+  EXPECT_NEAR(s.follower->duration, 2.0f / 3, 1e-5f);
+  EXPECT_TRUE(log.Contains("NextPoint: 2"));
+  s.Frame();
+  EXPECT_GT(s.body->transform().position().z, 0);
+}
+
+TEST(GrindExit, PopEndsTheGrindBeforeItsOwnForce) {
+  GrindTestScene s;
+  s.TouchWith({3, 0, 0});
+  s.Frame();
+  ASSERT_TRUE(s.follower->follow);
+  s.skater->Pop();
+  EXPECT_FALSE(s.follower->follow);
+  EXPECT_FALSE(s.skater->IsGrinding);
+  EXPECT_EQ(s.follower->lastGrindTime, s.Now());
+  // The exit push along the rail.
+  EXPECT_NEAR(s.body->velocity().x, 3, 1e-3f);
+  // Further frames leave the body to physics.
+  const Vec3 before = s.body->transform().position();
+  s.Frame();
+  s.Frame();
+  EXPECT_GT(s.body->transform().position().x, before.x);
+}
+
+TEST(GrindExit, RespawnEndsTheGrindAndStopFollowIsIdempotent) {
+  GrindTestScene s;
+  s.TouchWith({3, 0, 0});
+  s.Frame();
+  ASSERT_TRUE(s.follower->follow);
+  s.skater->MoveToSpawnPoint();
+  EXPECT_FALSE(s.follower->follow);
+  EXPECT_FALSE(s.skater->IsGrinding);
+  const float ended = s.follower->lastGrindTime;
+  s.Frame();
+  s.follower->StopFollow();
+  EXPECT_EQ(s.follower->lastGrindTime, ended);
+}
+
+TEST(GrindFollow, StandsStillWhileTheClockStopsAndOffersItsQueries) {
+  GrindTestScene::Layout layout;
+  layout.railPoints = {{-2, 0, 0}, {0, 0, 0}, {2, 0, 0}, {4, 0, 0}};
+  layout.skaterPos = {-1, 0, 0};
+  GrindTestScene s(layout);
+  s.TouchWith({2, 0, 0});
+  s.Frame();
+  ASSERT_TRUE(s.follower->follow);
+  EXPECT_TRUE(s.follower->hasNextPoint());  // heading for point 1 of 0..3
+  s.engine.time().timeScale = 0;
+  const Vec3 held = s.body->transform().position();
+  for (int i = 0; i < 5; ++i) s.Frame();
+  EXPECT_EQ(s.body->transform().position(), held);
+  s.engine.time().timeScale = 1;
+
+  const float now = s.Now();
+  EXPECT_FLOAT_EQ(s.follower->LastGrindTime(), now - s.follower->lastGrindTime);
+  EXPECT_EQ(s.follower->Lerp({0, 0, 0}, {4, 0, 0}, now - 1, 4), Vec3(1, 0, 0));
+  EXPECT_EQ(s.follower->Lerp({0, 0, 0}, {4, 0, 0}, now - 9, 4), Vec3(4, 0, 0));
+  s.follower->currentPoint = 1;  // heading for point 2: still inner
+  EXPECT_TRUE(s.follower->hasNextPoint());
+  s.follower->currentPoint = 2;  // heading for the last point
+  EXPECT_FALSE(s.follower->hasNextPoint());
+}
+
+}  // namespace
