@@ -26,7 +26,7 @@ class Settings : public engine::Behaviour {
   // Reads "/settings.data" (writing it first when missing); false when the file cannot be read.
   static bool ReadSettings(const std::string& dataFolder);
   static bool WriteSettings(const std::string& dataFolder);
-  // Back to the process-start values (tests).
+  // Back to the process-start values, and the next main menu reads the file again (tests).
   static void ResetToDefaults();
 
   void Start() override;

@@ -1,0 +1,319 @@
+#include "profile/GameProfile.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "profile/DataFile.h"
+
+engine::Ref<GameProfile> GameProfile::instance;
+std::unique_ptr<GameProfile> GameProfile::detached_;
+
+namespace {
+
+const char* const kFileName = "/player.data";
+const char* const kHeader = "#PlayerData#";
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+int SaturatingAdd(int a, int b) {
+  const int64_t sum = int64_t(a) + b;
+  if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return int(sum);
+}
+
+// Twice the threshold in single precision, nearest integer with ties to even; beyond the 32-bit
+// range it stays at the largest (or smallest) value instead of overflowing.
+int DoubledThreshold(int threshold) {
+  const float doubled = std::nearbyint(2.0f * float(threshold));
+  if (doubled >= 2147483648.0f) return std::numeric_limits<int>::max();
+  if (doubled < -2147483648.0f) return std::numeric_limits<int>::min();
+  return int(doubled);
+}
+
+void SetText(const engine::Ref<engine::Text>& widget, const std::string& text) {
+  if (widget) widget->text = text;
+}
+
+void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+}  // namespace
+
+const std::array<GameProfile::Slot, 8>& GameProfile::Slots() {
+  static const std::array<Slot, 8> slots = {{
+      {ItemType::Deck, "Default Deck", "deck", &GameProfile::SkateMaterial, &GameProfile::SkateName,
+       &GameProfile::SkateList, &GameProfile::DefaultDeck},
+      {ItemType::DeckWear, "Default DeckWear", "deckwear", &GameProfile::DeckWearMaterial, &GameProfile::DeckWearName,
+       &GameProfile::DeckWearList, &GameProfile::DefaultDeckWear},
+      {ItemType::Grip, "Default Grip", "grip", &GameProfile::GripMaterial, &GameProfile::GripName,
+       &GameProfile::GripList, &GameProfile::DefaultGrip},
+      {ItemType::Top, "Default Top", "top", &GameProfile::TopMaterial, &GameProfile::TopName, &GameProfile::TopList,
+       &GameProfile::DefaultTop},
+      {ItemType::Bottom, "Default Bottom", "bottom", &GameProfile::BottomMaterial, &GameProfile::BottomName,
+       &GameProfile::BottomList, &GameProfile::DefaultBottom},
+      {ItemType::Shoes, "Default Shoes", "shoes", &GameProfile::ShoesMaterial, &GameProfile::ShoesName,
+       &GameProfile::ShoesList, &GameProfile::DefaultShoes},
+      {ItemType::Skin, "Default Skin", "skin", &GameProfile::SkinMaterial, &GameProfile::SkinName,
+       &GameProfile::SkinList, &GameProfile::DefaultSkin},
+      {ItemType::Wheels, "Default Wheels", "wheel", &GameProfile::WheelMaterial, &GameProfile::WheelName,
+       &GameProfile::WheelsList, &GameProfile::DefaultWheels},
+  }};
+  return slots;
+}
+
+const GameProfile::Slot* GameProfile::SlotOf(ItemType type) {
+  for (const Slot& slot : Slots())
+    if (slot.type == type) return &slot;
+  return nullptr;
+}
+
+GameProfile* GameProfile::GetInstance() { return instance.Get(); }
+
+void GameProfile::Awake() {
+  dataFolder_ = engine().platform().dataFolder();
+  custom_path = dataFolder_ + "/Customization/";
+}
+
+void GameProfile::Start() {
+  instance.Reset(this);
+  detached_.reset();
+
+  for (const Slot& slot : Slots())
+    if (this->*slot.material) (this->*slot.material)->SetMainTexture(this->*slot.builtInTexture);
+
+  AddDefaultCustomization();
+  AddCustomizationFolder();
+  // An unreadable file leaves the widgets as the scene made them and re-applies nothing.
+  if (!ReadSettings()) return;
+  UpdateUI();
+
+  for (std::string GameProfile::*saved : {&GameProfile::SkateName, &GameProfile::DeckWearName, &GameProfile::GripName,
+                                          &GameProfile::WheelName, &GameProfile::TopName, &GameProfile::BottomName,
+                                          &GameProfile::ShoesName, &GameProfile::SkinName}) {
+    if ((this->*saved).empty()) continue;
+    if (std::optional<Item> item = GetItemByName(this->*saved)) SwitchItem(*item);
+  }
+}
+
+void GameProfile::OnApplicationQuit() { WriteSettings(); }
+
+void GameProfile::OnDestroy() {
+  if (instance.Get() != this) return;
+  detached_ = DetachedCopy();
+  instance.Reset(detached_.get());
+}
+
+std::unique_ptr<GameProfile> GameProfile::DetachedCopy() const {
+  auto copy = std::make_unique<GameProfile>();
+  copy->custom_path = custom_path;
+  copy->ItemsAvaible = ItemsAvaible;
+  copy->Balance = Balance;
+  copy->Username = Username;
+  copy->CurrentLevel = CurrentLevel;
+  copy->CurrentXP = CurrentXP;
+  copy->NextLevelXP = NextLevelXP;
+  copy->LastLevelXP = LastLevelXP;
+  for (const Slot& slot : Slots()) {
+    copy.get()->*slot.material = this->*slot.material;
+    copy.get()->*slot.savedName = this->*slot.savedName;
+    copy.get()->*slot.builtInTexture = this->*slot.builtInTexture;
+  }
+  // Widgets, lists and panels belong to the ended scene: the copy's references stay null.
+  copy->dataFolder_ = dataFolder_;
+  return copy;
+}
+
+DataFile::Table GameProfile::FileTable() {
+  return {DataFile::Text("Username", &Username),     DataFile::Int("CurrentLevel", &CurrentLevel),
+          DataFile::Int("CurrentXP", &CurrentXP),     DataFile::Int("LastLevelXP", &LastLevelXP),
+          DataFile::Int("NextLevelXP", &NextLevelXP), DataFile::Int("Balance", &Balance),
+          DataFile::Text("SkateName", &SkateName),    DataFile::Text("DeckWearName", &DeckWearName),
+          DataFile::Text("GripName", &GripName),      DataFile::Text("TopName", &TopName),
+          DataFile::Text("BottomName", &BottomName),  DataFile::Text("ShoesName", &ShoesName),
+          DataFile::Text("SkinName", &SkinName),      DataFile::Text("WheelName", &WheelName)};
+}
+
+bool GameProfile::ReadSettings() {
+  const std::string path = dataFolder_ + kFileName;
+  if (!engine::files::FileExists(path)) {
+    Show(UsernameMenu, true);
+    Show(MainMenu, false);
+    return true;
+  }
+  Show(UsernameMenu, false);
+  Show(MainMenu, true);
+  if (DataFile::Read(path, FileTable())) return true;
+  // The next write replaces the file; keep the unreadable one for the player or support.
+  DataFile::PreserveUnreadable(path);
+  return false;
+}
+
+bool GameProfile::WriteSettings() {
+  return bool(DataFile::Write(dataFolder_ + kFileName, kHeader, FileTable()));
+}
+
+void GameProfile::SaveProfile() {
+  if (UsernameField && UsernameField->text().empty()) UsernameField->SetText("Player");
+  Show(UsernameMenu, false);
+  Show(MainMenu, true);
+  Username = UsernameField ? UsernameField->text() : "Player";
+  WriteSettings();
+  UpdateUI();
+}
+
+void GameProfile::AddXP(int xp) {
+  CurrentXP = SaturatingAdd(CurrentXP, xp);
+  if (CurrentXP > NextLevelXP) {
+    LastLevelXP = NextLevelXP;
+    NextLevelXP = DoubledThreshold(NextLevelXP);
+    CurrentLevel = SaturatingAdd(CurrentLevel, 1);
+    if (LevelSlider) {
+      LevelSlider->SetMin(float(LastLevelXP));
+      LevelSlider->SetMax(float(NextLevelXP));
+    }
+  }
+  WriteSettings();
+  UpdateUI();
+}
+
+void GameProfile::UpdateUI() {
+  SetText(UsernameText, Username);
+  SetText(LevelText, "Level : " + std::to_string(CurrentLevel));
+  SetText(BalanceText, "Balance : " + std::to_string(Balance) + "$");
+  SetText(CurLevelNbr, std::to_string(CurrentLevel));
+  if (LevelSlider) {
+    LevelSlider->SetMin(float(LastLevelXP));
+    LevelSlider->SetMax(float(NextLevelXP));
+    LevelSlider->SetValue(float(CurrentXP));
+  }
+  if (CurrentLevel <= 998) SetText(NextLevelNbr, std::to_string(CurrentLevel + 1));
+}
+
+void GameProfile::AddDefaultCustomization() {
+  ItemsAvaible.clear();
+  for (const Slot& slot : Slots()) {
+    ItemsAvaible.emplace_back(slot.builtInName, this->*slot.builtInTexture, slot.type);
+    if (const auto& list = this->*slot.list) list->AddOptions({slot.builtInName});
+  }
+}
+
+void GameProfile::AddCustomizationFolder() {
+  if (!engine::files::DirectoryExists(custom_path)) {
+    if (!engine::files::CreateDirectory(custom_path))
+      engine::Log::Error("Cannot create the customization folder '" + custom_path + "'");
+    return;
+  }
+  for (const std::string& file : engine::files::ListFiles(custom_path)) {
+    const std::string base = engine::files::FileNameWithoutExtension(file);
+    const size_t first = base.find('_');
+    // Without "_" (or with nothing after it) the file names no item.
+    if (first == std::string::npos || first + 1 == base.size() || base[first + 1] == '_') {
+      engine::Log::Warning("Customization file '" + engine::files::FileName(file) +
+                           "' is not named slot_name; skipped");
+      continue;
+    }
+    engine::TexturePtr texture = LoadPNG(file);
+    if (!texture) continue;
+    const std::string prefix = Lower(base.substr(0, first));
+    const size_t second = base.find('_', first + 1);
+    const std::string name = base.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+
+    ItemType type = ItemType::Unknown;
+    for (const Slot& slot : Slots()) {
+      if (prefix != slot.filePrefix) continue;
+      type = slot.type;
+      if (const auto& list = this->*slot.list) list->AddOptions({name});
+      break;
+    }
+    ItemsAvaible.emplace_back(name, texture, type);
+  }
+}
+
+engine::TexturePtr GameProfile::LoadPNG(const std::string& filePath) {
+  if (!engine::files::FileExists(filePath)) return nullptr;
+  auto bytes = engine::files::ReadAllBytes(filePath);
+  if (!bytes) {
+    engine::Log::Warning("Cannot read customization image '" + filePath + "'; skipped");
+    return nullptr;
+  }
+  auto texture = std::make_shared<engine::Texture>(2, 2);
+  std::string error;
+  if (!texture->LoadImage(*bytes, &error)) {
+    engine::Log::Warning("Customization image '" + filePath + "' cannot be used (" + error + "); skipped");
+    return nullptr;
+  }
+  texture->name = engine::files::FileNameWithoutExtension(filePath);
+  return texture;
+}
+
+void GameProfile::RefreshCustomization() {
+  ItemsAvaible.clear();
+  for (const Slot& slot : Slots())
+    if (const auto& list = this->*slot.list) list->ClearOptions();
+  AddDefaultCustomization();
+  AddCustomizationFolder();
+}
+
+std::optional<Item> GameProfile::GetItemByName(const std::string& name) const {
+  const std::string wanted = Lower(name);
+  for (const Item& item : ItemsAvaible)
+    if (Lower(item.Name) == wanted) return item;
+  return std::nullopt;
+}
+
+int GameProfile::GetItemId(const Item& it) const {
+  for (size_t i = 0; i < ItemsAvaible.size(); ++i)
+    if (ItemsAvaible[i].Name == it.Name) return int(i);
+  return 0;
+}
+
+void GameProfile::SwitchItem(const Item& i) {
+  engine::Log::Info(i.Name);
+  if (const Slot* slot = SlotOf(i.Type)) {
+    if (this->*slot->material) (this->*slot->material)->SetMainTexture(i.Texture);
+    this->*slot->savedName = i.Name;
+    // The slot's list shows the applied entry (also when re-applied at start).
+    if (const auto& list = this->*slot->list) {
+      const auto& options = list->options();
+      for (size_t k = 0; k < options.size(); ++k)
+        if (options[k] == i.Name) {
+          list->SetValueWithoutNotify(int(k));
+          break;
+        }
+    }
+  }
+  WriteSettings();
+}
+
+void GameProfile::SelectFrom(const engine::Ref<engine::Dropdown>& list) {
+  if (!list) return;
+  if (std::optional<Item> item = GetItemByName(list->OptionText(list->value()))) SwitchItem(*item);
+}
+
+void GameProfile::SelectDeck() { SelectFrom(SkateList); }
+void GameProfile::SelectDeckWear() { SelectFrom(DeckWearList); }
+void GameProfile::SelectGrip() { SelectFrom(GripList); }
+void GameProfile::SelectTop() {
+  if (TopList) engine::Log::Info(std::to_string(TopList->value()));
+  SelectFrom(TopList);
+}
+void GameProfile::SelectBottom() { SelectFrom(BottomList); }
+void GameProfile::SelectShoes() { SelectFrom(ShoesList); }
+void GameProfile::SelectSkin() { SelectFrom(SkinList); }
+void GameProfile::SelectWheel() { SelectFrom(WheelsList); }
+
+const std::string& GameProfile::SavedName(ItemType type) const {
+  static const std::string none;
+  const Slot* slot = SlotOf(type);
+  return slot ? this->*slot->savedName : none;
+}

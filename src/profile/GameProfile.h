@@ -1,0 +1,128 @@
+#pragma once
+// The player profile: name, level, experience, money and the chosen item per customization
+// slot, with the catalogue of items and the main menu's profile widgets. Stored in
+// "/player.data", written at every change and at quit.
+//
+// The profile that started last is the process-wide instance. When its scene ends, a detached
+// copy (its values, the data folder, no scene objects) stays registered, so the arcade can pay
+// into it from a level; refreshing its widgets then does nothing, and the next main menu's
+// profile replaces it and reads the file the copy wrote.
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/Texture.h"
+#include "engine/ui/Widget.h"
+#include "profile/DataFile.h"
+#include "profile/Item.h"
+
+class GameProfile : public engine::Behaviour {
+ private:
+  std::string custom_path;  // the customization folder: data folder + "/Customization/"
+
+ public:
+  std::vector<Item> ItemsAvaible;  // the catalogue: eight built-in items, then the folder's
+  int Balance = 0;
+  std::string Username;
+  int CurrentLevel = 0;
+  int CurrentXP = 0;    // total experience earned, never reset
+  int NextLevelXP = 0;  // must be passed for the next level; keep it positive
+  int LastLevelXP = 0;  // passed for the current level; the progress bar's low end
+
+  engine::MaterialPtr DeckWearMaterial, SkateMaterial, GripMaterial, TopMaterial, WheelMaterial, BottomMaterial,
+      ShoesMaterial, SkinMaterial;
+
+ private:
+  std::string DeckWearName, SkateName, GripName, WheelName, TopName, BottomName, ShoesName, SkinName;
+
+ public:
+  engine::Ref<engine::Dropdown> SkateList, DeckWearList, GripList, WheelsList, TopList, BottomList, ShoesList,
+      SkinList;
+  engine::TexturePtr DefaultDeck, DefaultDeckWear, DefaultGrip, DefaultWheels, DefaultTop, DefaultBottom,
+      DefaultShoes, DefaultSkin;
+
+  engine::Ref<engine::Text> UsernameText;
+  engine::Ref<engine::Text> LevelText;
+  engine::Ref<engine::Slider> LevelSlider;
+  engine::Ref<engine::Text> CurLevelNbr;
+  engine::Ref<engine::Text> NextLevelNbr;
+  engine::Ref<engine::Text> BalanceText;
+  engine::Ref<engine::InputField> UsernameField;
+  engine::Ref<engine::GameObject> MainMenu;      // the main menu panel
+  engine::Ref<engine::GameObject> UsernameMenu;  // the name prompt panel
+
+  // The registered profile, or null before any profile has started.
+  static GameProfile* GetInstance();
+
+  // Reads "/player.data" and chooses between the name prompt (no file) and the main menu.
+  // False when the file exists but cannot be read.
+  bool ReadSettings();
+  bool WriteSettings();
+  // The name prompt's confirm control: an empty name becomes "Player".
+  void SaveProfile();
+  // Adds experience, gains at most one level, writes the file and refreshes the widgets.
+  void AddXP(int xp);
+  void UpdateUI();
+
+  // The catalogue.
+  void AddDefaultCustomization();
+  void AddCustomizationFolder();
+  // The image at filePath as a texture; null (with a log line) when it is missing or is not a
+  // readable PNG or JPEG.
+  static engine::TexturePtr LoadPNG(const std::string& filePath);
+  void RefreshCustomization();
+  // First item whose name equals `name`, both lower-cased.
+  std::optional<Item> GetItemByName(const std::string& name) const;
+  // Position of the first item with exactly this name; 0 when none.
+  int GetItemId(const Item& it) const;
+  // Puts the item's texture on its slot's material, remembers its name and writes the profile.
+  void SwitchItem(const Item& i);
+
+  // Bound to the eight lists' value-changed events.
+  void SelectDeck();
+  void SelectDeckWear();
+  void SelectGrip();
+  void SelectTop();
+  void SelectBottom();
+  void SelectShoes();
+  void SelectSkin();
+  void SelectWheel();
+
+  // The name of the item last chosen for a slot ("" for none or `Unknown`).
+  const std::string& SavedName(ItemType type) const;
+  const std::string& customPath() const { return custom_path; }
+
+  void Awake() override;
+  void Start() override;
+  void OnApplicationQuit() override;
+  void OnDestroy() override;
+
+ private:
+  struct Slot {
+    ItemType type;
+    const char* builtInName;
+    const char* filePrefix;
+    engine::MaterialPtr GameProfile::*material;
+    std::string GameProfile::*savedName;
+    engine::Ref<engine::Dropdown> GameProfile::*list;
+    engine::TexturePtr GameProfile::*builtInTexture;
+  };
+  // The eight slots in slot order (deck, deck wear, grip, top, bottom, shoes, skin, wheels).
+  static const std::array<Slot, 8>& Slots();
+  static const Slot* SlotOf(ItemType type);
+  void SelectFrom(const engine::Ref<engine::Dropdown>& list);
+  std::unique_ptr<GameProfile> DetachedCopy() const;
+  // The file's keys in write order.
+  DataFile::Table FileTable();
+
+  std::string dataFolder_;  // taken at creation, so a detached profile still writes its file
+
+  static engine::Ref<GameProfile> instance;
+  static std::unique_ptr<GameProfile> detached_;  // the copy left behind by an ended scene
+};

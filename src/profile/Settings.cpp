@@ -1,0 +1,77 @@
+#include "profile/Settings.h"
+
+#include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "profile/DataFile.h"
+
+namespace {
+
+const char* const kFileName = "/settings.data";
+const char* const kHeader = "#Settings#";
+
+// The settings menu changes the fields in memory; reading the file again on every return to the
+// main menu would throw those changes away, so the file is read once per run.
+bool readThisRun = false;
+
+// Entries in write order. DeckWidth is written before DeckLength; `Arcade` is never stored.
+DataFile::Table Table() {
+  return {
+      DataFile::Bool("PostProcessing", &Settings::PostProcessing),
+      DataFile::Bool("FisheyeCam", &Settings::FisheyeCam),
+      DataFile::Bool("Terrains", &Settings::Terrain),
+      DataFile::Bool("Shadows", &Settings::Shadows),
+      DataFile::Bool("Replays", &Settings::Replay),
+      DataFile::Int("ReplayFreq", &Settings::ReplayFreq),
+      DataFile::Int("QualityLevel", &Settings::QualityLevel),
+      DataFile::Float("DeckWidth", &Settings::DeckWidth),
+      DataFile::Float("DeckLength", &Settings::DeckLength),
+      DataFile::Float("PopForce", &Settings::PopForce),
+      DataFile::Float("MaxSpeed", &Settings::MaxSpeed),
+      DataFile::Float("WheelSize", &Settings::WheelSize),
+      DataFile::Int("Haircut", &Settings::Haircut),
+  };
+}
+
+}  // namespace
+
+bool Settings::ReadSettings(const std::string& dataFolder) {
+  const std::string path = dataFolder + kFileName;
+  if (!engine::files::FileExists(path) && !WriteSettings(dataFolder)) return false;
+  if (DataFile::Read(path, Table())) return true;
+  // The next write at quit replaces the file; keep the unreadable one for the player or support.
+  DataFile::PreserveUnreadable(path);
+  return false;
+}
+
+bool Settings::WriteSettings(const std::string& dataFolder) {
+  return bool(DataFile::Write(dataFolder + kFileName, kHeader, Table()));
+}
+
+void Settings::ResetToDefaults() {
+  PostProcessing = false;
+  FisheyeCam = false;
+  Terrain = false;
+  Shadows = true;
+  Replay = true;
+  ReplayFreq = 25;
+  QualityLevel = 0;
+  Arcade = true;
+  DeckLength = 1;
+  DeckWidth = 1;
+  WheelSize = 1;
+  PopForce = 220;
+  MaxSpeed = 6.5f;
+  Haircut = 0;
+  readThisRun = false;
+}
+
+void Settings::Start() {
+  if (readThisRun) return;
+  readThisRun = true;
+  engine::Platform& platform = engine().platform();
+  // An unreadable file leaves the quality level as the platform has it.
+  if (ReadSettings(platform.dataFolder())) platform.SetQualityLevel(QualityLevel);
+}
+
+void Settings::OnApplicationQuit() { WriteSettings(engine().platform().dataFolder()); }

@@ -1,0 +1,100 @@
+#include "profile/Settings.h"
+
+#include "ProfileTestSupport.h"
+#include "engine/Log.h"
+#include "engine/Math.h"
+
+namespace {
+
+using profiletest::DataFolderTest;
+
+const std::string kDefaultText =
+    "#Settings#\nPostProcessing:False\nFisheyeCam:False\nTerrains:False\nShadows:True\nReplays:True\n"
+    "ReplayFreq:25\nQualityLevel:0\nDeckWidth:1\nDeckLength:1\nPopForce:220\nMaxSpeed:6.5\nWheelSize:1\nHaircut:0";
+
+class SettingsTest : public DataFolderTest {
+ protected:
+  void StartMenu() {
+    Load(0, [](engine::Scene& s) { s.CreateObject("Settings")->AddComponent<Settings>(); });
+  }
+};
+
+TEST_F(SettingsTest, FirstStartWritesTheDefaultsAndAppliesTheQualityLevel) {
+  ASSERT_NE(engine.platform().qualityLevel(), 0);
+  StartMenu();
+  EXPECT_EQ(OpenSealed("/settings.data"), kDefaultText);
+  EXPECT_EQ(kDefaultText.size(), 191u);
+  EXPECT_EQ(RawFile("/settings.data").size(), 344u);
+  EXPECT_EQ(engine.platform().qualityLevel(), 0);
+  EXPECT_FLOAT_EQ(Settings::MaxSpeed, 6.5f);
+}
+
+TEST_F(SettingsTest, MissingKeysKeepTheirValuesAndTheArcadeLineIsIgnored) {
+  WriteSealed("/settings.data", "#Settings#\nMaxSpeed:8\narcade:False\nQualityLevel:1\nSHADOWS: false ");
+  Settings::Arcade = true;
+  StartMenu();
+  EXPECT_FLOAT_EQ(Settings::MaxSpeed, 8);
+  EXPECT_FALSE(Settings::Shadows);
+  EXPECT_TRUE(Settings::Arcade);
+  EXPECT_FLOAT_EQ(Settings::PopForce, 220);
+  EXPECT_EQ(Settings::ReplayFreq, 25);
+  EXPECT_EQ(engine.platform().qualityLevel(), 1);
+
+  engine.Quit();  // the write at quit adds the missing keys
+  std::string text = OpenSealed("/settings.data");
+  EXPECT_NE(text.find("\nPopForce:220\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nShadows:False\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("rcade"), std::string::npos) << text;
+}
+
+TEST_F(SettingsTest, FloatsRoundTripExactly) {
+  Settings::DeckWidth = 1.2f;
+  Settings::WheelSize = 0.0001f;
+  Settings::PopForce = 1e8f;
+  ASSERT_TRUE(Settings::WriteSettings(dir));
+  const std::string text = OpenSealed("/settings.data");
+  EXPECT_NE(text.find("\nDeckWidth:1.2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nPopForce:1E+08\n"), std::string::npos) << text;
+
+  Settings::DeckWidth = Settings::WheelSize = Settings::PopForce = 0;
+  ASSERT_TRUE(Settings::ReadSettings(dir));
+  EXPECT_EQ(Settings::DeckWidth, 1.2f);
+  EXPECT_EQ(Settings::WheelSize, 0.0001f);
+  EXPECT_EQ(Settings::PopForce, 1e8f);
+}
+
+TEST_F(SettingsTest, IsReadOnlyAtTheFirstMenuOfARunAndWrittenAtQuit) {
+  StartMenu();
+  Settings::MaxSpeed = 9;  // changed in the settings page, not yet written
+  StartMenu();             // back from a level
+  EXPECT_FLOAT_EQ(Settings::MaxSpeed, 9);
+  engine.Quit();
+  EXPECT_NE(OpenSealed("/settings.data").find("\nMaxSpeed:9\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, AnUnreadableFileIsKeptAndReplacedAtQuit) {
+  ASSERT_TRUE(engine::files::WriteAllTextAtomic(Path("/settings.data"), "not a sealed file"));
+  const int qualityBefore = engine.platform().qualityLevel();
+  engine::LogCapture log;
+  StartMenu();
+  EXPECT_GE(log.Count(engine::LogLevel::Error), 1);
+  EXPECT_EQ(engine.platform().qualityLevel(), qualityBefore);  // not applied
+  EXPECT_FLOAT_EQ(Settings::MaxSpeed, 6.5f);
+  EXPECT_EQ(RawFile("/settings.data.unreadable"), "not a sealed file");
+
+  engine.Quit();
+  EXPECT_EQ(OpenSealed("/settings.data"), kDefaultText);
+  EXPECT_EQ(RawFile("/settings.data.unreadable"), "not a sealed file");
+}
+
+TEST_F(SettingsTest, ABadLineEndsTheReadWithTheLinesBeforeItApplied) {
+  WriteSealed("/settings.data", "#Settings#\nReplayFreq:30\nHaircut:two\nMaxSpeed:8");
+  const int qualityBefore = engine.platform().qualityLevel();
+  StartMenu();
+  EXPECT_EQ(Settings::ReplayFreq, 30);
+  EXPECT_EQ(Settings::Haircut, 0);
+  EXPECT_FLOAT_EQ(Settings::MaxSpeed, 6.5f);
+  EXPECT_EQ(engine.platform().qualityLevel(), qualityBefore);
+}
+
+}  // namespace
