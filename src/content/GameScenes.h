@@ -1,6 +1,7 @@
 #pragma once
 // The game's scenes by index: 0 the main menu, 1..k the parks.
 #include <string>
+#include <vector>
 
 namespace engine {
 class Engine;
@@ -13,3 +14,9 @@ struct SceneOptions {
 // Registers every scene with the engine. False (with a message naming the file and the
 // problem) when a park file cannot be used.
 bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std::string& error);
+
+// The folder of the park files: $PLANKRUNNER_PARKS_DIR when set, else data/parks next to the
+// executable (or one folder up), else the source tree's data/parks.
+std::string FindParksFolder();
+// The park files of a folder (*.json), in file-name order.
+std::vector<std::string> ListParkFiles(const std::string& folder);

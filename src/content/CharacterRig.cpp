@@ -1,0 +1,300 @@
+#include "content/CharacterRig.h"
+
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/animation/Animator.h"
+#include "engine/graphics/MeshRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+const char* kHips = "Hips";
+const char* kSpine = "Hips/Spine";
+const char* kChest = "Hips/Spine/Chest";
+const char* kHead = "Hips/Spine/Chest/Head";
+const char* kLeftArm = "Hips/Spine/Chest/LeftArm";
+const char* kLeftForeArm = "Hips/Spine/Chest/LeftArm/LeftForeArm";
+const char* kRightArm = "Hips/Spine/Chest/RightArm";
+const char* kRightForeArm = "Hips/Spine/Chest/RightArm/RightForeArm";
+const char* kLeftUpLeg = "Hips/LeftUpLeg";
+const char* kLeftLeg = "Hips/LeftUpLeg/LeftLeg";
+const char* kLeftFoot = "Hips/LeftUpLeg/LeftLeg/LeftFoot";
+const char* kRightUpLeg = "Hips/RightUpLeg";
+const char* kRightLeg = "Hips/RightUpLeg/RightLeg";
+const char* kRightFoot = "Hips/RightUpLeg/RightLeg/RightFoot";
+
+constexpr float kSpineLength = 0.12f, kChestLength = 0.25f, kNeck = 0.24f;
+constexpr float kUpperArm = 0.28f, kForeArm = 0.26f;
+constexpr float kHipWidth = 0.1f, kShoulderWidth = 0.2f;
+
+// The rotation that points a bone hanging straight down along `dir`.
+Quat Swing(Vec3 dir) { return Quat::FromToRotation({0, -1, 0}, dir.Normalized()); }
+
+// A pose in the character's frame: limbs as world-like directions (the character's axes),
+// torso as rotations. Converted to the bones' local rotations below.
+struct Pose {
+  float hipsHeight = CharacterRig::kHipsHeight;
+  Quat hips, spine, chest, head;
+  Vec3 leftArm{-0.35f, -0.9f, 0.1f}, leftForeArm{-0.3f, -0.8f, 0.35f};
+  Vec3 rightArm{0.35f, -0.9f, 0.1f}, rightForeArm{0.3f, -0.8f, 0.35f};
+  Vec3 leftThigh{-0.09f, -0.93f, 0.3f}, leftShin{-0.07f, -0.93f, -0.3f};
+  Vec3 rightThigh{0.09f, -0.93f, 0.3f}, rightShin{0.07f, -0.93f, -0.3f};
+};
+
+struct LocalPose {
+  std::vector<std::pair<const char*, Quat>> rotations;
+  Vec3 hipsPosition;
+};
+
+LocalPose ToLocal(const Pose& p) {
+  LocalPose l;
+  l.hipsPosition = {0, p.hipsHeight, 0};
+  Quat chestWorld = p.hips * p.spine * p.chest;
+  auto limb = [&](Quat parentWorld, Vec3 upper, Vec3 lower, const char* upperPath, const char* lowerPath) {
+    Quat u = Swing(upper), w = Swing(lower);
+    l.rotations.push_back({upperPath, parentWorld.Inverse() * u});
+    l.rotations.push_back({lowerPath, u.Inverse() * w});
+    return w;
+  };
+  l.rotations.push_back({kHips, p.hips});
+  l.rotations.push_back({kSpine, p.spine});
+  l.rotations.push_back({kChest, p.chest});
+  l.rotations.push_back({kHead, p.head});
+  limb(chestWorld, p.leftArm, p.leftForeArm, kLeftArm, kLeftForeArm);
+  limb(chestWorld, p.rightArm, p.rightForeArm, kRightArm, kRightForeArm);
+  // Feet stay level with the toes forward, whatever the shins do.
+  Quat ls = limb(p.hips, p.leftThigh, p.leftShin, kLeftUpLeg, kLeftLeg);
+  l.rotations.push_back({kLeftFoot, ls.Inverse()});
+  Quat rs = limb(p.hips, p.rightThigh, p.rightShin, kRightUpLeg, kRightLeg);
+  l.rotations.push_back({kRightFoot, rs.Inverse()});
+  return l;
+}
+
+// A clip through the given poses at the given times.
+std::shared_ptr<AnimationClip> MakeClip(const std::string& name, bool loop,
+                                        const std::vector<std::pair<float, Pose>>& keys) {
+  auto clip = std::make_shared<AnimationClip>();
+  clip->name = name;
+  clip->loop = loop;
+  std::vector<AnimationTrack> tracks;
+  for (size_t k = 0; k < keys.size(); ++k) {
+    LocalPose l = ToLocal(keys[k].second);
+    if (tracks.empty()) {
+      tracks.resize(l.rotations.size());
+      for (size_t i = 0; i < l.rotations.size(); ++i) tracks[i].path = l.rotations[i].first;
+    }
+    for (size_t i = 0; i < l.rotations.size(); ++i) tracks[i].rotations.push_back({keys[k].first, l.rotations[i].second});
+    tracks[0].positions.push_back({keys[k].first, l.hipsPosition});
+  }
+  clip->tracks = std::move(tracks);
+  return clip;
+}
+
+Pose Ride() {
+  Pose p;
+  p.spine = Quat::Euler(8, 0, 0);
+  p.head = Quat::Euler(0, -70, 0);  // looking over the front shoulder, where the board goes
+  return p;
+}
+
+Pose Crouch() {
+  Pose p = Ride();
+  p.hipsHeight = 0.82f;
+  p.spine = Quat::Euler(28, 0, 0);
+  p.head = Quat::Euler(-15, -65, 0);
+  p.leftThigh = {-0.1f, -0.55f, 0.83f};
+  p.leftShin = {-0.05f, -0.75f, -0.66f};
+  p.rightThigh = {0.1f, -0.55f, 0.83f};
+  p.rightShin = {0.05f, -0.75f, -0.66f};
+  p.leftArm = {-0.3f, -0.75f, 0.55f};
+  p.rightArm = {0.3f, -0.75f, 0.55f};
+  return p;
+}
+
+Pose SwitchRide() {
+  Pose p = Ride();
+  p.chest = Quat::Euler(0, 20, 0);
+  p.head = Quat::Euler(0, 55, 0);  // the chest turned: looking over the back shoulder
+  return p;
+}
+
+Pose Air() {
+  Pose p = Ride();
+  p.hipsHeight = 0.98f;
+  p.spine = Quat::Euler(15, 0, 0);
+  p.leftThigh = {-0.1f, -0.45f, 0.88f};
+  p.leftShin = {-0.08f, -0.85f, -0.52f};
+  p.rightThigh = {0.1f, -0.45f, 0.88f};
+  p.rightShin = {0.08f, -0.85f, -0.52f};
+  p.leftArm = {-0.85f, -0.45f, 0.1f};  // arms out for balance
+  p.leftForeArm = {-0.9f, -0.2f, 0.3f};
+  p.rightArm = {0.85f, -0.45f, 0.1f};
+  p.rightForeArm = {0.9f, -0.2f, 0.3f};
+  return p;
+}
+
+// The snap: the back leg straightens, the front leg drags up the board.
+Pose Snap() {
+  Pose p = Ride();
+  p.hipsHeight = 1.12f;
+  p.spine = Quat::Euler(12, 0, 0);
+  p.rightThigh = {0.12f, -0.98f, 0.1f};
+  p.rightShin = {0.12f, -0.98f, -0.05f};
+  p.leftThigh = {-0.1f, -0.5f, 0.86f};
+  p.leftShin = {-0.15f, -0.8f, -0.55f};
+  p.leftArm = {-0.7f, -0.3f, 0.3f};
+  p.rightArm = {0.7f, -0.5f, -0.1f};
+  return p;
+}
+
+// The flick: the front foot kicks off the board's heel-side edge (kickflip) or toe-side edge
+// (heelflip), in the character's frame towards -z or +z.
+Pose Flick(float side) {
+  Pose p = Snap();
+  p.leftThigh = {-0.35f, -0.75f, 0.45f * side + 0.2f};
+  p.leftShin = {-0.3f, -0.8f, 0.55f * side};
+  return p;
+}
+
+Pose Grind() {
+  Pose p = Crouch();
+  p.hipsHeight = 0.9f;
+  p.spine = Quat::Euler(18, 0, 0);
+  p.head = Quat::Euler(-5, -70, 0);
+  p.leftArm = {-0.9f, -0.35f, 0.2f};
+  p.leftForeArm = {-0.95f, -0.1f, 0.2f};
+  p.rightArm = {0.9f, -0.35f, 0.2f};
+  p.rightForeArm = {0.95f, -0.1f, 0.2f};
+  return p;
+}
+
+Pose Bob(Pose p, float dy) {
+  p.hipsHeight += dy;
+  return p;
+}
+
+AnimatorTransition When(const char* from, const char* to, std::vector<TransitionCondition> conditions,
+                        float duration = 0.12f) {
+  AnimatorTransition t;
+  t.from = from;
+  t.to = to;
+  t.conditions = std::move(conditions);
+  t.duration = duration;
+  return t;
+}
+
+std::shared_ptr<AnimatorController> MakeController() {
+  auto c = std::make_shared<AnimatorController>();
+  c->name = "Character";
+  c->AddBool("IsGrounded", true).AddBool("Crouch").AddBool("Switch").AddBool("IsGrinding");
+  c->AddTrigger("PopOllie").AddTrigger("PopFlip").AddTrigger("PopHeel");
+
+  c->AddState("Ride", MakeClip("Ride", true, {{0, Ride()}, {1.0f, Bob(Ride(), -0.015f)}, {2.0f, Ride()}}));
+  c->AddState("Crouch", MakeClip("Crouch", true, {{0, Crouch()}, {1.0f, Bob(Crouch(), -0.01f)}, {2.0f, Crouch()}}));
+  c->AddState("Switch", MakeClip("Switch", true, {{0, SwitchRide()}, {1.0f, Bob(SwitchRide(), -0.015f)}, {2.0f, SwitchRide()}}));
+  c->AddState("Air", MakeClip("Air", true, {{0, Air()}, {1.0f, Bob(Air(), 0.02f)}, {2.0f, Air()}}));
+  c->AddState("PopOllie", MakeClip("PopOllie", false, {{0, Crouch()}, {0.1f, Snap()}, {0.35f, Air()}}));
+  c->AddState("PopFlip", MakeClip("PopFlip", false, {{0, Crouch()}, {0.1f, Snap()}, {0.2f, Flick(-1)}, {0.4f, Air()}}));
+  c->AddState("PopHeel", MakeClip("PopHeel", false, {{0, Crouch()}, {0.1f, Snap()}, {0.2f, Flick(1)}, {0.4f, Air()}}));
+  c->AddState("Grind", MakeClip("Grind", true, {{0, Grind()}, {0.6f, Bob(Grind(), 0.02f)}, {1.2f, Grind()}}));
+  c->defaultState = "Ride";
+
+  // Pops and grinds interrupt whatever the rider is doing.
+  for (const char* pop : {"PopOllie", "PopFlip", "PopHeel"}) c->AddTransition(When("", pop, {{pop, true}}, 0.05f));
+  c->AddTransition(When("", "Grind", {{"IsGrinding", true}}, 0.1f));
+
+  for (const char* pop : {"PopOllie", "PopFlip", "PopHeel"}) {
+    AnimatorTransition done = When(pop, "Air", {}, 0.15f);
+    done.exitTime = 1;
+    c->AddTransition(done);
+  }
+  c->AddTransition(When("Grind", "Air", {{"IsGrinding", false}}, 0.1f));
+  c->AddTransition(When("Air", "Switch", {{"IsGrounded", true}, {"Switch", true}}, 0.08f));
+  c->AddTransition(When("Air", "Ride", {{"IsGrounded", true}}, 0.08f));
+
+  for (const char* ground : {"Ride", "Crouch", "Switch"}) c->AddTransition(When(ground, "Air", {{"IsGrounded", false}}, 0.15f));
+  c->AddTransition(When("Ride", "Crouch", {{"Crouch", true}}));
+  c->AddTransition(When("Ride", "Switch", {{"Switch", true}}, 0.2f));
+  c->AddTransition(When("Switch", "Crouch", {{"Crouch", true}}));
+  c->AddTransition(When("Switch", "Ride", {{"Switch", false}}, 0.2f));
+  c->AddTransition(When("Crouch", "Switch", {{"Crouch", false}, {"Switch", true}}));
+  c->AddTransition(When("Crouch", "Ride", {{"Crouch", false}}));
+  return c;
+}
+
+GameObject* Bone(Scene& scene, const char* name, GameObject* parent, Vec3 localPosition) {
+  GameObject* b = scene.CreateObject(name, parent);
+  b->transform().SetLocalPosition(localPosition);
+  return b;
+}
+
+// A shape hung on a bone: a child object so the bone's own origin stays at the joint.
+void Shape(Scene& scene, GameObject* bone, MeshPtr mesh, MaterialPtr material, Vec3 offset) {
+  GameObject* s = scene.CreateObject(bone->name + "Shape", bone);
+  s->transform().SetLocalPosition(offset);
+  s->AddComponent<MeshRenderer>(std::move(mesh), std::move(material));
+}
+
+void ApplyPose(GameObject* root, const Pose& pose) {
+  LocalPose l = ToLocal(pose);
+  for (auto& [path, q] : l.rotations)
+    if (GameObject* o = root->Find(path)) o->transform().SetLocalRotation(q);
+  if (GameObject* h = root->Find(kHips)) h->transform().SetLocalPosition(l.hipsPosition);
+}
+
+}  // namespace
+
+std::shared_ptr<AnimatorController> CharacterRig::Controller() {
+  static const std::shared_ptr<AnimatorController> controller = MakeController();
+  return controller;
+}
+
+CharacterRig CharacterRig::Build(Scene& scene, GameObject* parent, const std::string& name) {
+  auto skin = std::make_shared<Material>("Skin", Color{0.87f, 0.7f, 0.56f});
+  auto shirt = std::make_shared<Material>("Shirt", Color{0.2f, 0.45f, 0.75f});
+  auto pants = std::make_shared<Material>("Pants", Color{0.22f, 0.22f, 0.26f});
+  auto shoes = std::make_shared<Material>("Shoes", Color{0.9f, 0.9f, 0.88f});
+
+  CharacterRig rig;
+  rig.root = scene.CreateObject(name, parent);
+  rig.root->transform().SetLocalRotation(Quat::Euler(0, 90, 0));
+
+  GameObject* hips = Bone(scene, "Hips", rig.root, {0, kHipsHeight, 0});
+  Shape(scene, hips, Mesh::Box({0.32f, 0.16f, 0.2f}), pants, {0, 0, 0});
+  GameObject* spine = Bone(scene, "Spine", hips, {0, kSpineLength * 0.5f, 0});
+  Shape(scene, spine, Mesh::Box({0.3f, kSpineLength + 0.02f, 0.18f}), shirt, {0, kSpineLength * 0.5f, 0});
+  GameObject* chest = Bone(scene, "Chest", spine, {0, kSpineLength, 0});
+  Shape(scene, chest, Mesh::Box({0.38f, kChestLength, 0.21f}), shirt, {0, kChestLength * 0.5f, 0});
+  GameObject* head = Bone(scene, "Head", chest, {0, kNeck, 0});
+  Shape(scene, head, Mesh::Capsule(0.035f, 0.1f), skin, {0, 0.03f, 0});
+  Shape(scene, head, Mesh::Sphere(0.11f), skin, {0, 0.15f, 0.01f});
+
+  for (int side : {-1, 1}) {
+    bool left = side < 0;
+    GameObject* arm = Bone(scene, left ? "LeftArm" : "RightArm", chest, {side * kShoulderWidth, kChestLength - 0.03f, 0});
+    Shape(scene, arm, Mesh::Capsule(0.05f, kUpperArm + 0.06f), shirt, {0, -kUpperArm * 0.5f, 0});
+    GameObject* fore = Bone(scene, left ? "LeftForeArm" : "RightForeArm", arm, {0, -kUpperArm, 0});
+    Shape(scene, fore, Mesh::Capsule(0.04f, kForeArm + 0.04f), skin, {0, -kForeArm * 0.5f, 0});
+    Shape(scene, fore, Mesh::Sphere(0.045f), skin, {0, -kForeArm - 0.03f, 0});
+
+    GameObject* thigh = Bone(scene, left ? "LeftUpLeg" : "RightUpLeg", hips, {side * kHipWidth, -0.05f, 0});
+    Shape(scene, thigh, Mesh::Capsule(0.07f, kThighLength + 0.08f), pants, {0, -kThighLength * 0.5f, 0});
+    GameObject* shin = Bone(scene, left ? "LeftLeg" : "RightLeg", thigh, {0, -kThighLength, 0});
+    Shape(scene, shin, Mesh::Capsule(0.06f, kShinLength + 0.06f), pants, {0, -kShinLength * 0.5f, 0});
+    GameObject* foot = Bone(scene, left ? "LeftFoot" : "RightFoot", shin, {0, -kShinLength, 0});
+    Shape(scene, foot, Mesh::Box({0.1f, kAnkleHeight, 0.27f}), shoes, {0, -kAnkleHeight * 0.5f, 0.06f});
+    (left ? rig.leftFoot : rig.rightFoot) = foot;
+  }
+  rig.hips = hips;
+  rig.head = head;
+  ApplyPose(rig.root, Ride());
+
+  rig.animator = rig.root->AddComponent<Animator>(Controller());
+  rig.animator->ikPass = true;
+  rig.animator->legs[0] = {rig.root->Find(kLeftUpLeg), rig.root->Find(kLeftLeg), rig.leftFoot};
+  rig.animator->legs[1] = {rig.root->Find(kRightUpLeg), rig.root->Find(kRightLeg), rig.rightFoot};
+  return rig;
+}

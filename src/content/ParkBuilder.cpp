@@ -1,0 +1,215 @@
+#include "content/ParkBuilder.h"
+
+#include <cmath>
+#include <map>
+
+#include "content/ParkFile.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/physics/Collider.h"
+#include "grind/Spline.h"
+#include "profile/Settings.h"
+
+using namespace engine;
+
+namespace {
+
+class Builder {
+ public:
+  Builder(Scene& scene, const ParkFile& park) : scene_(scene), park_(park) {
+    for (const auto& m : park.materials) {
+      auto mat = std::make_shared<Material>(m.name, m.color);
+      mat->smoothness = m.smoothness;
+      materials_[m.name] = mat;
+    }
+  }
+
+  void Element(const ParkElement& e) {
+    switch (e.kind) {
+      case ParkElement::Kind::Ground: Ground(e); break;
+      case ParkElement::Kind::Box: Solid(e, Mesh::Box(e.size), 0, true); break;
+      case ParkElement::Kind::Ramp: Solid(e, Mesh::Wedge(e.size), 0, false); break;
+      case ParkElement::Kind::Ledge: Ledge(e); break;
+      case ParkElement::Kind::QuarterPipe: QuarterPipe(e); break;
+      case ParkElement::Kind::Stairs: Stairs(e); break;
+      case ParkElement::Kind::Rail: Rail(e); break;
+      case ParkElement::Kind::Terrain: Terrain(e); break;
+    }
+  }
+
+ private:
+  MaterialPtr MaterialOf(const ParkElement& e) { return materials_.at(e.material); }
+  PhysicMaterial PhysicsOf(const ParkElement& e) const {
+    PhysicMaterial pm;
+    pm.friction = park_.FindMaterial(e.material)->friction;
+    return pm;
+  }
+  GameObject* Create(const ParkElement& e, int layer) {
+    GameObject* o = scene_.CreateObject(e.name);
+    o->SetLayer(layer);
+    return o;
+  }
+  // A triangle-mesh collider with the mesh's own shape (ramps, quarter pipes, tubes, terrain).
+  void AddMeshCollider(GameObject* o, const ParkElement& e, const Mesh& mesh) {
+    auto* c = o->AddComponent<MeshCollider>(mesh.vertices, mesh.indices);
+    c->material = PhysicsOf(e);
+  }
+
+  void Ground(const ParkElement& e) {
+    GameObject* o = Create(e, 0);
+    o->transform().SetPosition(e.position + Vec3{0, -0.5f, 0});
+    Vec3 size{e.size.x, 1, e.size.z};
+    o->AddComponent<MeshRenderer>(Mesh::Box(size), MaterialOf(e))->castShadows = false;
+    o->AddComponent<BoxCollider>(size)->material = PhysicsOf(e);
+  }
+
+  // A centred mesh standing on the element's position, turned by its yaw.
+  GameObject* Solid(const ParkElement& e, MeshPtr mesh, int layer, bool box) {
+    GameObject* o = Create(e, layer);
+    Vec3 lo = mesh->boundsMin();
+    o->transform().SetPositionAndRotation(e.position + Vec3{0, -lo.y, 0}, Quat::Euler(0, e.yaw, 0));
+    o->AddComponent<MeshRenderer>(mesh, MaterialOf(e));
+    if (box)
+      o->AddComponent<BoxCollider>(e.size)->material = PhysicsOf(e);
+    else
+      AddMeshCollider(o, e, *mesh);
+    return o;
+  }
+
+  // Grind path points as children of a path object, which carries the Spline.
+  void AddPath(GameObject* path, const std::vector<Vec3>& localPoints) {
+    for (size_t i = 0; i < localPoints.size(); ++i) {
+      GameObject* p = scene_.CreateObject("Point " + std::to_string(i), path);
+      p->SetLayer(path->layer());
+      p->transform().SetLocalPosition(localPoints[i]);
+    }
+    path->AddComponent<Spline>();
+  }
+
+  // A ledge: a box whose grind path runs along the middle of its top, along its length (z).
+  void Ledge(const ParkElement& e) {
+    GameObject* o = Solid(e, Mesh::Box(e.size), e.layer, true);
+    float top = e.size.y * 0.5f + kGrindPathClearance, half = e.size.z * 0.5f;
+    AddPath(o, {{0, top, -half}, {0, top, half}});
+  }
+
+  void QuarterPipe(const ParkElement& e) {
+    GameObject* o = Create(e, 0);
+    o->transform().SetPositionAndRotation(e.position, Quat::Euler(0, e.yaw, 0));
+    MeshPtr mesh = Mesh::QuarterPipe(e.width, e.radius, e.height, e.deck, 16);
+    o->AddComponent<MeshRenderer>(mesh, MaterialOf(e));
+    AddMeshCollider(o, e, *mesh);
+  }
+
+  // Steps rising along the local z axis from the position; step i is a block from the base up
+  // to (i + 1) step heights, so each step is one solid box.
+  void Stairs(const ParkElement& e) {
+    GameObject* o = Create(e, 0);
+    o->transform().SetPositionAndRotation(e.position, Quat::Euler(0, e.yaw, 0));
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = "Stairs";
+    for (int i = 0; i < e.steps; ++i) {
+      Vec3 size{e.width, e.stepHeight * (i + 1), e.stepDepth};
+      Vec3 centre{0, size.y * 0.5f, e.stepDepth * (i + 0.5f)};
+      mesh->Append(*Mesh::Box(size), centre);
+      auto* c = o->AddComponent<BoxCollider>(size);
+      c->center = centre;
+      c->material = PhysicsOf(e);
+    }
+    o->AddComponent<MeshRenderer>(mesh, MaterialOf(e));
+  }
+
+  // A rail: the path object (on the rail's layer) carries the tube's mesh and collider just
+  // below the path, and one child per path point. Posts are objects of their own on layer 0.
+  void Rail(const ParkElement& e) {
+    GameObject* o = Create(e, e.layer);
+    float drop = e.radius + kGrindPathClearance;
+    std::vector<Vec3> axis;
+    for (const Vec3& p : e.points) axis.push_back(p - Vec3{0, drop, 0});
+    MeshPtr tube = Mesh::Tube(axis, e.radius, 10);
+    o->AddComponent<MeshRenderer>(tube, MaterialOf(e));
+    AddMeshCollider(o, e, *tube);
+    AddPath(o, e.points);
+    if (!e.posts) return;
+    for (size_t i = 0; i < axis.size(); ++i) {
+      float floor = e.floors.empty() ? 0.0f : e.floors[i];
+      float length = axis[i].y - floor;
+      if (length < 0.02f) continue;
+      GameObject* post = scene_.CreateObject(e.name + " Post " + std::to_string(i));
+      post->transform().SetPosition({axis[i].x, floor + length * 0.5f, axis[i].z});
+      post->AddComponent<MeshRenderer>(Mesh::Cylinder(e.radius * 0.9f, length, 10), MaterialOf(e));
+      float w = e.radius * 1.8f;
+      post->AddComponent<BoxCollider>(Vec3{w, length, w})->material = PhysicsOf(e);
+    }
+  }
+
+  // Hills around a flat middle: the height rises smoothly from the flat square's border and
+  // varies with a few seeded waves, so each seed gives its own skyline.
+  void Terrain(const ParkElement& e) {
+    GameObject* o = Create(e, 0);
+    o->name = "Terrain";
+    o->transform().SetPosition(e.position);
+    int n = e.resolution;
+    float phase[6];
+    uint32_t s = static_cast<uint32_t>(e.seed) * 2654435761u + 12345u;
+    for (float& p : phase) {
+      s = s * 1664525u + 1013904223u;
+      p = float(s >> 8) / float(1u << 24) * 2 * kPi;
+    }
+    std::vector<float> heights;
+    heights.reserve(size_t(n + 1) * (n + 1));
+    const float rise = 25;
+    for (int iz = 0; iz <= n; ++iz)
+      for (int ix = 0; ix <= n; ++ix) {
+        float x = (float(ix) / n - 0.5f) * e.size.x, z = (float(iz) / n - 0.5f) * e.size.z;
+        float outside = std::max(std::fabs(x), std::fabs(z)) - e.flat * 0.5f;
+        float t = mathf::Clamp01(outside / rise);
+        float ramp = t * t * (3 - 2 * t);
+        float waves = 0.6f + 0.2f * std::sin(x * 0.05f + phase[0]) * std::cos(z * 0.04f + phase[1]) +
+                      0.12f * std::sin(x * 0.13f + z * 0.07f + phase[2]) + 0.08f * std::sin(z * 0.21f + phase[3]);
+        heights.push_back(outside <= 0 ? -0.05f : ramp * e.height * waves - 0.05f);
+      }
+    MeshPtr mesh = Mesh::HeightField(e.size.x, e.size.z, n, n, heights);
+    o->AddComponent<MeshRenderer>(mesh, MaterialOf(e))->castShadows = false;
+    AddMeshCollider(o, e, *mesh);
+    o->SetActive(Settings::Terrain);  // the level set-up applies the setting again at start
+  }
+
+  Scene& scene_;
+  const ParkFile& park_;
+  std::map<std::string, MaterialPtr> materials_;
+};
+
+}  // namespace
+
+GameObject* BuildPark(Scene& scene, const ParkFile& park) {
+  GameObject* env = scene.CreateObject("Environment");
+  auto* environment = env->AddComponent<Environment>();
+  environment->skyTop = park.skyTop;
+  environment->skyHorizon = park.skyHorizon;
+  environment->fogColor = park.fogColor;
+  environment->fogStart = park.fogStart;
+  environment->fogEnd = park.fogEnd;
+
+  GameObject* sun = scene.CreateObject("Sun");
+  sun->transform().SetRotation(Quat::Euler(park.sunPitch, park.sunYaw, 0));
+  auto* light = sun->AddComponent<Light>();
+  light->color = park.sunColor;
+  light->intensity = park.sunIntensity;
+  light->ambient = park.sunAmbient;
+  light->shadows = Settings::Shadows;
+
+  GameObject* post = scene.CreateObject("PostProcessing");
+  post->AddComponent<PostProcessing>();
+  post->SetActive(Settings::PostProcessing);
+
+  Builder builder(scene, park);
+  for (const ParkElement& e : park.elements) builder.Element(e);
+
+  GameObject* spawn = scene.CreateObject("SpawnPoint");
+  spawn->tag = "SpawnPoint";
+  spawn->transform().SetPositionAndRotation(park.spawnPosition, Quat::Euler(0, park.spawnYaw, 0));
+  return spawn;
+}

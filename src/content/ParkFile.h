@@ -1,0 +1,70 @@
+#pragma once
+// A skate park as data: the JSON park file (format in docs/parks.md) read and checked into
+// plain values. Building the scene objects from it is ParkBuilder's job.
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/graphics/Color.h"
+
+struct ParkMaterial {
+  std::string name;
+  engine::Color color;
+  float smoothness = 0.2f;
+  float friction = 0.04f;  // the wheels' grip; the rolling resistance is half of it
+};
+
+struct ParkElement {
+  enum class Kind { Ground, Box, Ramp, QuarterPipe, Stairs, Rail, Ledge, Terrain };
+  Kind kind = Kind::Box;
+  std::string name;
+  std::string material;
+  engine::Vec3 position;  // the middle of the element's footprint at its base
+  float yaw = 0;          // degrees about the up axis
+  engine::Vec3 size;      // ground: x and z; box, ramp, ledge: x, y, z
+
+  // Quarter pipe.
+  float width = 0, radius = 0, height = 0, deck = 0;
+  // Stairs.
+  int steps = 0;
+  float stepHeight = 0, stepDepth = 0;
+  // Rails and ledges: the layer of the grind path (9 ledge, 10 metal rail, 12 slow rail).
+  int layer = 0;
+  std::vector<engine::Vec3> points;  // rail: the grind path (the rail's top line), world
+  std::vector<float> floors;         // rail: where each post stands (world height)
+  bool posts = true;
+  // Terrain: hills of `height` around a flat middle square of `flat` metres.
+  int resolution = 0;
+  float flat = 0;
+  int seed = 0;
+};
+
+class ParkFile {
+ public:
+  std::string path;  // the file it came from, for messages
+  std::string name;
+
+  // Sky, sun and camera.
+  engine::Color skyTop{0.32f, 0.55f, 0.88f, 1};
+  engine::Color skyHorizon{0.78f, 0.86f, 0.95f, 1};
+  engine::Color fogColor{0.75f, 0.82f, 0.9f, 1};
+  float fogStart = 60, fogEnd = 260;
+  float sunPitch = 50, sunYaw = -30, sunIntensity = 1.1f, sunAmbient = 0.35f;
+  engine::Color sunColor{1, 0.97f, 0.9f, 1};
+  float fieldOfView = 68;
+
+  engine::Vec3 spawnPosition;
+  float spawnYaw = 0;
+
+  std::vector<ParkMaterial> materials;  // the built-in ones first, then the file's own
+  std::vector<ParkElement> elements;
+
+  const ParkMaterial* FindMaterial(const std::string& materialName) const;
+  const ParkElement* FindElement(const std::string& elementName) const;
+
+  // Reads and checks a park file. On failure `error` is "<file>: <problem>" and `out` is
+  // left unspecified.
+  static bool Load(const std::string& filePath, ParkFile& out, std::string& error);
+  // The same for a text already read; `filePath` only names it in messages.
+  static bool Parse(const std::string& text, const std::string& filePath, ParkFile& out, std::string& error);
+};

@@ -1,0 +1,15 @@
+#pragma once
+// A whole park scene: the park's geometry from its file, the live skater with its camera, the
+// level's Arcade and Replay (with the replay puppet), and the on-screen controls ("LeftStick",
+// "RightStick", "PushButton", "LeftButton", "RightButton") wired into the skater.
+#include <string>
+
+class ParkFile;
+struct SkaterTuning;
+
+namespace engine {
+class Scene;
+}
+
+void BuildParkScene(engine::Scene& scene, const ParkFile& park);
+void BuildParkScene(engine::Scene& scene, const ParkFile& park, const SkaterTuning& tuning);

@@ -1,0 +1,114 @@
+#pragma once
+// The live skater as a park scene holds it, and the replay puppet:
+//
+//   Skater (tag "Player", layer 11): RigidBody, the wheel-base collider, SkController,
+//   SplineFollow, AudioSource
+//     GroundChecker, Nose, Tail           probe origins
+//     Skateboard: Skateboard, Animator (trick controller "zero" + one state per trick)
+//       Deck (kicktails, collider)        Deck
+//       FrontTruck, BackTruck             Truck, each with Anchor L / Anchor R
+//       FrontAxle, BackAxle               Wheel FL/FR, BL/BR: Wheel, sphere colliders
+//       FrontFoot, BackFoot               board foot targets
+//     FrontFootAir, BackFootAir           air foot targets
+//     Character: Animator (character controller), IKFootPlacement, the jointed figure
+//   CameraHolder -> Main Camera (tag "MainCamera")
+//
+// The values the scene sets (pushing, turning, pop-out, trick time, board pose, trucks, body,
+// camera) are in SkaterTuning; docs/tuning.md says why each has its value.
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+class Animator;
+class AudioSource;
+class Camera;
+class Collider;
+class GameObject;
+class RigidBody;
+class Scene;
+}  // namespace engine
+class IKFootPlacement;
+class SkController;
+class SkaterSounds;
+class Skateboard;
+class SplineFollow;
+class Truck;
+
+struct SkaterTuning {
+  // SkController
+  float PushForce = 190;          // N per physics step while pushing
+  float TurnSpeed = 2.2f;         // degrees per physics step on the ground
+  float RotateSpeed = 5;          // degrees per physics step in the air
+  float AngleDirChangeLimit = 35;  // degrees
+  float PopOut = 120;             // m/s^2 over one step when leaving a rail
+  engine::Vec3 CameraOffset{0, 1.1f, 0};
+  float CameraSmoothFollow = 0.08f;
+  // Skateboard
+  float TrickDuration = 0.5f;
+  float BoneAngle = 20;
+  int MaxFeetRotation = 30;
+  // IKFootPlacement
+  engine::Vec2 FrontFootMaxOffset{0.05f, 0.08f};
+  engine::Vec2 BackFootMaxOffset{0.05f, 0.1f};
+  // Truck
+  float TruckMaxAngle = 12, TruckAdjust = 3, TruckMinDist = 0.05f, TruckMaxDist = 0.5f;
+  // The body
+  float Mass = 60;
+  float Drag = 0.03f, AngularDrag = 2;
+  float WheelFriction = 0;  // averaged with the ground's: the park surfaces give the rolling resistance
+  // The gameplay camera below its rig: behind and above the skater, looking a little down.
+  engine::Vec3 CameraLocalPosition{0, 0.75f, -3.4f};
+  float CameraPitch = 11;
+};
+
+class SkaterBuilder {
+ public:
+  // The board's geometry, shared by the live board and the puppet's.
+  static constexpr float kWheelRadius = 0.027f;
+  static constexpr float kDeckBottom = 0.08f, kDeckThickness = 0.012f;
+  static constexpr float kDeckLength = 0.8f, kDeckWidth = 0.21f;
+  static constexpr float kTruckZ = 0.2f;
+  static constexpr float kDeckTop = kDeckBottom + kDeckThickness;
+
+  struct Board {
+    engine::GameObject* object = nullptr;
+    engine::Animator* tricks = nullptr;
+    engine::GameObject* deck = nullptr;
+    engine::GameObject* frontTruck = nullptr;
+    engine::GameObject* backTruck = nullptr;
+    engine::GameObject* anchors[2][2] = {};  // [front, back][left, right]
+    engine::GameObject* wheels[4] = {};      // front left, front right, back left, back right
+    engine::GameObject* frontFoot = nullptr;
+    engine::GameObject* backFoot = nullptr;
+    std::vector<engine::Collider*> colliders;  // deck and wheels, off during tricks
+  };
+
+  engine::GameObject* skater = nullptr;
+  SkController* controller = nullptr;
+  engine::RigidBody* body = nullptr;
+  SplineFollow* follow = nullptr;
+  engine::AudioSource* audio = nullptr;
+  Board board;
+  Skateboard* skateboard = nullptr;
+  Truck* frontTruck = nullptr;
+  Truck* backTruck = nullptr;
+  engine::GameObject* character = nullptr;
+  engine::Animator* characterAnimator = nullptr;
+  IKFootPlacement* feet = nullptr;
+  engine::GameObject* cameraHolder = nullptr;
+  engine::GameObject* cameraObject = nullptr;
+  engine::Camera* camera = nullptr;
+
+  // The live skater at the spawn point with its camera rig; every reference between its own
+  // parts and every tuning value is set. The level's arcade, replay and on-screen controls
+  // are wired by the park scene.
+  static SkaterBuilder Build(engine::Scene& scene, engine::GameObject* spawn, const SkaterTuning& tuning,
+                         const SkaterSounds& sounds);
+  // The replay puppet: the same figure and board without physics or control behaviours, with
+  // its own IKFootPlacement; inactive until the replay editor shows it.
+  static SkaterBuilder BuildPuppet(engine::Scene& scene, const SkaterTuning& tuning);
+  // The board (deck, trucks, axles, wheels, foot targets, trick animator) under `parent`;
+  // `live` adds the behaviours and colliders of a ridden board.
+  static Board BuildBoard(engine::Scene& scene, engine::GameObject* parent, float trickDuration, bool live);
+};

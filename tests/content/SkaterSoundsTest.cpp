@@ -1,0 +1,68 @@
+// The synthesised skater sounds: audible, varied, the same every run, and the looping ones
+// without a click at the seam or at a restart.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "content/SkaterSounds.h"
+
+using engine::AudioClipPtr;
+
+namespace {
+
+double Rms(const std::vector<int16_t>& s) {
+  double sum = 0;
+  for (int16_t v : s) sum += double(v) * v;
+  return std::sqrt(sum / double(s.size()));
+}
+
+// Typical size of one sample-to-sample step.
+double StepRms(const std::vector<int16_t>& s) {
+  double sum = 0;
+  for (size_t i = 1; i < s.size(); ++i) sum += double(s[i] - s[i - 1]) * (s[i] - s[i - 1]);
+  return std::sqrt(sum / double(s.size() - 1));
+}
+
+struct Kind {
+  const char* name;
+  const std::vector<AudioClipPtr>* clips;
+  bool loops;
+};
+
+TEST(SkaterSounds, EveryKindHasSeveralAudibleDistinctVariants) {
+  const SkaterSounds& s = SkaterSounds::Shared();
+  const Kind kinds[] = {{"land", &s.land, false},           {"pop", &s.pop, false},
+                        {"rolling", &s.rolling, true},      {"grind_rail", &s.grind_rail, true},
+                        {"grind_rail_land", &s.grind_rail_land, false}, {"grind_concrete", &s.grind_concrete, true}};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    ASSERT_GE(k.clips->size(), 2u);
+    for (size_t v = 0; v < k.clips->size(); ++v) {
+      const auto& clip = *(*k.clips)[v];
+      EXPECT_EQ(clip.sampleRate, SkaterSounds::kSampleRate);
+      EXPECT_GT(clip.length(), 0.1f);
+      EXPECT_GT(Rms(clip.samples), 1000.0);  // clearly audible, not a near-silent buffer
+      if (v > 0) {
+        EXPECT_NE(clip.samples, (*k.clips)[v - 1]->samples);
+      }
+      if (!k.loops) continue;
+      // A looping clip runs on from its last sample into its first like anywhere inside it, and
+      // starts near zero so a restart does not click either.
+      double step = StepRms(clip.samples);
+      EXPECT_LT(std::abs(double(clip.samples.front()) - clip.samples.back()), 4 * step);
+      EXPECT_LT(std::abs(double(clip.samples.front())), 4 * step);
+    }
+  }
+}
+
+TEST(SkaterSounds, TheSameSeedGivesTheSameSamples) {
+  SkaterSounds a = SkaterSounds::Make(7), b = SkaterSounds::Make(7), c = SkaterSounds::Make(8);
+  for (size_t v = 0; v < a.rolling.size(); ++v) {
+    EXPECT_EQ(a.rolling[v]->samples, b.rolling[v]->samples);
+    EXPECT_EQ(a.pop[v]->samples, b.pop[v]->samples);
+    EXPECT_EQ(a.grind_concrete[v]->samples, b.grind_concrete[v]->samples);
+  }
+  EXPECT_NE(a.pop[0]->samples, c.pop[0]->samples);
+}
+
+}  // namespace
