@@ -15,7 +15,7 @@
 
 namespace {
 
-int RunWindowedGame(int scene, const std::string& parkFile, const std::string& dataDir,
+int RunWindowedGame(int scene, int quality, const std::string& parkFile, const std::string& dataDir,
                     engine::WindowOptions windowOptions) {
   if (!engine::DisplayAvailable()) {
     std::cerr << "plankrunner: no display to open a window on. Set DISPLAY (or run under xvfb-run), "
@@ -23,6 +23,7 @@ int RunWindowedGame(int scene, const std::string& parkFile, const std::string& d
     return 1;
   }
   engine::Engine engine;
+  engine.SetPlatform(engine::CreateSdlPlatform());
   std::string error;
   if (!RegisterGameScenes(engine, SceneOptions{parkFile}, error)) {
     std::cerr << "plankrunner: " << error << "\n";
@@ -37,6 +38,7 @@ int RunWindowedGame(int scene, const std::string& parkFile, const std::string& d
   engine.platform().SetDataFolder(dataFolder);
   engine::Log::AttachFile(dataFolder + "/plankrunner.log");
   engine.SetAudioDevice(engine::CreateAudioDevice(windowOptions.sound));
+  if (quality >= 0) engine.platform().SetQualityLevel(quality);
   engine.LoadSceneNow(scene);
   int status = engine::RunWindowed(engine, windowOptions);
   engine.Quit();
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
   app.add_option("--width", windowOptions.width, "Window width")->check(CLI::Range(320, 7680));
   app.add_option("--height", windowOptions.height, "Window height")->check(CLI::Range(240, 4320));
   app.add_flag("--fullscreen", windowOptions.fullscreen, "Start in fullscreen");
+  int quality = -1;
+  app.add_option("--quality", quality, "Graphics quality level for this run (0 lightest)")->check(CLI::Range(0, 9));
   bool noSound = false;
   app.add_flag("--no-sound", noSound, "Play without sound");
 
@@ -94,5 +98,5 @@ int main(int argc, char** argv) {
   if (*simCommand) return RunSimulation(sim, std::cout, std::cerr);
   if (*dataCommand) return RunDataTool(dataArgs, std::cin, std::cout, std::cerr);
   windowOptions.sound = !noSound;
-  return RunWindowedGame(scene, parkFile, dataDir, windowOptions);
+  return RunWindowedGame(scene, quality, parkFile, dataDir, windowOptions);
 }

@@ -123,6 +123,25 @@ SkaterBuilder::Board SkaterBuilder::BuildBoard(Scene& scene, GameObject* parent,
   return b;
 }
 
+// The jointed figure on the board with its foot targets: the board targets come with the board,
+// the air targets start where the board targets are.
+void SkaterBuilder::AddCharacter(Scene& scene, SkaterBuilder& r, const SkaterTuning& tuning) {
+  GameObject* frontAir = Child(scene, "FrontFootAir", r.skater, r.board.frontFoot->transform().localPosition(),
+                               r.board.frontFoot->transform().localRotation());
+  GameObject* backAir = Child(scene, "BackFootAir", r.skater, r.board.backFoot->transform().localPosition(),
+                              r.board.backFoot->transform().localRotation());
+  CharacterRig figure = CharacterRig::Build(scene, r.skater, "Character");
+  r.character = figure.root;
+  r.characterAnimator = figure.animator;
+  r.feet = r.character->AddComponent<IKFootPlacement>();
+  r.feet->FrontFoot = r.board.frontFoot;
+  r.feet->BackFoot = r.board.backFoot;
+  r.feet->FrontFootAir = frontAir;
+  r.feet->BackFootAir = backAir;
+  r.feet->FrontFootMaxOffset = tuning.FrontFootMaxOffset;
+  r.feet->BackFootMaxOffset = tuning.BackFootMaxOffset;
+}
+
 SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const SkaterTuning& tuning, const SkaterSounds& sounds) {
   SkaterBuilder r;
   r.skater = scene.CreateObject("Skater");
@@ -166,21 +185,7 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
     t->Skateboard = r.skateboard;
   }
 
-  GameObject* frontAir = Child(scene, "FrontFootAir", r.skater, r.board.frontFoot->transform().localPosition(),
-                               r.board.frontFoot->transform().localRotation());
-  GameObject* backAir = Child(scene, "BackFootAir", r.skater, r.board.backFoot->transform().localPosition(),
-                              r.board.backFoot->transform().localRotation());
-
-  CharacterRig figure = CharacterRig::Build(scene, r.skater, "Character");
-  r.character = figure.root;
-  r.characterAnimator = figure.animator;
-  r.feet = r.character->AddComponent<IKFootPlacement>();
-  r.feet->FrontFoot = r.board.frontFoot;
-  r.feet->BackFoot = r.board.backFoot;
-  r.feet->FrontFootAir = frontAir;
-  r.feet->BackFootAir = backAir;
-  r.feet->FrontFootMaxOffset = tuning.FrontFootMaxOffset;
-  r.feet->BackFootMaxOffset = tuning.BackFootMaxOffset;
+  AddCharacter(scene, r, tuning);
 
   Skateboard* sb = r.skateboard;
   sb->TrickDuration = tuning.TrickDuration;
@@ -235,20 +240,7 @@ SkaterBuilder SkaterBuilder::BuildPuppet(Scene& scene, const SkaterTuning& tunin
   SkaterBuilder r;
   r.skater = scene.CreateObject("ReplayPuppet");
   r.board = BuildBoard(scene, r.skater, tuning.TrickDuration, false);
-  GameObject* frontAir = Child(scene, "FrontFootAir", r.skater, r.board.frontFoot->transform().localPosition(),
-                               r.board.frontFoot->transform().localRotation());
-  GameObject* backAir = Child(scene, "BackFootAir", r.skater, r.board.backFoot->transform().localPosition(),
-                              r.board.backFoot->transform().localRotation());
-  CharacterRig figure = CharacterRig::Build(scene, r.skater, "Character");
-  r.character = figure.root;
-  r.characterAnimator = figure.animator;
-  r.feet = r.character->AddComponent<IKFootPlacement>();
-  r.feet->FrontFoot = r.board.frontFoot;
-  r.feet->BackFoot = r.board.backFoot;
-  r.feet->FrontFootAir = frontAir;
-  r.feet->BackFootAir = backAir;
-  r.feet->FrontFootMaxOffset = tuning.FrontFootMaxOffset;
-  r.feet->BackFootMaxOffset = tuning.BackFootMaxOffset;
+  AddCharacter(scene, r, tuning);
   // Casts ignore the puppet, and it waits hidden until the replay editor opens.
   r.skater->SetLayerRecursively(kIgnoreRaycastLayer);
   r.skater->SetActive(false);

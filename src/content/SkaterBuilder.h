@@ -111,4 +111,5 @@ class SkaterBuilder {
   // The board (deck, trucks, axles, wheels, foot targets, trick animator) under `parent`;
   // `live` adds the behaviours and colliders of a ridden board.
   static Board BuildBoard(engine::Scene& scene, engine::GameObject* parent, float trickDuration, bool live);
+  static void AddCharacter(engine::Scene& scene, SkaterBuilder& r, const SkaterTuning& tuning);
 };

@@ -116,6 +116,18 @@ void SkController::ClearAxis() {
   R_minYAxis = R_minXAxis = R_maxYAxis = R_maxXAxis = 0;
 }
 
+// The popping stick came back to the centre: pop, name the trick from the table, score it.
+void SkController::ReleasePop(bool nollie, float sweepMin, float sweepMax, float flick) {
+  Pop();
+  const TrickChoice trick = ChooseTrick(nollie, sweepMin, sweepMax, flick);
+  if (trick.name) {
+    PerformTrick(trick.name);
+    if (Arcade* a = arcade.Get()) a->points += trick.points;
+    onTrick.Invoke(trick.name, trick.points);
+  }
+  ClearAxis();
+}
+
 void SkController::Trick() {
   engine::Input& input = engine().input();
   const engine::VirtualJoystick* left = LeftJoystick.Get();
@@ -153,15 +165,8 @@ void SkController::Trick() {
     RegularFirst = true;
     if (anim) anim->SetBool("Switch", false);
     if (-kCentreWindow < R_curYAxis && R_curYAxis < kCentreWindow) {
-      Pop();
       // The sweep is the one tracked up to the previous frame; the release frame takes no part.
-      const TrickChoice trick = ChooseTrick(false, R_minXAxis, R_maxXAxis, L_curXAxis);
-      if (trick.name) {
-        PerformTrick(trick.name);
-        if (Arcade* a = arcade.Get()) a->points += trick.points;
-        onTrick.Invoke(trick.name, trick.points);
-      }
-      ClearAxis();
+      ReleasePop(false, R_minXAxis, R_maxXAxis, L_curXAxis);
       return;
     }
   }
@@ -175,14 +180,7 @@ void SkController::Trick() {
     RegularFirst = false;
     if (anim) anim->SetBool("Switch", true);
     if (-kCentreWindow < L_curYAxis && L_curYAxis < kCentreWindow) {
-      Pop();
-      const TrickChoice trick = ChooseTrick(true, L_minXAxis, L_maxXAxis, R_curXAxis);
-      if (trick.name) {
-        PerformTrick(trick.name);
-        if (Arcade* a = arcade.Get()) a->points += trick.points;
-        onTrick.Invoke(trick.name, trick.points);
-      }
-      ClearAxis();
+      ReleasePop(true, L_minXAxis, L_maxXAxis, R_curXAxis);
       return;
     }
   }

@@ -117,6 +117,7 @@ class SkController : public engine::Behaviour {
   bool IsFakie() const { return Fakie; }
 
  private:
+  void ReleasePop(bool nollie, float sweepMin, float sweepMax, float flick);
   float Now() const;
   bool TurnHeld(const engine::Ref<engine::HoldButton>& button, const char* axis, const char* key) const;
 };

@@ -1,0 +1,390 @@
+#include "engine/graphics/Mesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Builders state the outward side of each face and let these helpers pick the winding, so
+// every shape winds clockwise seen from outside (normal = (b - a) x (c - a)).
+uint32_t AddVertex(Mesh& m, Vec3 p, Vec3 n, Vec2 uv) {
+  m.vertices.push_back(p);
+  m.normals.push_back(n);
+  m.uvs.push_back(uv);
+  return static_cast<uint32_t>(m.vertices.size() - 1);
+}
+
+void AddTriangleIndices(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vec3 outward) {
+  Vec3 pa = m.vertices[a], pb = m.vertices[b], pc = m.vertices[c];
+  Vec3 n = Vec3::Cross(pb - pa, pc - pa);
+  if (n.SqrLength() < 1e-14f) return;  // degenerate (poles, zero-length segments)
+  if (Vec3::Dot(n, outward) < 0) std::swap(b, c);
+  m.indices.insert(m.indices.end(), {a, b, c});
+}
+
+// A flat quad p0..p3 (in order around its edge) facing `outward`.
+void AddFlatQuad(Mesh& m, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 outward, Vec2 uv0 = {0, 0},
+                 Vec2 uv1 = {0, 1}, Vec2 uv2 = {1, 1}, Vec2 uv3 = {1, 0}) {
+  Vec3 n = outward.Normalized();
+  uint32_t a = AddVertex(m, p0, n, uv0), b = AddVertex(m, p1, n, uv1);
+  uint32_t c = AddVertex(m, p2, n, uv2), d = AddVertex(m, p3, n, uv3);
+  AddTriangleIndices(m, a, b, c, n);
+  AddTriangleIndices(m, a, c, d, n);
+}
+
+std::shared_ptr<Mesh> NewMesh(const char* name) {
+  auto m = std::make_shared<Mesh>();
+  m->name = name;
+  return m;
+}
+
+// Two perpendicular unit vectors across `axis`.
+void Basis(Vec3 axis, Vec3& u, Vec3& v) {
+  Vec3 helper = std::fabs(axis.y) < 0.9f ? Vec3::Up() : Vec3::Right();
+  u = Vec3::Cross(helper, axis).Normalized();
+  v = Vec3::Cross(axis, u).Normalized();
+}
+
+// Rings of latitude from the top pole to the bottom pole; the upper half is lifted by
+// `halfStretch` and the lower half lowered by it (a capsule; 0 gives a sphere).
+std::shared_ptr<Mesh> LatLong(const char* name, float radius, float halfStretch, int segments) {
+  auto m = NewMesh(name);
+  segments = std::max(segments, 3);
+  int half = std::max(segments / 4, 2);  // rings per hemisphere
+  int columns = segments;
+  struct Ring {
+    float phi, yOffset, v;
+  };
+  std::vector<Ring> rings;
+  float total = 2 * halfStretch + kPi * radius;
+  for (int i = 0; i <= half; ++i) {
+    float phi = 0.5f * kPi * i / half;
+    rings.push_back({phi, halfStretch, (phi * radius) / total});
+  }
+  for (int i = (halfStretch > 0 ? 0 : 1); i <= half; ++i) {
+    float phi = 0.5f * kPi + 0.5f * kPi * i / half;
+    rings.push_back({phi, -halfStretch, (2 * halfStretch + phi * radius) / total});
+  }
+  for (const Ring& r : rings)
+    for (int j = 0; j <= columns; ++j) {
+      float theta = 2 * kPi * j / columns;
+      Vec3 n{std::sin(r.phi) * std::cos(theta), std::cos(r.phi), std::sin(r.phi) * std::sin(theta)};
+      AddVertex(*m, n * radius + Vec3{0, r.yOffset, 0}, n, {float(j) / columns, 1 - r.v});
+    }
+  int stride = columns + 1;
+  for (size_t i = 0; i + 1 < rings.size(); ++i)
+    for (int j = 0; j < columns; ++j) {
+      uint32_t a = uint32_t(i * stride + j), b = a + 1, c = a + stride + 1, d = a + stride;
+      Vec3 outward = m->normals[a] + m->normals[b] + m->normals[c] + m->normals[d];
+      AddTriangleIndices(*m, a, b, c, outward);
+      AddTriangleIndices(*m, a, c, d, outward);
+    }
+  return m;
+}
+
+float SignedArea(const std::vector<Vec2>& poly) {
+  float area = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  return area * 0.5f;
+}
+
+float Cross2(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+bool InTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
+  return Cross2(a, b, p) >= 0 && Cross2(b, c, p) >= 0 && Cross2(c, a, p) >= 0;
+}
+
+// Ear clipping of a simple polygon given counter-clockwise; returns index triples.
+std::vector<uint32_t> Triangulate(const std::vector<Vec2>& poly) {
+  std::vector<uint32_t> out, left(poly.size());
+  for (size_t i = 0; i < poly.size(); ++i) left[i] = uint32_t(i);
+  size_t guard = 0;
+  while (left.size() > 3 && guard++ < poly.size() * poly.size()) {
+    bool clipped = false;
+    for (size_t i = 0; i < left.size(); ++i) {
+      uint32_t ia = left[(i + left.size() - 1) % left.size()], ib = left[i], ic = left[(i + 1) % left.size()];
+      Vec2 a = poly[ia], b = poly[ib], c = poly[ic];
+      if (Cross2(a, b, c) <= 0) continue;  // reflex corner
+      bool empty = true;
+      for (uint32_t k : left)
+        if (k != ia && k != ib && k != ic && InTriangle(poly[k], a, b, c)) {
+          empty = false;
+          break;
+        }
+      if (!empty) continue;
+      out.insert(out.end(), {ia, ib, ic});
+      left.erase(left.begin() + i);
+      clipped = true;
+      break;
+    }
+    if (!clipped) break;  // not a simple polygon: cap what was clipped, leave the rest open
+  }
+  if (left.size() == 3) out.insert(out.end(), {left[0], left[1], left[2]});
+  return out;
+}
+
+}  // namespace
+
+void Mesh::RecalculateNormals() {
+  normals.assign(vertices.size(), Vec3{});
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+    if (a >= vertices.size() || b >= vertices.size() || c >= vertices.size()) continue;
+    Vec3 n = Vec3::Cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);  // area weighted
+    normals[a] += n;
+    normals[b] += n;
+    normals[c] += n;
+  }
+  for (Vec3& n : normals) n = n.Normalized();
+  Changed();
+}
+
+void Mesh::Append(const Mesh& other, Vec3 offset, Quat rotation) {
+  // Keep the attribute arrays as long as the vertex array, whatever the two meshes carried.
+  normals.resize(vertices.size());
+  uvs.resize(vertices.size());
+  uint32_t base = static_cast<uint32_t>(vertices.size());
+  for (size_t i = 0; i < other.vertices.size(); ++i) {
+    vertices.push_back(rotation * other.vertices[i] + offset);
+    normals.push_back(i < other.normals.size() ? rotation * other.normals[i] : Vec3{});
+    uvs.push_back(i < other.uvs.size() ? other.uvs[i] : Vec2{});
+  }
+  for (uint32_t index : other.indices) indices.push_back(base + index);
+  Changed();
+}
+
+Vec3 Mesh::boundsMin() const {
+  if (vertices.empty()) return {};
+  Vec3 lo = vertices[0];
+  for (const Vec3& v : vertices) lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+  return lo;
+}
+
+Vec3 Mesh::boundsMax() const {
+  if (vertices.empty()) return {};
+  Vec3 hi = vertices[0];
+  for (const Vec3& v : vertices) hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+  return hi;
+}
+
+std::shared_ptr<Mesh> Mesh::Box(Vec3 size) {
+  auto m = NewMesh("Box");
+  Vec3 h = size * 0.5f;
+  // Each face: its normal and the face's up direction as seen from outside.
+  const Vec3 faces[6][2] = {{{1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}},
+                            {{0, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}}};
+  for (const auto& f : faces) {
+    Vec3 n = f[0], up = f[1], right = Vec3::Cross(up, -n);
+    Vec3 c = Vec3::Scale(n, h), r = Vec3::Scale(right, h), u = Vec3::Scale(up, h);
+    AddFlatQuad(*m, c - r - u, c - r + u, c + r + u, c + r - u, n);
+  }
+  return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Wedge(Vec3 size) {
+  auto m = NewMesh("Wedge");
+  Vec3 h = size * 0.5f;
+  Vec3 b0{-h.x, -h.y, -h.z}, b1{h.x, -h.y, -h.z}, b2{h.x, -h.y, h.z}, b3{-h.x, -h.y, h.z};
+  Vec3 t2{h.x, h.y, h.z}, t3{-h.x, h.y, h.z};
+  AddFlatQuad(*m, b0, b1, b2, b3, {0, -1, 0});                                 // bottom
+  AddFlatQuad(*m, b3, t3, t2, b2, {0, 0, 1});                                  // high back
+  AddFlatQuad(*m, b0, t3, t2, b1, Vec3{0, size.z, -size.y});                   // slope
+  for (float side : {-1.0f, 1.0f}) {
+    Vec3 n{side, 0, 0};
+    Vec3 p0{side * h.x, -h.y, -h.z}, p1{side * h.x, -h.y, h.z}, p2{side * h.x, h.y, h.z};
+    uint32_t a = AddVertex(*m, p0, n, {0, 0}), b = AddVertex(*m, p1, n, {1, 0}), c = AddVertex(*m, p2, n, {1, 1});
+    AddTriangleIndices(*m, a, b, c, n);
+  }
+  return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments) {
+  auto m = NewMesh("Cylinder");
+  segments = std::max(segments, 3);
+  float hy = height * 0.5f;
+  for (int j = 0; j <= segments; ++j) {
+    float t = 2 * kPi * j / segments;
+    Vec3 n{std::cos(t), 0, std::sin(t)};
+    AddVertex(*m, n * radius + Vec3{0, -hy, 0}, n, {float(j) / segments, 0});
+    AddVertex(*m, n * radius + Vec3{0, hy, 0}, n, {float(j) / segments, 1});
+  }
+  for (int j = 0; j < segments; ++j) {
+    uint32_t a = 2 * j, b = a + 1, c = a + 3, d = a + 2;
+    Vec3 outward = m->normals[a] + m->normals[d];
+    AddTriangleIndices(*m, a, b, c, outward);
+    AddTriangleIndices(*m, a, c, d, outward);
+  }
+  for (float side : {-1.0f, 1.0f}) {
+    Vec3 n{0, side, 0};
+    uint32_t centre = AddVertex(*m, {0, side * hy, 0}, n, {0.5f, 0.5f});
+    for (int j = 0; j <= segments; ++j) {
+      float t = 2 * kPi * j / segments;
+      AddVertex(*m, {radius * std::cos(t), side * hy, radius * std::sin(t)}, n,
+                {0.5f + 0.5f * std::cos(t), 0.5f + 0.5f * std::sin(t)});
+    }
+    for (int j = 0; j < segments; ++j) AddTriangleIndices(*m, centre, centre + 1 + j, centre + 2 + j, n);
+  }
+  return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments) {
+  // `height` is the whole length, caps included; it is never shorter than the two caps.
+  float halfStretch = std::max(0.0f, height * 0.5f - radius);
+  return LatLong("Capsule", radius, halfStretch, std::max(segments, 4));
+}
+
+std::shared_ptr<Mesh> Mesh::Sphere(float radius, int segments) {
+  return LatLong("Sphere", radius, 0, std::max(segments, 4));
+}
+
+std::shared_ptr<Mesh> Mesh::QuarterPipe(float width, float radius, float height, float deck, int segments) {
+  auto m = NewMesh("QuarterPipe");
+  segments = std::max(segments, 1);
+  radius = std::max(radius, 1e-3f);
+  height = std::clamp(height, 0.0f, radius);
+  deck = std::max(deck, 0.0f);
+  float maxAngle = std::acos(1 - height / radius);
+  float hx = width * 0.5f;
+  // Profile in (z, y): the transition curve, then the deck's back edge.
+  std::vector<Vec2> curve;
+  for (int i = 0; i <= segments; ++i) {
+    float a = maxAngle * i / segments;
+    curve.push_back({radius * std::sin(a), radius - radius * std::cos(a)});
+  }
+  float zTop = curve.back().x, zBack = zTop + deck;
+
+  // The riding surface, smooth across the curve.
+  for (int i = 0; i <= segments; ++i) {
+    float a = maxAngle * i / segments;
+    Vec3 n{0, std::cos(a), -std::sin(a)};
+    float v = float(i) / segments;
+    AddVertex(*m, {-hx, curve[i].y, curve[i].x}, n, {0, v});
+    AddVertex(*m, {hx, curve[i].y, curve[i].x}, n, {1, v});
+  }
+  for (int i = 0; i < segments; ++i) {
+    uint32_t a = 2 * i, b = a + 1, c = a + 3, d = a + 2;
+    Vec3 outward = m->normals[a] + m->normals[d];
+    AddTriangleIndices(*m, a, b, c, outward);
+    AddTriangleIndices(*m, a, c, d, outward);
+  }
+  if (deck > 0)
+    AddFlatQuad(*m, {-hx, height, zTop}, {-hx, height, zBack}, {hx, height, zBack}, {hx, height, zTop}, {0, 1, 0});
+  AddFlatQuad(*m, {-hx, 0, zBack}, {-hx, height, zBack}, {hx, height, zBack}, {hx, 0, zBack}, {0, 0, 1});
+  AddFlatQuad(*m, {-hx, 0, 0}, {-hx, 0, zBack}, {hx, 0, zBack}, {hx, 0, 0}, {0, -1, 0});
+  // The sides: a fan from the bottom back corner, which sees the whole convex curve.
+  for (float side : {-1.0f, 1.0f}) {
+    Vec3 n{side, 0, 0};
+    float x = side * hx;
+    auto uvOf = [&](float z, float y) { return Vec2{zBack > 0 ? z / zBack : 0, height > 0 ? y / height : 0}; };
+    uint32_t corner = AddVertex(*m, {x, 0, zBack}, n, uvOf(zBack, 0));
+    uint32_t first = static_cast<uint32_t>(m->vertices.size());
+    for (const Vec2& p : curve) AddVertex(*m, {x, p.y, p.x}, n, uvOf(p.x, p.y));
+    uint32_t backTop = AddVertex(*m, {x, height, zBack}, n, uvOf(zBack, height));
+    for (int i = 0; i < segments; ++i) AddTriangleIndices(*m, corner, first + i, first + i + 1, n);
+    AddTriangleIndices(*m, corner, first + segments, backTop, n);
+  }
+  return m;
+}
+
+std::shared_ptr<Mesh> Mesh::HeightField(float sizeX, float sizeZ, int nx, int nz, const std::vector<float>& heights) {
+  auto m = NewMesh("HeightField");
+  nx = std::max(nx, 1);
+  nz = std::max(nz, 1);
+  for (int iz = 0; iz <= nz; ++iz)
+    for (int ix = 0; ix <= nx; ++ix) {
+      size_t k = size_t(iz) * (nx + 1) + ix;
+      float y = k < heights.size() && std::isfinite(heights[k]) ? heights[k] : 0.0f;  // missing heights are flat
+      float u = float(ix) / nx, v = float(iz) / nz;
+      AddVertex(*m, {(u - 0.5f) * sizeX, y, (v - 0.5f) * sizeZ}, {0, 1, 0}, {u, v});
+    }
+  for (int iz = 0; iz < nz; ++iz)
+    for (int ix = 0; ix < nx; ++ix) {
+      uint32_t a = uint32_t(iz * (nx + 1) + ix), b = a + 1, c = a + nx + 2, d = a + nx + 1;
+      AddTriangleIndices(*m, a, b, c, {0, 1, 0});
+      AddTriangleIndices(*m, a, c, d, {0, 1, 0});
+    }
+  m->RecalculateNormals();
+  return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Tube(const std::vector<Vec3>& points, float radius, int segments) {
+  auto m = NewMesh("Tube");
+  segments = std::max(segments, 3);
+  std::vector<Vec3> path;
+  for (const Vec3& p : points)
+    if (path.empty() || Vec3::Distance(path.back(), p) > 1e-5f) path.push_back(p);
+  if (path.size() < 2) return m;
+
+  // Rings carried along the path so they do not twist between points.
+  Vec3 u, v;
+  Basis((path[1] - path[0]).Normalized(), u, v);
+  float length = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    Vec3 in = i > 0 ? (path[i] - path[i - 1]).Normalized() : Vec3{};
+    Vec3 out = i + 1 < path.size() ? (path[i + 1] - path[i]).Normalized() : Vec3{};
+    Vec3 tangent = (in + out).Normalized();
+    if (tangent.SqrLength() == 0) tangent = out.SqrLength() > 0 ? out : in;
+    u = (u - tangent * Vec3::Dot(u, tangent)).Normalized();
+    v = Vec3::Cross(tangent, u).Normalized();
+    if (i > 0) length += Vec3::Distance(path[i], path[i - 1]);
+    for (int j = 0; j <= segments; ++j) {
+      float t = 2 * kPi * j / segments;
+      Vec3 n = u * std::cos(t) + v * std::sin(t);
+      AddVertex(*m, path[i] + n * radius, n, {float(j) / segments, length});
+    }
+  }
+  uint32_t stride = segments + 1;
+  for (size_t i = 0; i + 1 < path.size(); ++i)
+    for (int j = 0; j < segments; ++j) {
+      uint32_t a = uint32_t(i * stride + j), b = a + 1, c = a + stride + 1, d = a + stride;
+      Vec3 outward = m->normals[a] + m->normals[b];
+      AddTriangleIndices(*m, a, b, c, outward);
+      AddTriangleIndices(*m, a, c, d, outward);
+    }
+  // Flat caps at both ends.
+  for (int end = 0; end < 2; ++end) {
+    size_t i = end == 0 ? 0 : path.size() - 1;
+    Vec3 n = end == 0 ? (path[0] - path[1]).Normalized() : (path[i] - path[i - 1]).Normalized();
+    uint32_t centre = AddVertex(*m, path[i], n, {0.5f, 0.5f});
+    for (int j = 0; j <= segments; ++j) AddVertex(*m, m->vertices[i * stride + j], n, m->uvs[i * stride + j]);
+    for (int j = 0; j < segments; ++j) AddTriangleIndices(*m, centre, centre + 1 + j, centre + 2 + j, n);
+  }
+  return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Extrude(const std::vector<Vec2>& outline, float length) {
+  auto m = NewMesh("Extrude");
+  std::vector<Vec2> poly;
+  for (const Vec2& p : outline)
+    if (poly.empty() || (p - poly.back()).Length() > 1e-6f) poly.push_back(p);
+  if (poly.size() > 1 && (poly.front() - poly.back()).Length() <= 1e-6f) poly.pop_back();
+  if (poly.size() < 3 || std::fabs(SignedArea(poly)) < 1e-9f) return m;
+  if (SignedArea(poly) < 0) std::reverse(poly.begin(), poly.end());  // counter-clockwise from here on
+  float hz = length * 0.5f;
+
+  float perimeter = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+    float edge = (b - a).Length();
+    Vec3 outward{b.y - a.y, a.x - b.x, 0};  // right of a counter-clockwise edge is outside
+    AddFlatQuad(*m, {a.x, a.y, -hz}, {a.x, a.y, hz}, {b.x, b.y, hz}, {b.x, b.y, -hz}, outward, {perimeter, 0},
+                {perimeter, length}, {perimeter + edge, length}, {perimeter + edge, 0});
+    perimeter += edge;
+  }
+  std::vector<uint32_t> tris = Triangulate(poly);
+  for (float side : {-1.0f, 1.0f}) {
+    Vec3 n{0, 0, side};
+    uint32_t base = static_cast<uint32_t>(m->vertices.size());
+    for (const Vec2& p : poly) AddVertex(*m, {p.x, p.y, side * hz}, n, p);
+    for (size_t i = 0; i + 2 < tris.size(); i += 3)
+      AddTriangleIndices(*m, base + tris[i], base + tris[i + 1], base + tris[i + 2], n);
+  }
+  return m;
+}
+
+}  // namespace engine

@@ -1,0 +1,813 @@
+#include "engine/render/SceneRenderer.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/MeshRenderer.h"
+
+namespace engine {
+
+namespace {
+
+const char* kLitVertex = R"(#version 330 core
+in vec3 aPosition;
+in vec3 aNormal;
+in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vLight;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = mat3(uNormalMat) * aNormal;
+  vUv = aUv;
+  // Offsetting along the normal keeps lit faces from shadowing themselves.
+  vec3 n = length(vNormal) > 0.0 ? normalize(vNormal) : vec3(0.0);
+  vLight = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vLight;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform float uTexScale;
+uniform int uUnlit;
+uniform float uSmooth;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uAmbient;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform vec3 uCamPos;
+uniform sampler2DShadow uShadow;
+uniform int uShadows;
+uniform float uShadowTexel;
+uniform int uShadowTaps;
+uniform int uHdr;
+out vec4 fragColor;
+
+float ShadowAt(vec3 p) {
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  if (uShadowTaps == 1) return texture(uShadow, p);  // the filtered compare already blends 2 x 2 texels
+  float d = uShadowTexel * 0.75;
+  float s = texture(uShadow, vec3(p.xy + vec2(-d, -d), p.z));
+  s += texture(uShadow, vec3(p.xy + vec2(d, -d), p.z));
+  s += texture(uShadow, vec3(p.xy + vec2(-d, d), p.z));
+  s += texture(uShadow, vec3(p.xy + vec2(d, d), p.z));
+  return s * 0.25;
+}
+
+void main() {
+  vec4 base = uColor * texture(uTex, vUv * uTexScale);
+  vec3 c = base.rgb;
+  if (uUnlit == 0) {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 toSun = -uSunDir;
+    float ndl = max(dot(n, toSun), 0.0);
+    float lit = 1.0;
+    if (uShadows == 1 && ndl > 0.0) lit = ShadowAt(vLight.xyz / vLight.w * 0.5 + 0.5);
+    vec3 ambient = mix(uSkyHorizon, uSkyTop, n.y * 0.5 + 0.5) * uAmbient;
+    vec3 toEye = normalize(uCamPos - vWorld);
+    vec3 h = normalize(toSun + toEye);
+    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmooth)) * uSmooth * 0.6;
+    c = base.rgb * (ambient + uSunColor * ndl * lit) + uSunColor * spec * lit * step(0.0, ndl);
+  }
+  float fog = clamp((distance(uCamPos, vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  c = mix(c, uFogColor, fog);
+  if (uHdr == 0) c = clamp(c, 0.0, 1.0);
+  fragColor = vec4(c, base.a);
+}
+)";
+
+const char* kDepthVertex = R"(#version 330 core
+in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// A triangle that covers the screen; uv runs 0..1 across it.
+const char* kFullscreenVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// The same triangle on the far plane, so the sky only shades pixels nothing else covered.
+const char* kSkyVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 vUv;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec2 uTanHalf;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uFogColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uHdr;
+out vec4 fragColor;
+void main() {
+  vec2 ndc = vUv * 2.0 - 1.0;
+  vec3 ray = normalize(uForward + uRight * ndc.x * uTanHalf.x + uUp * ndc.y * uTanHalf.y);
+  vec3 c = ray.y > 0.0 ? mix(uSkyHorizon, uSkyTop, pow(ray.y, 0.6)) : mix(uSkyHorizon, uFogColor, min(-ray.y * 6.0, 1.0));
+  float sun = max(dot(ray, -uSunDir), 0.0);
+  c += uSunColor * (pow(sun, 600.0) * 2.0 + pow(sun, 12.0) * 0.15);
+  if (uHdr == 0) c = clamp(c, 0.0, 1.0);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kBrightFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uTexel;
+uniform float uThreshold;
+out vec4 fragColor;
+void main() {
+  // Four taps average the full-size image while halving it.
+  vec3 c = texture(uSource, vUv + uTexel * vec2(-0.5, -0.5)).rgb + texture(uSource, vUv + uTexel * vec2(0.5, -0.5)).rgb +
+           texture(uSource, vUv + uTexel * vec2(-0.5, 0.5)).rgb + texture(uSource, vUv + uTexel * vec2(0.5, 0.5)).rgb;
+  c *= 0.25;
+  float peak = max(c.r, max(c.g, c.b));
+  fragColor = vec4(c * max(peak - uThreshold, 0.0) / max(peak, 0.0001), 1.0);
+}
+)";
+
+const char* kBlurFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uStep;
+out vec4 fragColor;
+void main() {
+  // Nine-tap Gaussian from five bilinear fetches.
+  vec3 c = texture(uSource, vUv).rgb * 0.2270270;
+  c += texture(uSource, vUv + uStep * 1.3846154).rgb * 0.3162162;
+  c += texture(uSource, vUv - uStep * 1.3846154).rgb * 0.3162162;
+  c += texture(uSource, vUv + uStep * 3.2307692).rgb * 0.0702703;
+  c += texture(uSource, vUv - uStep * 3.2307692).rgb * 0.0702703;
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kCompositeFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform sampler2D uBloom;
+uniform float uExposure;
+uniform float uBloomIntensity;
+uniform float uVignette;
+out vec4 fragColor;
+vec3 Aces(vec3 x) { return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
+void main() {
+  vec3 c = texture(uScene, vUv).rgb + texture(uBloom, vUv).rgb * uBloomIntensity;
+  c = Aces(c * uExposure);
+  float edge = length((vUv - 0.5) * vec2(1.0, 0.8)) * 1.5;
+  c *= 1.0 - uVignette * smoothstep(0.35, 1.0, edge);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+void SetVec3(int location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
+
+bool Alive(const Component* c) { return c && c->IsAlive() && c->gameObject() && c->gameObject()->IsAlive(); }
+bool TakesPart(const Component* c) { return Alive(c) && c->enabled() && c->gameObject()->activeInHierarchy(); }
+
+template <class T>
+T* FirstTakingPart(Scene* scene) {
+  if (!scene) return nullptr;
+  for (T* c : scene->Registered<T>())
+    if (TakesPart(c)) return c;
+  return nullptr;
+}
+
+// The six planes of a view-projection matrix, each (normal, distance) with the inside positive.
+struct Frustum {
+  float planes[6][4];
+  explicit Frustum(const Mat4& m) {
+    for (int i = 0; i < 3; ++i)
+      for (int sign = 0; sign < 2; ++sign) {
+        float* p = planes[i * 2 + sign];
+        float s = sign ? -1.0f : 1.0f;
+        for (int c = 0; c < 4; ++c) p[c] = m.at(3, c) + s * m.at(i, c);
+        float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        if (length > 0)
+          for (int c = 0; c < 4; ++c) p[c] /= length;
+      }
+  }
+  bool Sees(Vec3 c, float radius) const {
+    for (const auto& p : planes)
+      if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return false;
+    return true;
+  }
+};
+
+}  // namespace
+
+QualitySettings QualitySettings::ForLevel(int level) {
+  if (level <= 0) return {1024, 0, 1};
+  if (level == 1) return {2048, 2, 4};
+  return {4096, 4, 4};
+}
+
+SceneRenderer::SceneRenderer() : defaultMaterial_("Default", Color{0.8f, 0.8f, 0.8f}) {}
+
+SceneRenderer::~SceneRenderer() = default;
+
+bool SceneRenderer::Init(std::string& error) {
+  if (!lit_.Build("lit", kLitVertex, kLitFragment, error) || !depth_.Build("depth", kDepthVertex, kDepthFragment, error) ||
+      !sky_.Build("sky", kSkyVertex, kSkyFragment, error) ||
+      !bright_.Build("bright", kFullscreenVertex, kBrightFragment, error) ||
+      !blur_.Build("blur", kFullscreenVertex, kBlurFragment, error) ||
+      !composite_.Build("composite", kFullscreenVertex, kCompositeFragment, error))
+    return false;
+  glGenVertexArrays(1, &emptyVao_);
+  glGenTextures(1, &whiteTexture_);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  ready_ = true;
+  return true;
+}
+
+void SceneRenderer::Shutdown() {
+  if (!ready_) return;
+  for (auto& [key, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+  }
+  meshes_.clear();
+  for (auto& [key, t] : textures_) {
+    glDeleteTextures(1, &t.id);
+    if (auto live = t.owner.lock()) live->gpuHandle = 0, live->gpuVersion = 0;
+  }
+  textures_.clear();
+  FreeTargets();
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+  shadowFbo_ = shadowMap_ = 0;
+  shadowMapBuilt_ = 0;
+  glDeleteVertexArrays(1, &emptyVao_);
+  glDeleteTextures(1, &whiteTexture_);
+  for (GlProgram* p : {&lit_, &depth_, &sky_, &bright_, &blur_, &composite_}) p->Release();
+  ready_ = false;
+}
+
+void SceneRenderer::SetQuality(int level) {
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  quality_ = QualitySettings::ForLevel(level);
+  quality_.msaaSamples = std::min<int>(quality_.msaaSamples, maxSamples);
+  Log::Info("Graphics quality " + std::to_string(level) + ": shadow map " + std::to_string(quality_.shadowMapSize) +
+            ", " + std::to_string(quality_.msaaSamples) + "x multisampling");
+}
+
+const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshPtr& mesh) {
+  GpuMesh& g = meshes_[mesh.get()];
+  bool sameOwner = !g.owner.owner_before(mesh) && !mesh.owner_before(g.owner) && g.vao;
+  if (sameOwner && g.version == mesh->version()) return &g;
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ebo);
+  }
+  g.owner = mesh;
+  g.version = mesh->version();
+
+  // Interleaved position, normal, uv; missing normals and uvs read as zero.
+  size_t count = mesh->vertices.size();
+  scratch_.assign(count * 8, 0.0f);
+  Vec3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
+  g.centre = (lo + hi) * 0.5f;
+  g.radius = 0;
+  for (size_t i = 0; i < count; ++i) {
+    float* v = &scratch_[i * 8];
+    Vec3 p = mesh->vertices[i];
+    v[0] = p.x, v[1] = p.y, v[2] = p.z;
+    if (i < mesh->normals.size()) v[3] = mesh->normals[i].x, v[4] = mesh->normals[i].y, v[5] = mesh->normals[i].z;
+    if (i < mesh->uvs.size()) v[6] = mesh->uvs[i].x, v[7] = mesh->uvs[i].y;
+    g.radius = std::max(g.radius, Vec3::Distance(p, g.centre));
+  }
+  // Indices past the vertex list would read outside the buffer: such triangles are dropped.
+  std::vector<uint32_t> indices;
+  indices.reserve(mesh->indices.size());
+  for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3)
+    if (mesh->indices[i] < count && mesh->indices[i + 1] < count && mesh->indices[i + 2] < count)
+      indices.insert(indices.end(), {mesh->indices[i], mesh->indices[i + 1], mesh->indices[i + 2]});
+  if (indices.size() != mesh->indices.size() / 3 * 3)
+    Log::Warning("Mesh '" + mesh->name + "' has indices past its vertices; those triangles are not drawn");
+  g.indexCount = static_cast<int>(indices.size());
+
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, scratch_.size() * sizeof(float), scratch_.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint32_t), indices.data(), GL_STATIC_DRAW);
+  const GLsizei stride = 8 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  glBindVertexArray(0);
+  return &g;
+}
+
+unsigned SceneRenderer::TextureHandle(const TexturePtr& texture) {
+  if (!texture) return whiteTexture_;
+  GpuTexture& g = textures_[texture.get()];
+  bool sameOwner = !g.owner.owner_before(texture) && !texture.owner_before(g.owner) && g.id;
+  if (sameOwner && g.version == texture->version()) return g.id;
+  if (!g.id) glGenTextures(1, &g.id);
+  g.owner = texture;
+  glBindTexture(GL_TEXTURE_2D, g.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Rows are stored top to bottom; uv (0, 0) is the image's bottom-left as in game engines.
+  int w = texture->width(), h = texture->height();
+  const uint8_t* pixels = texture->pixels().data();
+  std::vector<uint8_t>& flipped = scratchBytes_;
+  flipped.resize(texture->pixels().size());
+  for (int y = 0; y < h; ++y) std::copy_n(pixels + size_t(h - 1 - y) * w * 4, size_t(w) * 4, flipped.data() + size_t(y) * w * 4);
+  if (sameOwner && g.width == w && g.height == h) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  }
+  glGenerateMipmap(GL_TEXTURE_2D);
+  GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  g.width = w;
+  g.height = h;
+  g.version = texture->version();
+  texture->gpuHandle = g.id;
+  texture->gpuVersion = g.version;
+  return g.id;
+}
+
+void SceneRenderer::SweepDeadResources() {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (it->second.owner.expired()) {
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      glDeleteBuffers(1, &it->second.ebo);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.owner.expired()) {
+      glDeleteTextures(1, &it->second.id);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void SceneRenderer::CollectDrawItems(Scene& scene) {
+  items_.clear();
+  for (MeshRenderer* r : scene.Registered<MeshRenderer>()) {
+    if (!TakesPart(r) || !r->mesh || r->mesh->indices.empty()) continue;
+    const GpuMesh* g = MeshFor(r->mesh);
+    if (g->indexCount == 0) continue;
+    const Transform& t = r->gameObject()->transform();
+    Vec3 p = t.position(), s = t.lossyScale();
+    Quat q = t.rotation();
+    DrawItem item{g, r->material ? r->material.get() : &defaultMaterial_, Mat4::TRS(p, q, s), Mat4::NormalMatrix(q, s),
+                  {}, 0, r->castShadows, s.x * s.y * s.z < 0};
+    item.centre = item.model.TransformPoint(g->centre);
+    item.radius = g->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    items_.push_back(item);
+  }
+}
+
+SceneRenderer::View SceneRenderer::ChooseView(Scene* scene, float aspect) const {
+  Camera* best = nullptr;
+  if (scene)
+    for (Camera* c : scene->Registered<Camera>())
+      if (TakesPart(c) && (!best || c->depth > best->depth)) best = c;
+  View v;
+  if (best) {
+    const Transform& t = best->gameObject()->transform();
+    v.position = t.position();
+    v.rotation = t.rotation();
+    v.fov = std::clamp(best->fieldOfView, 1.0f, 179.0f);
+    v.nearClip = std::max(best->nearClip, 1e-3f);
+    v.farClip = std::max(best->farClip, v.nearClip * 2);
+  } else {  // no camera: look at the middle of the scene from behind and above
+    v.position = {0, 4, -10};
+    v.rotation = Quat::LookRotation(Vec3{0, -4, 10}.Normalized());
+    v.fov = 60;
+    v.nearClip = 0.1f;
+    v.farClip = 500;
+  }
+  v.viewProj = Mat4::Perspective(v.fov, aspect, v.nearClip, v.farClip) * Mat4::ViewMatrix(v.position, v.rotation);
+  return v;
+}
+
+SceneRenderer::Sun SceneRenderer::ChooseSun(Scene* scene) const {
+  if (Light* l = FirstTakingPart<Light>(scene))
+    return {l->gameObject()->transform().forward().Normalized(), Rgb(l->color) * l->intensity, l->ambient, l->shadows};
+  return {(Quat::Euler(50, -30, 0) * Vec3::Forward()).Normalized(), {1.1f, 1.07f, 1.0f}, 0.35f, true};
+}
+
+SceneRenderer::Sky SceneRenderer::ChooseSky(Scene* scene) const {
+  Environment defaults;
+  const Environment* e = FirstTakingPart<Environment>(scene);
+  if (!e) e = &defaults;
+  return {Rgb(e->skyTop), Rgb(e->skyHorizon), Rgb(e->fogColor), e->fogStart, e->fogEnd};
+}
+
+SceneRenderer::PostSettings SceneRenderer::ChoosePost(Scene* scene) const {
+  PostSettings p;
+  if (!scene) return p;
+  for (PostProcessing* c : scene->Registered<PostProcessing>())
+    if (Alive(c) && c->gameObject()->activeInHierarchy()) {
+      p = {true, c->exposure, c->bloomIntensity, c->bloomThreshold, c->vignette};
+      break;
+    }
+  return p;
+}
+
+Mat4 SceneRenderer::ShadowMatrix(const View& view, const Sun& sun) const {
+  // The shadowed area follows the camera: a square ahead of it, snapped to whole texels so
+  // shadow edges do not crawl as the camera moves.
+  const float extent = 32, depthRange = 300;
+  Vec3 forward = view.rotation * Vec3::Forward();
+  Vec3 centre = view.position + forward * (extent * 0.6f);
+  Vec3 up = std::fabs(sun.direction.y) > 0.99f ? Vec3::Forward() : Vec3::Up();
+  Quat lightRotation = Quat::LookRotation(sun.direction, up);
+  Vec3 right = lightRotation * Vec3::Right(), lightUp = lightRotation * Vec3::Up();
+  float texel = 2 * extent / float(quality_.shadowMapSize);
+  float x = std::floor(Vec3::Dot(centre, right) / texel) * texel;
+  float y = std::floor(Vec3::Dot(centre, lightUp) / texel) * texel;
+  float z = Vec3::Dot(centre, sun.direction);
+  Vec3 snapped = right * x + lightUp * y + sun.direction * z;
+  Vec3 eye = snapped - sun.direction * (depthRange * 0.5f);
+  return Mat4::Orthographic(extent, extent, 0.1f, depthRange) * Mat4::ViewMatrix(eye, lightRotation);
+}
+
+void SceneRenderer::EnsureShadowMap() {
+  if (shadowMapBuilt_ == quality_.shadowMapSize) return;
+  if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+  if (!shadowMap_) glGenTextures(1, &shadowMap_);
+  int size = quality_.shadowMapSize;
+  glBindTexture(GL_TEXTURE_2D, shadowMap_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    Log::Error("Shadow map framebuffer is incomplete; shadows may be missing");
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  shadowMapBuilt_ = size;
+}
+
+void SceneRenderer::RenderShadows(const Mat4& lightViewProj) {
+  EnsureShadowMap();
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, quality_.shadowMapSize, quality_.shadowMapSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);  // thin and open meshes cast shadows from both sides
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  depth_.Use();
+  glUniformMatrix4fv(depth_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+  int modelLocation = depth_.Uniform("uModel");
+  Frustum lightFrustum(lightViewProj);
+  for (const DrawItem& item : items_) {
+    if (!item.castShadows || item.material->unlit || item.material->color.a < 0.5f) continue;
+    if (!lightFrustum.Sees(item.centre, item.radius)) continue;
+    glUniformMatrix4fv(modelLocation, 1, GL_FALSE, item.model.m);
+    glBindVertexArray(item.mesh->vao);
+    glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    ++stats_.shadowCasters;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::RenderSky(const View& view, const Sun& sun, const Sky& sky, float aspect) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  sky_.Use();
+  float tanY = std::tan(0.5f * view.fov * kDeg2Rad);
+  SetVec3(sky_.Uniform("uRight"), view.rotation * Vec3::Right());
+  SetVec3(sky_.Uniform("uUp"), view.rotation * Vec3::Up());
+  SetVec3(sky_.Uniform("uForward"), view.rotation * Vec3::Forward());
+  glUniform2f(sky_.Uniform("uTanHalf"), tanY * aspect, tanY);
+  SetVec3(sky_.Uniform("uSkyTop"), sky.top);
+  SetVec3(sky_.Uniform("uSkyHorizon"), sky.horizon);
+  SetVec3(sky_.Uniform("uFogColor"), sky.fog);
+  SetVec3(sky_.Uniform("uSunDir"), sun.direction);
+  SetVec3(sky_.Uniform("uSunColor"), sun.color);
+  glUniform1i(sky_.Uniform("uHdr"), targetPost_ ? 1 : 0);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+}
+
+void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky, const Mat4& lightViewProj,
+                                bool shadows, bool hdr, const std::function<void()>& betweenPasses) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  lit_.Use();
+  glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, view.viewProj.m);
+  glUniformMatrix4fv(lit_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+  glUniform1f(lit_.Uniform("uNormalOffset"), shadows ? 64.0f / quality_.shadowMapSize * 0.5f : 0.0f);
+  SetVec3(lit_.Uniform("uSunDir"), sun.direction);
+  SetVec3(lit_.Uniform("uSunColor"), sun.color);
+  glUniform1f(lit_.Uniform("uAmbient"), sun.ambient);
+  SetVec3(lit_.Uniform("uSkyTop"), sky.top);
+  SetVec3(lit_.Uniform("uSkyHorizon"), sky.horizon);
+  SetVec3(lit_.Uniform("uFogColor"), sky.fog);
+  glUniform2f(lit_.Uniform("uFog"), sky.fogStart, sky.fogEnd);
+  SetVec3(lit_.Uniform("uCamPos"), view.position);
+  glUniform1i(lit_.Uniform("uShadows"), shadows ? 1 : 0);
+  glUniform1f(lit_.Uniform("uShadowTexel"), 1.0f / quality_.shadowMapSize);
+  glUniform1i(lit_.Uniform("uShadowTaps"), quality_.shadowTaps);
+  glUniform1i(lit_.Uniform("uHdr"), hdr ? 1 : 0);
+  glUniform1i(lit_.Uniform("uTex"), 0);
+  glUniform1i(lit_.Uniform("uShadow"), 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap_ : 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  const int model = lit_.Uniform("uModel"), normal = lit_.Uniform("uNormalMat"), color = lit_.Uniform("uColor");
+  const int texScale = lit_.Uniform("uTexScale"), unlit = lit_.Uniform("uUnlit"), smooth = lit_.Uniform("uSmooth");
+  Frustum frustum(view.viewProj);
+  // Near to far, so the depth test rejects hidden pixels before they are shaded.
+  Vec3 forward = view.rotation * Vec3::Forward();
+  drawOrder_.resize(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i) drawOrder_[i] = i;
+  std::sort(drawOrder_.begin(), drawOrder_.end(), [&](size_t a, size_t b) {
+    return Vec3::Dot(items_[a].centre - view.position, forward) < Vec3::Dot(items_[b].centre - view.position, forward);
+  });
+  // Opaque surfaces first, then the see-through ones over them without writing depth.
+  for (int pass = 0; pass < 2; ++pass) {
+    bool blended = pass == 1;
+    if (blended) {
+      // The sky goes behind the see-through surfaces, after everything opaque.
+      betweenPasses();
+      lit_.Use();
+      glEnable(GL_CULL_FACE);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    }
+    for (size_t k = 0, n = drawOrder_.size(); k < n; ++k) {
+      const DrawItem& item = items_[drawOrder_[blended ? n - 1 - k : k]];  // see-through ones far to near
+      const Material& m = *item.material;
+      if ((m.color.a < 0.999f) != blended) continue;
+      if (!frustum.Sees(item.centre, item.radius)) {
+        if (!blended) ++stats_.culled;
+        continue;
+      }
+      glFrontFace(item.mirrored ? GL_CCW : GL_CW);  // the world winds clockwise seen from outside
+      glUniformMatrix4fv(model, 1, GL_FALSE, item.model.m);
+      glUniformMatrix4fv(normal, 1, GL_FALSE, item.normal.m);
+      glUniform4f(color, m.color.r, m.color.g, m.color.b, m.color.a);
+      glUniform1f(texScale, m.textureScale);
+      glUniform1i(unlit, m.unlit ? 1 : 0);
+      glUniform1f(smooth, std::clamp(m.smoothness, 0.0f, 1.0f));
+      glBindTexture(GL_TEXTURE_2D, TextureHandle(m.mainTexture));
+      glBindVertexArray(item.mesh->vao);
+      glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+      ++stats_.drawCalls;
+    }
+  }
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glFrontFace(GL_CCW);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::FreeTargets() {
+  if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+  if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
+  glDeleteFramebuffers(2, bloomFbo_);
+  if (sceneColorIsTexture_) {
+    if (sceneColor_) glDeleteTextures(1, &sceneColor_);
+  } else if (sceneColor_) {
+    glDeleteRenderbuffers(1, &sceneColor_);
+  }
+  if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+  if (resolveColor_) glDeleteTextures(1, &resolveColor_);
+  glDeleteTextures(2, bloomColor_);
+  sceneFbo_ = sceneColor_ = sceneDepth_ = resolveFbo_ = resolveColor_ = 0;
+  bloomFbo_[0] = bloomFbo_[1] = bloomColor_[0] = bloomColor_[1] = 0;
+  targetWidth_ = targetHeight_ = 0;
+  targetSamples_ = -1;
+}
+
+namespace {
+unsigned ColorTexture(int w, int h, GLenum format) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return t;
+}
+unsigned FramebufferFor(unsigned texture) {
+  GLuint f = 0;
+  glGenFramebuffers(1, &f);
+  glBindFramebuffer(GL_FRAMEBUFFER, f);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  return f;
+}
+}  // namespace
+
+void SceneRenderer::EnsureTargets(int width, int height, bool post) {
+  int samples = quality_.msaaSamples;
+  if (width == targetWidth_ && height == targetHeight_ && samples == targetSamples_ && post == targetPost_) return;
+  FreeTargets();
+  targetWidth_ = width;
+  targetHeight_ = height;
+  targetSamples_ = samples;
+  targetPost_ = post;
+  if (samples == 0 && !post) return;  // straight into the window
+
+  GLenum format = post ? GL_RGBA16F : GL_RGBA8;
+  glGenFramebuffers(1, &sceneFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  glGenRenderbuffers(1, &sceneDepth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+  if (samples > 0) {
+    sceneColorIsTexture_ = false;
+    glGenRenderbuffers(1, &sceneColor_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+  } else {
+    sceneColorIsTexture_ = true;
+    sceneColor_ = ColorTexture(width, height, format);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  }
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    Log::Error("Scene framebuffer is incomplete");
+  if (post) {
+    if (samples > 0) {
+      resolveColor_ = ColorTexture(width, height, GL_RGBA16F);
+      resolveFbo_ = FramebufferFor(resolveColor_);
+    }
+    int bw = std::max(1, width / 2), bh = std::max(1, height / 2);
+    for (int i = 0; i < 2; ++i) {
+      bloomColor_[i] = ColorTexture(bw, bh, GL_RGBA16F);
+      bloomFbo_[i] = FramebufferFor(bloomColor_[i]);
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::RenderPost(const PostSettings& post, int width, int height) {
+  unsigned source = sceneColor_;
+  if (targetSamples_ > 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    source = resolveColor_;
+  }
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(emptyVao_);
+  int bw = std::max(1, width / 2), bh = std::max(1, height / 2);
+  glViewport(0, 0, bw, bh);
+  glBindFramebuffer(GL_FRAMEBUFFER, bloomFbo_[0]);
+  bright_.Use();
+  glUniform1i(bright_.Uniform("uSource"), 0);
+  glUniform2f(bright_.Uniform("uTexel"), 1.0f / width, 1.0f / height);
+  glUniform1f(bright_.Uniform("uThreshold"), post.bloomThreshold);
+  glBindTexture(GL_TEXTURE_2D, source);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  blur_.Use();
+  glUniform1i(blur_.Uniform("uSource"), 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    glBindFramebuffer(GL_FRAMEBUFFER, bloomFbo_[1 - pass]);
+    glUniform2f(blur_.Uniform("uStep"), pass == 0 ? 1.0f / bw : 0.0f, pass == 0 ? 0.0f : 1.0f / bh);
+    glBindTexture(GL_TEXTURE_2D, bloomColor_[pass]);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  composite_.Use();
+  glUniform1i(composite_.Uniform("uScene"), 0);
+  glUniform1i(composite_.Uniform("uBloom"), 1);
+  glUniform1f(composite_.Uniform("uExposure"), post.exposure);
+  glUniform1f(composite_.Uniform("uBloomIntensity"), post.bloomIntensity);
+  glUniform1f(composite_.Uniform("uVignette"), post.vignette);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, bloomColor_[0]);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, source);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::Render(Scene* scene, int width, int height) {
+  if (!ready_ || width <= 0 || height <= 0) return;
+  stats_ = {};
+  if (++frame_ % 300 == 0) SweepDeadResources();
+  float aspect = float(width) / float(height);
+  if (scene) {
+    CollectDrawItems(*scene);
+  } else {
+    items_.clear();
+  }
+  View view = ChooseView(scene, aspect);
+  Sun sun = ChooseSun(scene);
+  Sky sky = ChooseSky(scene);
+  PostSettings post = ChoosePost(scene);
+
+  Mat4 lightViewProj = ShadowMatrix(view, sun);
+  bool shadows = sun.shadows && quality_.shadowMapSize > 0;
+  if (shadows) RenderShadows(lightViewProj);
+
+  EnsureTargets(width, height, post.active);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);  // 0 when drawing straight into the window
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  RenderItems(view, sun, sky, lightViewProj, shadows, post.active, [&] { RenderSky(view, sun, sky, aspect); });
+
+  if (post.active) {
+    RenderPost(post, width, height);
+  } else if (sceneFbo_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+}  // namespace engine

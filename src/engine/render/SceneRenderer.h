@@ -1,0 +1,149 @@
+#pragma once
+// Draws a scene with OpenGL 3.3: a directional sun with a shadow map, a sky gradient, distance
+// fog, optional multisampling and, while a PostProcessing object is active, tone mapping,
+// bloom and a vignette. Meshes and textures go to the GPU on first use and again whenever
+// their version changes; GPU copies of meshes and textures that no longer exist are freed.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/Mesh.h"
+#include "engine/graphics/Texture.h"
+#include "engine/render/GlProgram.h"
+#include "engine/render/Mat4.h"
+
+namespace engine {
+
+class Scene;
+class MeshRenderer;
+
+struct RenderStats {
+  int drawCalls = 0;     // scene draws of the last frame, shadow pass included
+  int shadowCasters = 0;
+  int culled = 0;        // renderers outside the view
+};
+
+// What a quality level costs: shadow map size and multisample count.
+struct QualitySettings {
+  int shadowMapSize = 1024;
+  int msaaSamples = 0;
+  int shadowTaps = 1;  // filtered shadow-map lookups per pixel
+  static QualitySettings ForLevel(int level);
+};
+
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Needs a current OpenGL 3.3 context; false with a message when a shader does not build.
+  bool Init(std::string& error);
+  // Frees every GPU object; call while the context is still current.
+  void Shutdown();
+  void SetQuality(int level);
+  const QualitySettings& quality() const { return quality_; }
+  // Draws the active scene (null: only the sky) into the default framebuffer.
+  void Render(Scene* scene, int width, int height);
+  // The texture's OpenGL name, uploaded first when its pixels changed (widget images).
+  unsigned TextureHandle(const TexturePtr& texture);
+  const RenderStats& stats() const { return stats_; }
+
+ private:
+  struct GpuMesh {
+    std::weak_ptr<Mesh> owner;
+    unsigned vao = 0, vbo = 0, ebo = 0;
+    uint64_t version = 0;
+    int indexCount = 0;
+    Vec3 centre{};
+    float radius = 0;
+  };
+  struct GpuTexture {
+    std::weak_ptr<Texture> owner;
+    unsigned id = 0;
+    uint64_t version = 0;
+    int width = 0, height = 0;
+  };
+  struct DrawItem {
+    const GpuMesh* mesh;
+    const Material* material;
+    Mat4 model, normal;
+    Vec3 centre;  // world bounding sphere
+    float radius;
+    bool castShadows;
+    bool mirrored;
+  };
+  struct View {
+    Vec3 position;
+    Quat rotation;
+    float fov, nearClip, farClip;
+    Mat4 viewProj;
+  };
+  struct Sun {
+    Vec3 direction;  // the way the light travels
+    Vec3 color;
+    float ambient;
+    bool shadows;
+  };
+  struct Sky {
+    Vec3 top, horizon, fog;
+    float fogStart, fogEnd;
+  };
+  struct PostSettings {
+    bool active = false;
+    float exposure = 1, bloomIntensity = 0, bloomThreshold = 1, vignette = 0;
+  };
+
+  const GpuMesh* MeshFor(const MeshPtr& mesh);
+  void CollectDrawItems(Scene& scene);
+  View ChooseView(Scene* scene, float aspect) const;
+  Sun ChooseSun(Scene* scene) const;
+  Sky ChooseSky(Scene* scene) const;
+  PostSettings ChoosePost(Scene* scene) const;
+  Mat4 ShadowMatrix(const View& view, const Sun& sun) const;
+  void RenderShadows(const Mat4& lightViewProj);
+  void RenderSky(const View& view, const Sun& sun, const Sky& sky, float aspect);
+  // Opaque items, then `betweenPasses` (the sky), then see-through items.
+  void RenderItems(const View& view, const Sun& sun, const Sky& sky, const Mat4& lightViewProj, bool shadows,
+                   bool hdr, const std::function<void()>& betweenPasses);
+  void RenderPost(const PostSettings& post, int width, int height);
+  void EnsureTargets(int width, int height, bool post);
+  void EnsureShadowMap();
+  void FreeTargets();
+  void SweepDeadResources();
+
+  bool ready_ = false;
+  QualitySettings quality_;
+  RenderStats stats_;
+  GlProgram lit_, depth_, sky_, bright_, blur_, composite_;
+  unsigned emptyVao_ = 0;  // full-screen triangles need a bound VAO in the core profile
+  unsigned whiteTexture_ = 0;
+
+  unsigned shadowFbo_ = 0, shadowMap_ = 0;
+  int shadowMapBuilt_ = 0;
+
+  // Offscreen targets: the scene (multisampled or not), its resolved copy and the bloom chain.
+  unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+  bool sceneColorIsTexture_ = false;
+  unsigned resolveFbo_ = 0, resolveColor_ = 0;
+  unsigned bloomFbo_[2] = {0, 0}, bloomColor_[2] = {0, 0};
+  int targetWidth_ = 0, targetHeight_ = 0, targetSamples_ = -1;
+  bool targetPost_ = false;
+
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  std::unordered_map<const Texture*, GpuTexture> textures_;
+  std::vector<DrawItem> items_;
+  std::vector<size_t> drawOrder_;
+  std::vector<float> scratch_;
+  std::vector<uint8_t> scratchBytes_;
+  Material defaultMaterial_;
+  long frame_ = 0;
+};
+
+}  // namespace engine

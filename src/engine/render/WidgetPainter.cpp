@@ -1,0 +1,190 @@
+#include "engine/render/WidgetPainter.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Scene.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/WidgetLayout.h"
+#include "engine/ui/Widget.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kFontSize = 22;  // reference pixels for widgets without their own size
+
+ImU32 ToImColor(const Color& c, float alphaScale = 1) {
+  return ImGui::ColorConvertFloat4ToU32({c.r, c.g, c.b, c.a * alphaScale});
+}
+
+ImVec2 Im(Vec2 v) { return {v.x, v.y}; }
+
+ImTextureID TextureId(unsigned handle) { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(handle)); }
+
+// Each line placed by the alignment, the block centred vertically in the rectangle.
+void DrawText(ImDrawList* list, ImFont* font, float size, Vec2 min, Vec2 extent, const std::string& text,
+              Text::Align align, ImU32 color) {
+  if (text.empty()) return;
+  int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  float lineHeight = size;
+  float y = min.y + (extent.y - lines * lineHeight) * 0.5f;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const char* b = text.data() + start;
+    const char* e = text.data() + end;
+    float width = font->CalcTextSizeA(size, FLT_MAX, 0, b, e).x;
+    float x = align == Text::Align::Left ? min.x : align == Text::Align::Right ? min.x + extent.x - width
+                                                                                : min.x + (extent.x - width) * 0.5f;
+    list->AddText(font, size, {x, y}, color, b, e);
+    y += lineHeight;
+    start = end + 1;
+  }
+}
+
+// Frame padding that makes ImGui's framed widgets as tall as the widget's rectangle.
+void PushFrameHeight(float height, float fontSize) {
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {std::max(4.0f, fontSize * 0.4f), std::max(0.0f, (height - fontSize) * 0.5f)});
+}
+
+}  // namespace
+
+void WidgetPainter::Paint(Scene& scene, Vec2 screen) {
+  WidgetLayout::DrawOrder(scene, widgets_);
+  ImGui::SetNextWindowPos({0, 0});
+  ImGui::SetNextWindowSize(Im(screen));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+  ImGui::Begin("##widgets", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleVar();
+  for (Widget* w : widgets_) {
+    // A handler run by an earlier widget may have destroyed this one.
+    if (!w->IsAlive() || !w->visible()) continue;
+    ImGui::PushID(w);
+    PaintWidget(*w, screen);
+    ImGui::PopID();
+  }
+  ImGui::SetWindowFontScale(1);
+  ImGui::End();
+  // Forget fields that are gone.
+  for (auto it = editing_.begin(); it != editing_.end();) {
+    bool present = std::find(widgets_.begin(), widgets_.end(), static_cast<const Widget*>(it->first)) != widgets_.end();
+    it = present ? std::next(it) : editing_.erase(it);
+  }
+}
+
+void WidgetPainter::PaintWidget(Widget& w, Vec2 screen) {
+  float scale = w.ScreenScale(screen);
+  ScreenRect r = WidgetLayout::RectOf(w, screen);
+  Vec2 min = r.min, size = r.size();
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  float fontSize = kFontSize * scale;
+  ImGui::SetWindowFontScale(fontSize / baseFontSize_);
+
+  if (auto* t = dynamic_cast<Text*>(&w)) {
+    DrawText(list, font_, t->fontSize * scale, min, size, t->text, t->align, ToImColor(t->color));
+  } else if (auto* img = dynamic_cast<Image*>(&w)) {
+    float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
+    if (fill <= 0) return;
+    Vec2 max{min.x + size.x * fill, min.y + size.y};
+    if (img->texture)
+      list->AddImage(TextureId(renderer_.TextureHandle(img->texture)), Im(min), Im(max), {0, 1}, {fill, 0},
+                     ToImColor(img->color));
+    else
+      list->AddRectFilled(Im(min), Im(max), ToImColor(img->color));
+  } else if (auto* raw = dynamic_cast<RawImage*>(&w)) {
+    if (raw->texture)
+      list->AddImage(TextureId(renderer_.TextureHandle(raw->texture)), Im(min), Im(r.max), {0, 1}, {1, 0},
+                     ToImColor(raw->color));
+    else
+      list->AddRectFilled(Im(min), Im(r.max), ToImColor(raw->color));
+  } else if (auto* b = dynamic_cast<Button*>(&w)) {
+    ImGui::SetCursorScreenPos(Im(min));
+    ImGui::BeginDisabled(!b->interactable);
+    if (ImGui::Button(b->label.empty() ? "##button" : b->label.c_str(), Im(size))) b->Click();
+    ImGui::EndDisabled();
+  } else if (auto* s = dynamic_cast<Slider*>(&w)) {
+    ImGui::SetCursorScreenPos(Im(min));
+    ImGui::SetNextItemWidth(size.x);
+    PushFrameHeight(size.y, fontSize);
+    float lo = std::min(s->minValue(), s->maxValue()), hi = std::max(s->minValue(), s->maxValue());
+    if (s->wholeNumbers) {
+      int v = static_cast<int>(std::lround(s->value()));
+      if (ImGui::SliderInt("##slider", &v, static_cast<int>(std::lround(lo)), static_cast<int>(std::lround(hi))))
+        s->SetValue(static_cast<float>(v));
+    } else {
+      float v = s->value();
+      if (ImGui::SliderFloat("##slider", &v, lo, hi, "%.2f")) s->SetValue(v);
+    }
+    ImGui::PopStyleVar();
+  } else if (auto* tg = dynamic_cast<Toggle*>(&w)) {
+    ImGui::SetCursorScreenPos(Im(min));
+    PushFrameHeight(size.y, fontSize);
+    bool on = tg->isOn();
+    if (ImGui::Checkbox(tg->label.empty() ? "##toggle" : tg->label.c_str(), &on)) tg->SetIsOn(on);
+    ImGui::PopStyleVar();
+  } else if (auto* d = dynamic_cast<Dropdown*>(&w)) {
+    ImGui::SetCursorScreenPos(Im(min));
+    ImGui::SetNextItemWidth(size.x);
+    PushFrameHeight(size.y, fontSize);
+    std::string current = d->OptionText(d->value());
+    if (ImGui::BeginCombo("##dropdown", current.c_str())) {
+      for (int i = 0; i < static_cast<int>(d->options().size()); ++i) {
+        ImGui::PushID(i);
+        if (ImGui::Selectable(d->options()[i].c_str(), i == d->value())) d->SetValue(i);
+        ImGui::PopID();
+      }
+      ImGui::EndCombo();
+    }
+    ImGui::PopStyleVar();
+  } else if (auto* f = dynamic_cast<InputField*>(&w)) {
+    PaintInputField(*f, min, size, scale);
+  } else if (auto* j = dynamic_cast<VirtualJoystick*>(&w)) {
+    float radius = 0.5f * std::min(size.x, size.y);
+    Vec2 c = r.centre();
+    bool held = j->activeFinger >= 0;
+    list->AddCircleFilled(Im(c), radius, IM_COL32(255, 255, 255, held ? 60 : 35), 48);
+    list->AddCircle(Im(c), radius, IM_COL32(255, 255, 255, 110), 48, 2.0f * scale);
+    Vec2 knob{c.x + j->raw.x * radius, c.y - j->raw.y * radius};
+    list->AddCircleFilled(Im(knob), radius * 0.38f, IM_COL32(255, 255, 255, held ? 170 : 110), 32);
+  } else if (auto* st = dynamic_cast<OnScreenStick*>(&w)) {
+    float radius = 0.5f * std::min(size.x, size.y);
+    Vec2 c = r.centre();
+    list->AddCircleFilled(Im(c), radius, IM_COL32(255, 255, 255, 35), 48);
+    list->AddCircle(Im(c), radius, IM_COL32(255, 255, 255, 110), 48, 2.0f * scale);
+    Vec2 knob{c.x + st->value.x * radius, c.y - st->value.y * radius};
+    list->AddCircleFilled(Im(knob), radius * 0.38f, IM_COL32(255, 255, 255, st->activeFinger >= 0 ? 170 : 110), 32);
+  } else if (auto* hb = dynamic_cast<HoldButton*>(&w)) {
+    float rounding = 0.25f * std::min(size.x, size.y);
+    list->AddRectFilled(Im(min), Im(r.max), IM_COL32(255, 255, 255, hb->pressed ? 120 : 45), rounding);
+    list->AddRect(Im(min), Im(r.max), IM_COL32(255, 255, 255, 130), rounding, 0, 2.0f * scale);
+    DrawText(list, font_, fontSize, min, size, hb->label, Text::Align::Center, IM_COL32(255, 255, 255, 220));
+  }
+  // DragField: an invisible area.
+}
+
+void WidgetPainter::PaintInputField(InputField& field, Vec2 min, Vec2 size, float scale) {
+  auto [it, added] = editing_.try_emplace(&field, field.text());
+  std::string& text = it->second;
+  ImGui::SetCursorScreenPos(Im(min));
+  ImGui::SetNextItemWidth(size.x);
+  PushFrameHeight(size.y, kFontSize * scale);
+  if (ImGui::InputTextWithHint("##input", field.placeholder.c_str(), &text)) {
+    if (field.characterLimit > 0 && static_cast<int>(text.size()) > field.characterLimit) text.resize(field.characterLimit);
+    field.SetText(text);
+  }
+  bool editing = ImGui::IsItemActive();
+  // Enter or leaving the field ends the edit.
+  if (ImGui::IsItemDeactivated()) field.SubmitText(text);
+  if (!editing) text = field.text();  // code may set the text while nobody types
+  ImGui::PopStyleVar();
+}
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+// Runs the windowed game under a virtual X server and looks at the picture it wrote.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "engine/Files.h"
+#include "engine/graphics/Texture.h"
+
+using namespace engine;
+
+namespace {
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+}  // namespace
+
+TEST(Screenshot, WindowedGameDrawsAPicture) {
+  bool xvfb = access("/usr/bin/xvfb-run", X_OK) == 0 || std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
+  const char* display = std::getenv("DISPLAY");
+  if (!xvfb && !(display && *display)) GTEST_SKIP() << "no xvfb-run and no DISPLAY";
+
+  std::string folder = testing::TempDir() + "plankrunner_screenshot_" + std::to_string(getpid());
+  files::CreateDirectory(folder);
+  std::string png = folder + "/shot.png";
+  files::DeleteFile(png);
+  // Software GL so the test needs no GPU; driver libraries are not ours to leak-check.
+  std::string command = "LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 ";
+  if (xvfb) command += "xvfb-run -a -s '-screen 0 1280x720x24' ";
+  command += Quoted(PLANKRUNNER_BINARY) + " --scene 1 --frames 30 --no-sound --screenshot " + Quoted(png) +
+             " --data-dir " + Quoted(folder) + " > " + Quoted(folder + "/out.txt") + " 2>&1";
+  int status = std::system(command.c_str());
+  auto log = files::ReadAllText(folder + "/out.txt");
+  ASSERT_EQ(status, 0) << command << "\n" << log.value_or("");
+
+  auto bytes = files::ReadAllBytes(png);
+  ASSERT_TRUE(bytes) << "no screenshot written\n" << log.value_or("");
+  Texture shot;
+  ASSERT_TRUE(shot.LoadImage(*bytes));
+  EXPECT_EQ(shot.width(), 1280);
+  EXPECT_EQ(shot.height(), 720);
+
+  std::set<uint32_t> colours;
+  const auto& px = shot.pixels();
+  for (size_t i = 0; i + 3 < px.size(); i += 4 * 97) colours.insert(px[i] << 16 | px[i + 1] << 8 | px[i + 2]);
+  EXPECT_GE(colours.size(), 16u) << "the picture is (nearly) blank";
+
+  // The picture is the right way up: sky above, ground below.
+  auto blueness = [&](int y) {
+    float sum = 0;
+    for (int x = 0; x < shot.width(); x += 8) {
+      Color c = shot.GetPixel(x, y);
+      sum += c.b - c.r;
+    }
+    return sum;
+  };
+  EXPECT_GT(blueness(2), blueness(shot.height() - 3));
+}
