@@ -120,7 +120,7 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
     watch();
     if (script) script->Apply(engine, frame);
     trickThisFrame = nullptr;
-    engine.RunFrame(static_cast<float>(options.dt));
+    engine.RunFrame(options.dt);
     std::optional<SkaterSnapshot> s;
     if (engine.activeScene()) s = ReadSkater(*engine.activeScene());
     bool grindingNow = s && s->grinding;

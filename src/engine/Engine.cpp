@@ -61,9 +61,10 @@ void Engine::CarryOutLoad() {
 }
 
 // The frame order lives here and nowhere else.
-void Engine::RunFrame(float realDelta, const std::function<void()>& render) {
-  time_.unscaledDeltaTime = realDelta;
-  time_.deltaTime = realDelta * time_.timeScale;
+void Engine::RunFrame(double realDelta, const std::function<void()>& render) {
+  const double scaledDelta = realDelta * time_.timeScale;
+  time_.unscaledDeltaTime = static_cast<float>(realDelta);
+  time_.deltaTime = static_cast<float>(scaledDelta);
   time_.frameCount++;
   input_.BeginFrame();
   Stage("input");
@@ -74,7 +75,7 @@ void Engine::RunFrame(float realDelta, const std::function<void()>& render) {
     Stage("start");
 
     // Fixed steps for the scaled time that has built up, capped so a slow frame cannot spiral.
-    accumulator_ += time_.deltaTime;
+    accumulator_ += scaledDelta;
     int steps = 0;
     while (accumulator_ >= time_.fixedDeltaTime - 1e-9 && steps < time_.maxStepsPerFrame) {
       time_.inFixedStep = true;
@@ -91,7 +92,7 @@ void Engine::RunFrame(float realDelta, const std::function<void()>& render) {
     if (steps == time_.maxStepsPerFrame) accumulator_ = std::min<double>(accumulator_, time_.fixedDeltaTime);
     time_.inFixedStep = false;
   }
-  frameTime_ += time_.deltaTime;
+  frameTime_ += scaledDelta;
   time_.time = frameTime_;
   if (scene) {
     scene->UpdateAll();

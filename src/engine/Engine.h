@@ -61,7 +61,7 @@ class Engine {
   //   scaled time (each: every FixedUpdate, then one physics step) -> Update -> animation
   //   (state machines, clips) -> OnAnimatorIK and the foot solver -> LateUpdate -> render
   //   -> freeing destroyed objects -> the deferred scene load.
-  void RunFrame(float realDelta, const std::function<void()>& render = {});
+  void RunFrame(double realDelta, const std::function<void()>& render = {});
   // Calls OnApplicationQuit on the behaviours of the active scene.
   void Quit();
   bool quitRequested() const { return quitRequested_; }
