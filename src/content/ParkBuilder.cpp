@@ -130,7 +130,16 @@ class Builder {
     for (const Vec3& p : e.points) axis.push_back(p - Vec3{0, drop, 0});
     MeshPtr tube = Mesh::Tube(axis, e.radius, 10);
     o->AddComponent<MeshRenderer>(tube, MaterialOf(e));
-    AddMeshCollider(o, e, *tube);
+    // One capsule per segment, on objects of their own: the rail's children are its path
+    // points. Capsules keep the grind sweeps cheap where a triangle tube would not.
+    for (size_t i = 0; i + 1 < axis.size(); ++i) {
+      Vec3 from = axis[i], to = axis[i + 1];
+      float length = Vec3::Distance(from, to);
+      GameObject* part = scene_.CreateObject(e.name + " Tube " + std::to_string(i));
+      part->SetLayer(e.layer);
+      part->transform().SetPositionAndRotation((from + to) * 0.5f, Quat::LookRotation(to - from));
+      part->AddComponent<CapsuleCollider>(e.radius, length + 2 * e.radius, 2)->material = PhysicsOf(e);
+    }
     AddPath(o, e.points);
     if (!e.posts) return;
     for (size_t i = 0; i < axis.size(); ++i) {

@@ -447,7 +447,9 @@ void PhysicsWorld::Impl::FlushCollider(Collider::Impl& c) {
 void PhysicsWorld::Impl::CheckBody(RigidBody& rb) {
   RigidBody::Impl& b = rb.impl();
   btTransform inverse = b.ObjectPlacement().inverse();
-  for (const auto& child : b.children) {
+  bool anyMoved = false;
+  for (size_t i = 0; i < b.children.size(); ++i) {
+    auto& child = b.children[i];
     if (!child.collider || !child.collider->impl()) {
       RebuildBody(rb);
       return;
@@ -456,12 +458,24 @@ void PhysicsWorld::Impl::CheckBody(RigidBody& rb) {
     btTransform now = inverse * c.WorldPlacement();
     Vec3 scale = child.collider->transform().lossyScale();
     scale = {std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
-    bool moved = (now.getOrigin() - child.relative.getOrigin()).length() > kPlacementTolerance ||
-                 std::fabs(std::fabs(now.getRotation().dot(child.relative.getRotation())) - 1) > kPlacementTolerance;
-    if (moved || scale != child.scale) {
+    if (scale != child.scale) {
       RebuildBody(rb);
       return;
     }
+    bool moved = (now.getOrigin() - child.relative.getOrigin()).length() > kPlacementTolerance ||
+                 std::fabs(std::fabs(now.getRotation().dot(child.relative.getRotation())) - 1) > kPlacementTolerance;
+    if (!moved) continue;
+    // A collider that only moved (a spinning wheel, the board leaning) is placed anew inside the
+    // compound; the body keeps its centre of mass and inertia, so it is not rebuilt every step.
+    child.relative = now;
+    btTransform t = now;
+    t.setOrigin(t.getOrigin() - b.comOffset.getOrigin());
+    b.compound->updateChildTransform(static_cast<int>(i), t, false);
+    anyMoved = true;
+  }
+  if (anyMoved) {
+    b.compound->recalculateLocalAabb();
+    if (b.inWorld) world.updateSingleAabb(b.body.get());
   }
 }
 
