@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "content/AddWidget.h"
 #include "content/CustomizationTextures.h"
 #include "content/HairModels.h"
 #include "engine/GameObject.h"
@@ -25,16 +26,6 @@ GameObject* AddShape(Scene& scene, const char* name, GameObject* parent, MeshPtr
   o->transform().SetLocalRotation(localRotation);
   o->AddComponent<MeshRenderer>(std::move(mesh), std::move(material));
   return o;
-}
-
-template <class W>
-W* AddWidget(Scene& scene, const char* name, GameObject* parent, Anchor anchor, Vec2 offset, Vec2 size) {
-  GameObject* o = scene.CreateObject(name, parent);
-  W* w = o->AddComponent<W>();
-  w->anchor = anchor;
-  w->offset = offset;
-  w->size = size;
-  return w;
 }
 
 Text* AddText(Scene& scene, const char* name, GameObject* parent, Anchor anchor, Vec2 offset, Vec2 size,

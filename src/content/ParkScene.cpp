@@ -1,5 +1,6 @@
 #include "content/ParkScene.h"
 
+#include "content/AddWidget.h"
 #include "content/ParkBuilder.h"
 #include "content/ParkFile.h"
 #include "content/SkaterBuilder.h"
@@ -18,16 +19,6 @@
 using namespace engine;
 
 namespace {
-
-template <class W>
-W* AddWidget(Scene& scene, const char* name, GameObject* parent, Anchor anchor, Vec2 offset, Vec2 size) {
-  GameObject* o = scene.CreateObject(name, parent);
-  W* w = o->AddComponent<W>();
-  w->anchor = anchor;
-  w->offset = offset;
-  w->size = size;
-  return w;
-}
 
 struct Controls {
   VirtualJoystick* left = nullptr;

@@ -1,0 +1,17 @@
+#pragma once
+// Scene builders place widgets with this: an object under `parent` carrying one widget,
+// anchored and sized in reference pixels.
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/ui/Widget.h"
+
+template <class W>
+W* AddWidget(engine::Scene& scene, const char* name, engine::GameObject* parent, engine::Anchor anchor,
+             engine::Vec2 offset, engine::Vec2 size) {
+  engine::GameObject* o = scene.CreateObject(name, parent);
+  W* w = o->AddComponent<W>();
+  w->anchor = anchor;
+  w->offset = offset;
+  w->size = size;
+  return w;
+}
