@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "grind/SplineFollow.h"
 #include "menus/Arcade.h"
 #include "replay/Replay.h"
 #include "skater/SkController.h"
@@ -18,7 +19,11 @@ std::optional<SkaterSnapshot> ReadSkater(engine::Scene& scene) {
   if (!skater) return std::nullopt;
   SkaterSnapshot s;
   s.position = skater->transform().position();
-  if (skater->rb) s.speed = skater->rb->velocity().Length();
+  // While grinding the follower carries the body with its motion zeroed: report the rail speed.
+  if (skater->IsGrinding && skater->SplineFollow && skater->SplineFollow->follow)
+    s.speed = skater->SplineFollow->Speed;
+  else if (skater->rb)
+    s.speed = skater->rb->velocity().Length();
   s.grounded = skater->IsGrounded;
   s.grinding = skater->IsGrinding;
   s.fakie = skater->IsFakie();
