@@ -247,7 +247,9 @@ void SkController::FixedUpdate() {
   const float speed = body->velocity().Length();
   if (!IsGrinding) {
     if (static_cast<double>(speed) >= kRollingSpeed) {
-      SetRandomClip(rolling);
+      // A rolling clip that is already playing keeps playing: a new clip every physics step
+      // would restart the sound fifty times a second and leave only a buzz.
+      if (!(audio && audio->isPlaying() && IsRollingClip(audio->clip()))) SetRandomClip(rolling);
       if (audio && !audio->isPlaying()) audio->Play();
     } else {
       Fakie = false;
@@ -407,6 +409,10 @@ void SkController::PlayRandomClip(const std::vector<engine::AudioClipPtr>& sourc
   if (!audio || source.empty()) return;
   const int i = engine().random().Range(0, static_cast<int>(source.size()));
   audio->PlayOneShot(source[i]);
+}
+
+bool SkController::IsRollingClip(const engine::AudioClipPtr& clip) const {
+  return clip && std::find(rolling.begin(), rolling.end(), clip) != rolling.end();
 }
 
 void SkController::SetRandomClip(const std::vector<engine::AudioClipPtr>& source) {

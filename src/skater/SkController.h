@@ -118,6 +118,7 @@ class SkController : public engine::Behaviour {
 
  private:
   void ReleasePop(bool nollie, float sweepMin, float sweepMax, float flick);
+  bool IsRollingClip(const engine::AudioClipPtr& clip) const;
   float Now() const;
   bool TurnHeld(const engine::Ref<engine::HoldButton>& button, const char* axis, const char* key) const;
 };

@@ -1,6 +1,7 @@
 // The skater's physics tick, the body operations, the frame tick's cadence and camera rig,
 // the spawn point and the grind hand-over.
 #include <cmath>
+#include <set>
 
 #include "SkControllerTestRig.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -417,4 +418,21 @@ TEST_F(GrindHandOver, RespawnEndsGrindAndStopsTheBody) {
   EXPECT_FALSE(sk->IsGrinding);
   EXPECT_EQ(body->velocity(), Vec3::Zero());
   EXPECT_NEAR(Vec3::Distance(skater->transform().position(), spawn->transform().position()), 0, 1e-4);
+}
+
+TEST_F(SkaterRig, RollingSoundKeepsItsClipWhileItPlays) {
+  sk->rolling = {Clip("rolling_a"), Clip("rolling_b"), Clip("rolling_c")};
+  audio->loop = true;
+  engine.input().SetButton("keyboard", "Push", true);
+  std::set<const engine::AudioClip*> heard;
+  for (int i = 0; i < 120; ++i) {
+    engine.RunFrame(1.0f / 60);
+    if (audio->isPlaying() && audio->clip()) heard.insert(audio->clip().get());
+  }
+  EXPECT_GT(body->velocity().Length(), 1);
+  EXPECT_EQ(heard.size(), 1u) << "a playing rolling clip is not swapped every physics step";
+  // A stop (nearly standing still) lets the next start pick a fresh clip again.
+  audio->Stop();
+  engine.RunFrame(1.0f / 30);  // at least one physics step
+  EXPECT_TRUE(audio->isPlaying());
 }
