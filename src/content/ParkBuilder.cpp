@@ -46,6 +46,12 @@ class Builder {
     pm.friction = park_.FindMaterial(e.material)->friction;
     return pm;
   }
+  // Park pieces never move, so the renderer may merge them with others of their material.
+  MeshRenderer* AddRenderer(GameObject* o, MeshPtr mesh, const ParkElement& e) {
+    auto* r = o->AddComponent<MeshRenderer>(std::move(mesh), MaterialOf(e));
+    r->isStatic = true;
+    return r;
+  }
   GameObject* Create(const ParkElement& e, int layer) {
     GameObject* o = scene_.CreateObject(e.name);
     o->SetLayer(layer);
@@ -61,7 +67,7 @@ class Builder {
     GameObject* o = Create(e, 0);
     o->transform().SetPosition(e.position + Vec3{0, -0.5f, 0});
     Vec3 size{e.size.x, 1, e.size.z};
-    o->AddComponent<MeshRenderer>(Mesh::Box(size), MaterialOf(e))->castShadows = false;
+    AddRenderer(o, Mesh::Box(size), e)->castShadows = false;
     o->AddComponent<BoxCollider>(size)->material = PhysicsOf(e);
   }
 
@@ -70,7 +76,7 @@ class Builder {
     GameObject* o = Create(e, layer);
     Vec3 lo = mesh->boundsMin();
     o->transform().SetPositionAndRotation(e.position + Vec3{0, -lo.y, 0}, Quat::Euler(0, e.yaw, 0));
-    o->AddComponent<MeshRenderer>(mesh, MaterialOf(e));
+    AddRenderer(o, mesh, e);
     if (box)
       o->AddComponent<BoxCollider>(e.size)->material = PhysicsOf(e);
     else
@@ -99,7 +105,7 @@ class Builder {
     GameObject* o = Create(e, 0);
     o->transform().SetPositionAndRotation(e.position, Quat::Euler(0, e.yaw, 0));
     MeshPtr mesh = Mesh::QuarterPipe(e.width, e.radius, e.height, e.deck, 16);
-    o->AddComponent<MeshRenderer>(mesh, MaterialOf(e));
+    AddRenderer(o, mesh, e);
     AddMeshCollider(o, e, *mesh);
   }
 
@@ -118,7 +124,7 @@ class Builder {
       c->center = centre;
       c->material = PhysicsOf(e);
     }
-    o->AddComponent<MeshRenderer>(mesh, MaterialOf(e));
+    AddRenderer(o, mesh, e);
   }
 
   // A rail: the path object (on the rail's layer) carries the tube's mesh and collider just
@@ -129,7 +135,7 @@ class Builder {
     std::vector<Vec3> axis;
     for (const Vec3& p : e.points) axis.push_back(p - Vec3{0, drop, 0});
     MeshPtr tube = Mesh::Tube(axis, e.radius, 10);
-    o->AddComponent<MeshRenderer>(tube, MaterialOf(e));
+    AddRenderer(o, tube, e);
     // One capsule per segment, on objects of their own: the rail's children are its path
     // points. Capsules keep the grind sweeps cheap where a triangle tube would not.
     for (size_t i = 0; i + 1 < axis.size(); ++i) {
@@ -148,7 +154,7 @@ class Builder {
       if (length < 0.02f) continue;
       GameObject* post = scene_.CreateObject(e.name + " Post " + std::to_string(i));
       post->transform().SetPosition({axis[i].x, floor + length * 0.5f, axis[i].z});
-      post->AddComponent<MeshRenderer>(Mesh::Cylinder(e.radius * 0.9f, length, 10), MaterialOf(e));
+      AddRenderer(post, Mesh::Cylinder(e.radius * 0.9f, length, 10), e);
       float w = e.radius * 1.8f;
       post->AddComponent<BoxCollider>(Vec3{w, length, w})->material = PhysicsOf(e);
     }
@@ -181,7 +187,7 @@ class Builder {
         heights.push_back(outside <= 0 ? -0.05f : ramp * e.height * waves - 0.05f);
       }
     MeshPtr mesh = Mesh::HeightField(e.size.x, e.size.z, n, n, heights);
-    o->AddComponent<MeshRenderer>(mesh, MaterialOf(e))->castShadows = false;
+    AddRenderer(o, mesh, e)->castShadows = false;
     AddMeshCollider(o, e, *mesh);
     o->SetActive(Settings::Terrain);  // the level set-up applies the setting again at start
   }

@@ -14,6 +14,9 @@ class MeshRenderer : public Component {
   MeshPtr mesh;
   MaterialPtr material;
   bool castShadows = true;
+  // Set for objects that never move (park geometry): the renderer merges them with others of
+  // the same material into one draw. Moving one still shows, but costs a rebuild of its batch.
+  bool isStatic = false;
   std::unique_ptr<Component> Clone() const override { return std::make_unique<MeshRenderer>(*this); }
   void OnAttach() override;
   void OnDetach() override;

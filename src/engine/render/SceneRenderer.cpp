@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/StaticBatch.h"
 
 namespace engine {
 
@@ -210,6 +211,12 @@ void SetVec3(int location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
 bool Alive(const Component* c) { return c && c->IsAlive() && c->gameObject() && c->gameObject()->IsAlive(); }
 bool TakesPart(const Component* c) { return Alive(c) && c->enabled() && c->gameObject()->activeInHierarchy(); }
 
+// Static, drawn and opaque: see-through surfaces stay single so they can be sorted far to near.
+bool Batchable(const MeshRenderer* r) {
+  return r->isStatic && TakesPart(r) && r->mesh && !r->mesh->indices.empty() &&
+         (!r->material || r->material->color.a >= 0.999f);
+}
+
 template <class T>
 T* FirstTakingPart(Scene* scene) {
   if (!scene) return nullptr;
@@ -277,6 +284,8 @@ void SceneRenderer::Shutdown() {
     glDeleteBuffers(1, &m.ebo);
   }
   meshes_.clear();
+  staticParts_.clear();
+  batches_.clear();
   for (auto& [key, t] : textures_) {
     glDeleteTextures(1, &t.id);
     if (auto live = t.owner.lock()) live->gpuHandle = 0, live->gpuVersion = 0;
@@ -287,6 +296,8 @@ void SceneRenderer::Shutdown() {
   if (shadowMap_) glDeleteTextures(1, &shadowMap_);
   shadowFbo_ = shadowMap_ = 0;
   shadowMapBuilt_ = 0;
+  shadowValid_ = false;
+  shadowCasters_.clear();
   glDeleteVertexArrays(1, &emptyVao_);
   glDeleteTextures(1, &whiteTexture_);
   for (GlProgram* p : {&lit_, &depth_, &sky_, &bright_, &blur_, &composite_}) p->Release();
@@ -313,6 +324,7 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshPtr& mesh) {
   }
   g.owner = mesh;
   g.version = mesh->version();
+  ++meshUploads_;
 
   // Interleaved position, normal, uv; missing normals and uvs read as zero.
   size_t count = mesh->vertices.size();
@@ -409,10 +421,55 @@ void SceneRenderer::SweepDeadResources() {
   }
 }
 
+bool SceneRenderer::StaticSetChanged(const std::vector<MeshRenderer*>& renderers) const {
+  size_t k = 0;
+  for (const MeshRenderer* r : renderers) {
+    if (!Batchable(r)) continue;
+    if (k == staticParts_.size()) return true;
+    const StaticPart& p = staticParts_[k++];
+    const Transform& t = r->gameObject()->transform();
+    if (p.renderer != r || p.mesh != r->mesh || p.meshVersion != r->mesh->version() || p.material != r->material ||
+        p.castShadows != r->castShadows || p.position != t.position() || p.rotation != t.rotation() ||
+        p.scale != t.lossyScale())
+      return true;
+  }
+  return k != staticParts_.size();
+}
+
+void SceneRenderer::RebuildBatches(const std::vector<MeshRenderer*>& renderers) {
+  staticParts_.clear();
+  batches_.clear();
+  std::vector<StaticBatch> builders;
+  for (const MeshRenderer* r : renderers) {
+    if (!Batchable(r)) continue;
+    const Transform& t = r->gameObject()->transform();
+    staticParts_.push_back({r, r->mesh, r->mesh->version(), r->material, r->castShadows, t.position(), t.rotation(),
+                            t.lossyScale()});
+    size_t i = 0;
+    while (i < batches_.size() && (batches_[i].material != r->material || batches_[i].castShadows != r->castShadows)) ++i;
+    if (i == batches_.size()) {
+      batches_.push_back({nullptr, r->material, r->castShadows});
+      builders.emplace_back();
+    }
+    builders[i].Add(*r->mesh, t.position(), t.rotation(), t.lossyScale());
+  }
+  for (size_t i = 0; i < batches_.size(); ++i) batches_[i].mesh = builders[i].mesh();
+}
+
 void SceneRenderer::CollectDrawItems(Scene& scene) {
   items_.clear();
-  for (MeshRenderer* r : scene.Registered<MeshRenderer>()) {
-    if (!TakesPart(r) || !r->mesh || r->mesh->indices.empty()) continue;
+  const std::vector<MeshRenderer*> renderers = scene.Registered<MeshRenderer>();
+  if (StaticSetChanged(renderers)) RebuildBatches(renderers);
+  for (const Batch& b : batches_) {
+    const GpuMesh* g = MeshFor(b.mesh);
+    if (g->indexCount == 0) continue;
+    // Batches are already in world space.
+    items_.push_back({g, b.material ? b.material.get() : &defaultMaterial_, Mat4{}, Mat4{}, g->centre, g->radius,
+                      b.castShadows, false});
+    ++stats_.staticBatches;
+  }
+  for (MeshRenderer* r : renderers) {
+    if (Batchable(r) || !TakesPart(r) || !r->mesh || r->mesh->indices.empty()) continue;
     const GpuMesh* g = MeshFor(r->mesh);
     if (g->indexCount == 0) continue;
     const Transform& t = r->gameObject()->transform();
@@ -516,7 +573,28 @@ void SceneRenderer::EnsureShadowMap() {
 }
 
 void SceneRenderer::RenderShadows(const Mat4& lightViewProj) {
+  bool newMap = shadowMapBuilt_ != quality_.shadowMapSize;
   EnsureShadowMap();
+  Frustum lightFrustum(lightViewProj);
+  std::vector<ShadowCaster>& casters = shadowCastersScratch_;
+  casters.clear();
+  for (const DrawItem& item : items_) {
+    if (!item.castShadows || item.material->unlit || item.material->color.a < 0.5f) continue;
+    if (!lightFrustum.Sees(item.centre, item.radius)) continue;
+    casters.push_back({item.mesh, item.model});
+  }
+  stats_.shadowCasters = static_cast<int>(casters.size());
+  // A still picture (a paused game, a menu over a park) keeps the map it has.
+  auto same = [](const Mat4& a, const Mat4& b) { return std::equal(a.m, a.m + 16, b.m); };
+  if (!newMap && shadowValid_ && shadowUploads_ == meshUploads_ && same(lightViewProj, shadowLight_) &&
+      std::equal(casters.begin(), casters.end(), shadowCasters_.begin(), shadowCasters_.end(),
+                 [&](const ShadowCaster& a, const ShadowCaster& b) { return a.mesh == b.mesh && same(a.model, b.model); }))
+    return;
+  std::swap(casters, shadowCasters_);
+  shadowLight_ = lightViewProj;
+  shadowUploads_ = meshUploads_;
+  shadowValid_ = true;
+
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, quality_.shadowMapSize, quality_.shadowMapSize);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -528,15 +606,12 @@ void SceneRenderer::RenderShadows(const Mat4& lightViewProj) {
   depth_.Use();
   glUniformMatrix4fv(depth_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
   int modelLocation = depth_.Uniform("uModel");
-  Frustum lightFrustum(lightViewProj);
-  for (const DrawItem& item : items_) {
-    if (!item.castShadows || item.material->unlit || item.material->color.a < 0.5f) continue;
-    if (!lightFrustum.Sees(item.centre, item.radius)) continue;
-    glUniformMatrix4fv(modelLocation, 1, GL_FALSE, item.model.m);
-    glBindVertexArray(item.mesh->vao);
-    glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+  const GpuMesh* lastMesh = nullptr;
+  for (const ShadowCaster& caster : shadowCasters_) {
+    glUniformMatrix4fv(modelLocation, 1, GL_FALSE, caster.model.m);
+    if (caster.mesh != lastMesh) glBindVertexArray(caster.mesh->vao), lastMesh = caster.mesh;
+    glDrawElements(GL_TRIANGLES, caster.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
-    ++stats_.shadowCasters;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -598,10 +673,12 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
   // Near to far, so the depth test rejects hidden pixels before they are shaded.
   Vec3 forward = view.rotation * Vec3::Forward();
   drawOrder_.resize(items_.size());
-  for (size_t i = 0; i < items_.size(); ++i) drawOrder_[i] = i;
-  std::sort(drawOrder_.begin(), drawOrder_.end(), [&](size_t a, size_t b) {
-    return Vec3::Dot(items_[a].centre - view.position, forward) < Vec3::Dot(items_[b].centre - view.position, forward);
-  });
+  drawDepth_.resize(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i) {
+    drawOrder_[i] = i;
+    drawDepth_[i] = Vec3::Dot(items_[i].centre - view.position, forward);
+  }
+  std::sort(drawOrder_.begin(), drawOrder_.end(), [&](size_t a, size_t b) { return drawDepth_[a] < drawDepth_[b]; });
   // Opaque surfaces first, then the see-through ones over them without writing depth.
   for (int pass = 0; pass < 2; ++pass) {
     bool blended = pass == 1;
@@ -614,6 +691,10 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
     }
+    // Consecutive items often share a material or a mesh: only what differs is sent again.
+    const Material* lastMaterial = nullptr;
+    const GpuMesh* lastMesh = nullptr;
+    int lastFrontFace = -1;
     for (size_t k = 0, n = drawOrder_.size(); k < n; ++k) {
       const DrawItem& item = items_[drawOrder_[blended ? n - 1 - k : k]];  // see-through ones far to near
       const Material& m = *item.material;
@@ -622,15 +703,19 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
         if (!blended) ++stats_.culled;
         continue;
       }
-      glFrontFace(item.mirrored ? GL_CCW : GL_CW);  // the world winds clockwise seen from outside
+      int frontFace = item.mirrored ? GL_CCW : GL_CW;  // the world winds clockwise seen from outside
+      if (frontFace != lastFrontFace) glFrontFace(frontFace), lastFrontFace = frontFace;
       glUniformMatrix4fv(model, 1, GL_FALSE, item.model.m);
       glUniformMatrix4fv(normal, 1, GL_FALSE, item.normal.m);
-      glUniform4f(color, m.color.r, m.color.g, m.color.b, m.color.a);
-      glUniform1f(texScale, m.textureScale);
-      glUniform1i(unlit, m.unlit ? 1 : 0);
-      glUniform1f(smooth, std::clamp(m.smoothness, 0.0f, 1.0f));
-      glBindTexture(GL_TEXTURE_2D, TextureHandle(m.mainTexture));
-      glBindVertexArray(item.mesh->vao);
+      if (&m != lastMaterial) {
+        glUniform4f(color, m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform1f(texScale, m.textureScale);
+        glUniform1i(unlit, m.unlit ? 1 : 0);
+        glUniform1f(smooth, std::clamp(m.smoothness, 0.0f, 1.0f));
+        glBindTexture(GL_TEXTURE_2D, TextureHandle(m.mainTexture));
+        lastMaterial = &m;
+      }
+      if (item.mesh != lastMesh) glBindVertexArray(item.mesh->vao), lastMesh = item.mesh;
       glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
       ++stats_.drawCalls;
     }

@@ -3,6 +3,8 @@
 // fog, optional multisampling and, while a PostProcessing object is active, tone mapping,
 // bloom and a vignette. Meshes and textures go to the GPU on first use and again whenever
 // their version changes; GPU copies of meshes and textures that no longer exist are freed.
+// Opaque renderers marked static are merged per material into world-space batches, rebuilt
+// whenever the set of them, their meshes, materials or placements change.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +28,7 @@ struct RenderStats {
   int drawCalls = 0;     // scene draws of the last frame, shadow pass included
   int shadowCasters = 0;
   int culled = 0;        // renderers outside the view
+  int staticBatches = 0;  // merged draws standing in for static renderers
 };
 
 // What a quality level costs: shadow map size and multisample count.
@@ -79,6 +82,26 @@ class SceneRenderer {
     bool castShadows;
     bool mirrored;
   };
+  // A static renderer as the batches were last built from it; any difference rebuilds them.
+  struct StaticPart {
+    const MeshRenderer* renderer;
+    MeshPtr mesh;  // held, so that a freed mesh's address cannot pass for it
+    uint64_t meshVersion;
+    MaterialPtr material;
+    bool castShadows;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  struct Batch {
+    MeshPtr mesh;
+    MaterialPtr material;  // null: the default material
+    bool castShadows;
+  };
+  struct ShadowCaster {
+    const GpuMesh* mesh;
+    Mat4 model;
+  };
   struct View {
     Vec3 position;
     Quat rotation;
@@ -102,6 +125,8 @@ class SceneRenderer {
 
   const GpuMesh* MeshFor(const MeshPtr& mesh);
   void CollectDrawItems(Scene& scene);
+  bool StaticSetChanged(const std::vector<MeshRenderer*>& renderers) const;
+  void RebuildBatches(const std::vector<MeshRenderer*>& renderers);
   View ChooseView(Scene* scene, float aspect) const;
   Sun ChooseSun(Scene* scene) const;
   Sky ChooseSky(Scene* scene) const;
@@ -127,6 +152,12 @@ class SceneRenderer {
 
   unsigned shadowFbo_ = 0, shadowMap_ = 0;
   int shadowMapBuilt_ = 0;
+  // What the shadow map was last drawn from. Mesh contents only change through an upload, so
+  // the same light, the same casters in the same places and no upload since mean the same map.
+  std::vector<ShadowCaster> shadowCasters_, shadowCastersScratch_;
+  Mat4 shadowLight_;
+  bool shadowValid_ = false;
+  uint64_t meshUploads_ = 0, shadowUploads_ = 0;
 
   // Offscreen targets: the scene (multisampled or not), its resolved copy and the bloom chain.
   unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
@@ -140,6 +171,9 @@ class SceneRenderer {
   std::unordered_map<const Texture*, GpuTexture> textures_;
   std::vector<DrawItem> items_;
   std::vector<size_t> drawOrder_;
+  std::vector<float> drawDepth_;
+  std::vector<StaticPart> staticParts_;
+  std::vector<Batch> batches_;
   std::vector<float> scratch_;
   std::vector<uint8_t> scratchBytes_;
   Material defaultMaterial_;
