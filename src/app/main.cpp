@@ -3,7 +3,9 @@
 // plankrunner data ...   open or seal the game's data files
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
 
+#include "app/ScriptedInput.h"
 #include "app/Simulation.h"
 #include "content/GameScenes.h"
 #include "engine/Engine.h"
@@ -15,8 +17,8 @@
 
 namespace {
 
-int RunWindowedGame(int scene, int quality, const std::string& parkFile, const std::string& dataDir,
-                    engine::WindowOptions windowOptions) {
+int RunWindowedGame(int scene, int quality, const std::string& parkFile, const std::string& inputPath,
+                    const std::string& dataDir, engine::WindowOptions windowOptions) {
   if (!engine::DisplayAvailable()) {
     std::cerr << "plankrunner: no display to open a window on. Set DISPLAY (or run under xvfb-run), "
                  "or run a headless simulation: plankrunner sim --scene 1 --frames 600 --trace -\n";
@@ -38,6 +40,17 @@ int RunWindowedGame(int scene, int quality, const std::string& parkFile, const s
   engine.platform().SetDataFolder(dataFolder);
   engine::Log::AttachFile(dataFolder + "/plankrunner.log");
   engine.SetAudioDevice(engine::CreateAudioDevice(windowOptions.sound));
+  std::optional<ScriptedInput> script;
+  if (!inputPath.empty()) {
+    script = ScriptedInput::Load(inputPath, error);
+    if (!script) {
+      std::cerr << "plankrunner: " << error << "\n";
+      return 2;
+    }
+    // A scripted run plays at a fixed 60 frames per second, like the headless runner.
+    windowOptions.fixedFrameTime = 1.0f / 60;
+    windowOptions.beforeFrame = [&engine, &script](long frame) { script->Apply(engine, frame); };
+  }
   if (quality >= 0) engine.platform().SetQualityLevel(quality);
   engine.LoadSceneNow(scene);
   int status = engine::RunWindowed(engine, windowOptions);
@@ -59,6 +72,8 @@ int main(int argc, char** argv) {
   app.add_option("--frames", windowOptions.frames, "Stop after this many frames");
   app.add_option("--screenshot", windowOptions.screenshotPath, "Write the last frame to this PNG file");
   app.add_option("--park", parkFile, "Play this park file as park 1");
+  std::string inputPath;
+  app.add_option("--input", inputPath, "Drive the game with scripted input (JSON Lines, as for sim)");
   app.add_option("--data-dir", dataDir, "Folder for settings, profile and log (default: the per-user data folder)");
   app.add_option("--width", windowOptions.width, "Window width")->check(CLI::Range(320, 7680));
   app.add_option("--height", windowOptions.height, "Window height")->check(CLI::Range(240, 4320));
@@ -98,5 +113,5 @@ int main(int argc, char** argv) {
   if (*simCommand) return RunSimulation(sim, std::cout, std::cerr);
   if (*dataCommand) return RunDataTool(dataArgs, std::cin, std::cout, std::cerr);
   windowOptions.sound = !noSound;
-  return RunWindowedGame(scene, quality, parkFile, dataDir, windowOptions);
+  return RunWindowedGame(scene, quality, parkFile, inputPath, dataDir, windowOptions);
 }

@@ -257,9 +257,11 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
 
     Uint64 now = SDL_GetPerformanceCounter();
     float dt = frame == 0 ? 1.0f / 60 : std::clamp(float((now - last) / frequency), 0.0f, 0.25f);
+    if (options.fixedFrameTime > 0) dt = options.fixedFrameTime;
     last = now;
     devices.Update(engine.input(), io.WantTextInput);
     touch.BeginFrame(engine.activeScene(), screen);
+    if (options.beforeFrame) options.beforeFrame(frame);
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();

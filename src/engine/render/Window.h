@@ -1,6 +1,7 @@
 #pragma once
 // The windowed front-end: an SDL2 window with an OpenGL 3.3 core context, the scene renderer,
 // Dear ImGui widgets and touch controls, keyboard, mouse, touch and game controllers.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,9 @@ struct WindowOptions {
   std::string screenshotPath;      // write the last frame as PNG when set
   bool sound = true;
   bool vsync = true;               // wait for the display between frames (ignored with `frames`)
+  float fixedFrameTime = 0;        // seconds per frame instead of the measured time (scripted runs)
+  // Called before every frame with its index, after the devices were read (scripted input).
+  std::function<void(long frame)> beforeFrame;
 };
 
 // True when a display can be opened (DISPLAY/WAYLAND_DISPLAY set and SDL video init works).
