@@ -90,8 +90,8 @@ void main() {
     vec3 ambient = mix(uSkyHorizon, uSkyTop, n.y * 0.5 + 0.5) * uAmbient;
     vec3 toEye = normalize(uCamPos - vWorld);
     vec3 h = normalize(toSun + toEye);
-    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmooth)) * uSmooth * 0.6;
-    c = base.rgb * (ambient + uSunColor * ndl * lit) + uSunColor * spec * lit * step(0.0, ndl);
+    float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmooth)) * uSmooth * 0.6;
+    c = base.rgb * (ambient + uSunColor * ndl * lit) + uSunColor * highlight * lit * step(0.0, ndl);
   }
   float fog = clamp((distance(uCamPos, vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   c = mix(c, uFogColor, fog);
