@@ -126,6 +126,7 @@ void BuildProfileWidgets(Scene& scene, GameProfile& profile) {
   profile.CurLevelNbr =
       AddText(scene, "CurLevelNbr", mainMenu, Anchor::TopLeft, {35, 112}, {40, 24}, "1", Text::Align::Center);
   profile.LevelSlider = AddWidget<Slider>(scene, "LevelSlider", mainMenu, Anchor::TopLeft, {170, 112}, {220, 16});
+  profile.LevelSlider->interactable = false;
   profile.NextLevelNbr =
       AddText(scene, "NextLevelNbr", mainMenu, Anchor::TopLeft, {305, 112}, {40, 24}, "2", Text::Align::Center);
   profile.BalanceText = AddText(scene, "Balance", mainMenu, Anchor::TopRight, {-150, 40}, {260, 30}, "Balance : 0$",

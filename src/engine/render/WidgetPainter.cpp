@@ -115,7 +115,10 @@ void WidgetPainter::PaintWidget(Widget& w, Vec2 screen) {
     ImGui::SetNextItemWidth(size.x);
     PushFrameHeight(size.y, fontSize);
     float lo = std::min(s->minValue(), s->maxValue()), hi = std::max(s->minValue(), s->maxValue());
-    if (s->wholeNumbers) {
+    if (!s->interactable) {
+      // A read-only slider is a bar (level progress): filled to its value, no handle, no text.
+      ImGui::ProgressBar(s->normalizedValue(), Im(size), "");
+    } else if (s->wholeNumbers) {
       int v = static_cast<int>(std::lround(s->value()));
       if (ImGui::SliderInt("##slider", &v, static_cast<int>(std::lround(lo)), static_cast<int>(std::lround(hi))))
         s->SetValue(static_cast<float>(v));

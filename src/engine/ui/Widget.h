@@ -71,6 +71,7 @@ class Slider : public Widget {
   float maxValue() const { return max_; }
   float value() const { return value_; }
   bool wholeNumbers = false;
+  bool interactable = true;  // false: a bar the player cannot drag (shown filled to its value)
   void SetMin(float v);
   void SetMax(float v);
   // Clamps to min..max (rounded when whole numbers) and fires onValueChanged when it changes.
