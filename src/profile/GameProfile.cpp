@@ -216,14 +216,14 @@ void GameProfile::AddCustomizationFolder() {
   for (const std::string& file : engine::files::ListFiles(custom_path)) {
     const std::string base = engine::files::FileNameWithoutExtension(file);
     const size_t first = base.find('_');
-    // Without "_" (or with nothing after it) the file names no item.
-    if (first == std::string::npos || first + 1 == base.size() || base[first + 1] == '_') {
+    // Without "_" the file names no item.
+    if (first == std::string::npos) {
       engine::Log::Warning("Customization file '" + engine::files::FileName(file) +
                            "' is not named slot_name; skipped");
       continue;
     }
+    // An image that does not decode still becomes an item, with the blank texture.
     engine::TexturePtr texture = LoadPNG(file);
-    if (!texture) continue;
     const std::string prefix = Lower(base.substr(0, first));
     const size_t second = base.find('_', first + 1);
     const std::string name = base.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
@@ -241,17 +241,15 @@ void GameProfile::AddCustomizationFolder() {
 
 engine::TexturePtr GameProfile::LoadPNG(const std::string& filePath) {
   if (!engine::files::FileExists(filePath)) return nullptr;
-  auto bytes = engine::files::ReadAllBytes(filePath);
-  if (!bytes) {
-    engine::Log::Warning("Cannot read customization image '" + filePath + "'; skipped");
-    return nullptr;
-  }
   auto texture = std::make_shared<engine::Texture>(2, 2);
+  auto bytes = engine::files::ReadAllBytes(filePath);
   std::string error;
-  if (!texture->LoadImage(*bytes, &error)) {
-    engine::Log::Warning("Customization image '" + filePath + "' cannot be used (" + error + "); skipped");
-    return nullptr;
-  }
+  // The item keeps the blank 2 x 2 texture when the image cannot be read or decoded.
+  if (!bytes)
+    engine::Log::Warning("Cannot read customization image '" + filePath + "'; it shows a blank texture");
+  else if (!texture->LoadImage(*bytes, &error))
+    engine::Log::Warning("Customization image '" + filePath + "' cannot be decoded (" + error +
+                         "); it shows a blank texture");
   texture->name = engine::files::FileNameWithoutExtension(filePath);
   return texture;
 }

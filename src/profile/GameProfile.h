@@ -73,8 +73,8 @@ class GameProfile : public engine::Behaviour {
   // The catalogue.
   void AddDefaultCustomization();
   void AddCustomizationFolder();
-  // The image at filePath as a texture; null (with a log line) when it is missing or is not a
-  // readable PNG or JPEG.
+  // The image at filePath as a texture; null when the file is missing. A file that is not a
+  // readable PNG or JPEG gives the blank 2 x 2 texture, with a log line.
   static engine::TexturePtr LoadPNG(const std::string& filePath);
   void RefreshCustomization();
   // First item whose name equals `name`, both lower-cased.

@@ -66,17 +66,20 @@ TEST_F(CatalogueTest, FolderFilesBecomeItemsByTheirPrefix) {
   AddImage("noprefix.png", 40);
   AddFile("deck_Broken.png", "\x89PNG\r\n\x1a\n not really an image");
   AddFile("top_Empty.png", "");
+  AddImage("grip_.png", 50);  // an empty second piece is still a name
   engine::LogCapture log;
   GameProfile& p = StartMenu();
 
   Names expected = kBuiltIn;
-  expected.insert(expected.end(), {"Stripes", "Flames", "Red", "Cap", "Gold"});  // the listing is sorted
+  // The listing is sorted; "noprefix" has no "_" and names no item.
+  expected.insert(expected.end(), {"Stripes", "Broken", "Flames", "Red", "", "Cap", "Empty", "Gold"});
   EXPECT_EQ(CatalogueNames(p), expected);
-  EXPECT_EQ(p.SkateList->options(), (Names{"Default Deck", "Flames", "Red"}));
+  EXPECT_EQ(p.SkateList->options(), (Names{"Default Deck", "Broken", "Flames", "Red"}));
   EXPECT_EQ(p.DeckWearList->options(), (Names{"Default DeckWear", "Stripes"}));
   EXPECT_EQ(p.WheelsList->options(), (Names{"Default Wheels", "Gold"}));
-  EXPECT_EQ(p.TopList->options(), Names{"Default Top"});
-  for (auto* list : {p.GripList.Get(), p.BottomList.Get(), p.ShoesList.Get(), p.SkinList.Get()})
+  EXPECT_EQ(p.TopList->options(), (Names{"Default Top", "Empty"}));
+  EXPECT_EQ(p.GripList->options(), (Names{"Default Grip", ""}));
+  for (auto* list : {p.BottomList.Get(), p.ShoesList.Get(), p.SkinList.Get()})
     EXPECT_EQ(list->options().size(), 1u);
 
   std::optional<Item> cap = p.GetItemByName("cap");
@@ -88,11 +91,19 @@ TEST_F(CatalogueTest, FolderFilesBecomeItemsByTheirPrefix) {
   EXPECT_EQ(flames->Texture->height(), 3);
   EXPECT_NEAR(Red(p.GetItemByName("gold")->Texture), 250, 3);
 
-  // The damaged, the empty and the unnamed files are skipped with a log line each.
+  // The damaged and the empty file still become items, with a blank 2 x 2 texture and a log
+  // line each; the unnamed file is skipped with a log line.
   EXPECT_TRUE(log.Contains("deck_Broken.png"));
   EXPECT_TRUE(log.Contains("top_Empty.png"));
   EXPECT_TRUE(log.Contains("noprefix.png"));
-  EXPECT_FALSE(p.GetItemByName("Broken"));
+  for (const char* name : {"Broken", "Empty"}) {
+    std::optional<Item> damaged = p.GetItemByName(name);
+    ASSERT_TRUE(damaged) << name;
+    ASSERT_TRUE(damaged->Texture) << name;
+    EXPECT_EQ(damaged->Texture->width(), 2);
+    EXPECT_EQ(damaged->Texture->height(), 2);
+  }
+  EXPECT_EQ(p.GetItemByName("Broken")->Type, ItemType::Deck);
 }
 
 TEST_F(CatalogueTest, PickingAnEntryAppliesAndSavesIt) {
