@@ -106,6 +106,28 @@ TEST_F(SkaterRig, FakieTogglesOnReversalOnly) {
   EXPECT_FALSE(sk->Fakie);
 }
 
+TEST_F(SkaterRig, AirLeanPitchesOnlyWithTheSticksCentred) {
+  // A block under the nose only: the tail is 1.0 above the floor, the nose 0.2 above the block.
+  engine::GameObject* block = scene->CreateObject("Block");
+  block->transform().SetPosition({0, 0.4f, 0.5f});
+  block->AddComponent<engine::BoxCollider>(Vec3{1, 0.8f, 0.4f});
+  At(10);
+  PlaceAbove(*this, 0.8f);
+  sk->IsGrounded = false;
+  auto pitchAfterStep = [&](float lx, float rx) {
+    skater->transform().SetRotation(Quat::Identity());
+    sk->L_curXAxis = lx;
+    sk->R_curXAxis = rx;
+    sk->FixedUpdate();
+    return engine::mathf::DeltaAngle(0, skater->transform().eulerAngles().x);
+  };
+  EXPECT_NEAR(pitchAfterStep(0, 0), -sk->autoLean, 1e-3) << "tail farther from its ground: the nose rises";
+  EXPECT_NEAR(pitchAfterStep(0.25f, -0.25f), -sk->autoLean, 1e-3) << "sticks that cancel exactly count as centred";
+  EXPECT_NEAR(pitchAfterStep(0.1f, 0), 0, 1e-3) << "a stick off centre leaves the pitch alone";
+  block->transform().SetPosition({0, 0.4f, -0.5f});  // now under the tail
+  EXPECT_NEAR(pitchAfterStep(0, 0), sk->autoLean, 1e-3);
+}
+
 TEST_F(SkaterRig, SpeedCapAndDriftRemovalOnlyOnTheGround) {
   At(10);
   sk->MaxSpeed = 10;
