@@ -66,7 +66,6 @@ void Engine::RunFrame(double realDelta, const std::function<void()>& render) {
   time_.unscaledDeltaTime = static_cast<float>(realDelta);
   time_.deltaTime = static_cast<float>(scaledDelta);
   time_.frameCount++;
-  input_.BeginFrame();
   Stage("input");
 
   Scene* scene = scene_.get();
@@ -84,7 +83,6 @@ void Engine::RunFrame(double realDelta, const std::function<void()>& render) {
       Stage("fixed");
       scene->physics().Step(time_.fixedDeltaTime);
       Stage("physics");
-      if (afterPhysicsStep) afterPhysicsStep();
       fixedTime_ += time_.fixedDeltaTime;
       accumulator_ -= time_.fixedDeltaTime;
       ++steps;

@@ -57,7 +57,7 @@ class Engine {
   int pendingSceneLoad() const { return pendingLoad_; }
 
   // One frame of `realDelta` seconds, in this order:
-  //   input edge tracking -> Awake/Start of new behaviours -> fixed steps for the accumulated
+  //   input (already set by the front-end) -> Awake/Start of new behaviours -> fixed steps for the accumulated
   //   scaled time (each: every FixedUpdate, then one physics step) -> Update -> animation
   //   (state machines, clips) -> OnAnimatorIK and the foot solver -> LateUpdate -> render
   //   -> freeing destroyed objects -> the deferred scene load.
@@ -68,8 +68,6 @@ class Engine {
   void RequestQuit() { quitRequested_ = true; }
 
   void SetFrameListener(FrameListener* listener) { listener_ = listener; }
-  // Run after each physics step (animation of physics-driven objects, tests).
-  std::function<void()> afterPhysicsStep;
 
  private:
   void Stage(const char* name) {

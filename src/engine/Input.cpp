@@ -21,11 +21,6 @@ bool Input::GetButton(const std::string& name) const {
   return false;
 }
 
-bool Input::GetButtonDown(const std::string& name) const {
-  auto it = pressedThisFrame_.find(name);
-  return it != pressedThisFrame_.end() && it->second;
-}
-
 void Input::SetAxis(const std::string& source, const std::string& name, float value) {
   axes_[source][name] = value;
 }
@@ -37,17 +32,6 @@ void Input::SetButton(const std::string& source, const std::string& name, bool h
 void Input::ClearSource(const std::string& source) {
   axes_.erase(source);
   buttons_.erase(source);
-}
-
-void Input::BeginFrame() {
-  pressedThisFrame_.clear();
-  std::map<std::string, bool> held;
-  for (const auto& [source, values] : buttons_)
-    for (const auto& [name, down] : values)
-      if (down) held[name] = true;
-  for (const auto& [name, down] : held)
-    if (!heldLastFrame_[name]) pressedThisFrame_[name] = true;
-  heldLastFrame_ = held;
 }
 
 }  // namespace engine

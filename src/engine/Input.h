@@ -11,16 +11,12 @@ class Input {
  public:
   float GetAxis(const std::string& name) const;
   bool GetButton(const std::string& name) const;
-  // True in the frame the button went down.
-  bool GetButtonDown(const std::string& name) const;
 
   // Readings from one source ("keyboard", "gamepad", "script"); the axis value is the clamped
   // sum of the sources, a button is held when any source holds it.
   void SetAxis(const std::string& source, const std::string& name, float value);
   void SetButton(const std::string& source, const std::string& name, bool held);
   void ClearSource(const std::string& source);
-  // Called once at the start of every frame to track presses.
-  void BeginFrame();
 
   static constexpr const char* kAxes[] = {"L_Hor", "L_Ver", "R_Hor", "R_Ver", "RTrigger", "LTrigger"};
   static constexpr const char* kButtons[] = {"Push", "Marker", "Respawn"};
@@ -28,8 +24,6 @@ class Input {
  private:
   std::map<std::string, std::map<std::string, float>> axes_;     // source -> name -> value
   std::map<std::string, std::map<std::string, bool>> buttons_;   // source -> name -> held
-  std::map<std::string, bool> heldLastFrame_;
-  std::map<std::string, bool> pressedThisFrame_;
 };
 
 }  // namespace engine

@@ -166,8 +166,6 @@ float DeltaAngle(float fromDeg, float toDeg) {
   return d > 180.0f ? d - 360.0f : d;
 }
 
-bool Approximately(float a, float b, float eps) { return std::fabs(a - b) <= eps; }
-
 }  // namespace mathf
 
 std::string FormatDouble7(double value) {

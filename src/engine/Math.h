@@ -99,7 +99,6 @@ inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ?
 inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
 // The integer nearest to x, ties to the even integer.
 double Nearest(double x);
 inline int NearestInt(double x) { return static_cast<int>(Nearest(x)); }
@@ -109,7 +108,6 @@ inline double Trunc(double x) { return std::trunc(x); }
 float Repeat360(float deg);
 // The angle in degrees brought into -180..180.
 float DeltaAngle(float fromDeg, float toDeg);
-bool Approximately(float a, float b, float eps = 1e-5f);
 }  // namespace mathf
 
 // Number texts as the data files and the screen show them: the general format with at most

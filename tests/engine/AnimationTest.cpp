@@ -1,6 +1,8 @@
 // Animator state machine, clip sampling and the two-bone foot solver.
 #include <gtest/gtest.h>
 
+#include "VecExpect.h"
+
 #include <functional>
 
 #include "engine/Engine.h"
@@ -13,12 +15,6 @@ namespace engine {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-void ExpectNear(Vec3 a, Vec3 b, float tol) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
 
 // A clip moving one child from `from` to `to` over `length` seconds.
 std::shared_ptr<AnimationClip> Slide(const std::string& path, Vec3 from, Vec3 to, float length, bool loop = false) {

@@ -1,26 +1,20 @@
 #include <gtest/gtest.h>
 
+#include "VecExpect.h"
+
 #include "engine/Math.h"
 
 using namespace engine;
 
-namespace {
-void ExpectVecNear(Vec3 a, Vec3 b, float eps = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
-}  // namespace
-
 TEST(Math, EulerBuildsZThenXThenY) {
   // A positive x tilts the forward axis downwards.
-  ExpectVecNear(Quat::Euler(90, 0, 0) * Vec3::Forward(), {0, -1, 0});
-  ExpectVecNear(Quat::Euler(0, 90, 0) * Vec3::Forward(), {1, 0, 0});
-  ExpectVecNear(Quat::Euler(0, 0, 90) * Vec3::Right(), {0, 1, 0});
+  ExpectNear(Quat::Euler(90, 0, 0) * Vec3::Forward(), {0, -1, 0}, 1e-3f);
+  ExpectNear(Quat::Euler(0, 90, 0) * Vec3::Forward(), {1, 0, 0}, 1e-3f);
+  ExpectNear(Quat::Euler(0, 0, 90) * Vec3::Right(), {0, 1, 0}, 1e-3f);
   // z first, then x, then y: q = qy * qx * qz
   Quat q = Quat::Euler(30, 40, 50);
   Quat composed = Quat::AngleAxis(40, Vec3::Up()) * Quat::AngleAxis(30, Vec3::Right()) * Quat::AngleAxis(50, Vec3::Forward());
-  ExpectVecNear(q * Vec3{0.3f, 0.5f, 0.7f}, composed * Vec3{0.3f, 0.5f, 0.7f}, 1e-5f);
+  ExpectNear(q * Vec3{0.3f, 0.5f, 0.7f}, composed * Vec3{0.3f, 0.5f, 0.7f}, 1e-5f);
 }
 
 TEST(Math, EulerReadBackTable) {
@@ -44,7 +38,7 @@ TEST(Math, EulerReadBackTable) {
   for (const Case& c : cases) {
     Vec3 e = Quat::Euler(c.written).EulerAngles();
     SCOPED_TRACE(testing::Message() << "written " << c.written.x << "," << c.written.y << "," << c.written.z);
-    ExpectVecNear(e, c.readBack, 2e-2f);
+    ExpectNear(e, c.readBack, 2e-2f);
     // The readback describes the same rotation.
     EXPECT_NEAR(Quat::Angle(Quat::Euler(e), Quat::Euler(c.written)), 0, 0.05f);
   }
@@ -58,7 +52,7 @@ TEST(Math, InterpolationClampsItsFactor) {
   EXPECT_NEAR(Quat::Angle(Quat::Lerp(a, b, 7.0f), b), 0, 0.05f);
   Quat n = Quat::Lerp(a, b, 0.3f);
   EXPECT_NEAR(Quat::Dot(n, n), 1.0f, 1e-5f);
-  ExpectVecNear(Vec3::Lerp({0, 0, 0}, {2, 4, 6}, 1.5f), {2, 4, 6});
+  ExpectNear(Vec3::Lerp({0, 0, 0}, {2, 4, 6}, 1.5f), {2, 4, 6}, 1e-3f);
 }
 
 TEST(Math, AngleIsZeroForNearZeroVectors) {
@@ -70,7 +64,7 @@ TEST(Math, AngleIsZeroForNearZeroVectors) {
 
 TEST(Math, LookRotationPointsForward) {
   Vec3 dir = Vec3{1, -1, 2}.Normalized();
-  ExpectVecNear(Quat::LookRotation(dir) * Vec3::Forward(), dir, 1e-5f);
+  ExpectNear(Quat::LookRotation(dir) * Vec3::Forward(), dir, 1e-5f);
   Vec3 up = Quat::LookRotation(dir) * Vec3::Up();
   EXPECT_GT(up.y, 0);
   EXPECT_NEAR(Vec3::Dot(up, dir), 0, 1e-5);

@@ -101,8 +101,11 @@ TEST(Mesh, ShapesSitWhereTheirBuildersSay) {
 
   // The ramp is high at +z and meets the ground at -z.
   MeshPtr wedge = Mesh::Wedge({2, 1, 4});
-  for (const Vec3& v : wedge->vertices)
-    if (v.y > 0.4f) EXPECT_FLOAT_EQ(v.z, 2);
+  for (const Vec3& v : wedge->vertices) {
+    if (v.y > 0.4f) {
+      EXPECT_FLOAT_EQ(v.z, 2);
+    }
+  }
 
   // Quarter pipe: rises from the ground at z = 0 towards +z; a lower lip ends before the
   // full radius and the deck follows.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "VecExpect.h"
+
 #include "engine/graphics/StaticBatch.h"
 
 using namespace engine;
@@ -22,12 +24,6 @@ Vec3 FaceNormal(const Mesh& m, size_t triangle) {
   return Vec3::Cross(b - a, c - a).Normalized();
 }
 
-void ExpectNear(Vec3 a, Vec3 b) {
-  EXPECT_NEAR(a.x, b.x, 1e-5f);
-  EXPECT_NEAR(a.y, b.y, 1e-5f);
-  EXPECT_NEAR(a.z, b.z, 1e-5f);
-}
-
 TEST(StaticBatch, PlacesPartsInWorldSpaceWithOffsetIndices) {
   StaticBatch batch;
   Mesh t = Triangle();
@@ -40,10 +36,10 @@ TEST(StaticBatch, PlacesPartsInWorldSpaceWithOffsetIndices) {
   ASSERT_EQ(m.indices.size(), 6u);
   EXPECT_EQ(m.indices[3], 3u);
   // Scale, then rotation, then position, as the object's transform places its mesh.
-  ExpectNear(m.vertices[4], Vec3{10, 0, 0} + turn * Vec3{0, 3, 0});
-  ExpectNear(m.vertices[5], Vec3{10, 0, 0} + turn * Vec3{2, 0, 0});
+  ExpectNear(m.vertices[4], Vec3{10, 0, 0} + turn * Vec3{0, 3, 0}, 1e-5f);
+  ExpectNear(m.vertices[5], Vec3{10, 0, 0} + turn * Vec3{2, 0, 0}, 1e-5f);
   EXPECT_EQ(m.uvs[5].x, 1);
-  ExpectNear(m.normals[3], turn * Vec3{0, 0, -1});
+  ExpectNear(m.normals[3], turn * Vec3{0, 0, -1}, 1e-5f);
   // Turned geometry keeps its outside: the face still points where its normal does.
   EXPECT_GT(Vec3::Dot(FaceNormal(m, 1), m.normals[3]), 0.99f);
 }

@@ -18,11 +18,8 @@ TEST(Input, NamesReadZeroUntilSomethingDrivesThem) {
   EXPECT_EQ(input.GetAxis("L_Hor"), 1);  // summed sources stay within -1..1
   EXPECT_EQ(input.GetAxis("R_Ver"), -0.25f);
   input.SetButton("script", "Push", true);
-  input.BeginFrame();
-  EXPECT_TRUE(input.GetButton("Push"));
-  EXPECT_TRUE(input.GetButtonDown("Push"));
-  input.BeginFrame();
-  EXPECT_FALSE(input.GetButtonDown("Push"));
+  input.SetButton("keyboard", "Push", false);
+  EXPECT_TRUE(input.GetButton("Push"));  // held while any source holds it
   input.ClearSource("script");
   EXPECT_FALSE(input.GetButton("Push"));
 }

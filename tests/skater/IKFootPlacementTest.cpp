@@ -2,6 +2,8 @@
 // animator's foot-goal pass.
 #include <gtest/gtest.h>
 
+#include "VecExpect.h"
+
 #include <memory>
 
 #include "engine/Engine.h"
@@ -13,12 +15,6 @@
 using namespace engine;
 
 namespace {
-
-void ExpectNear(Vec3 actual, Vec3 expected, float eps = 1e-6f) {
-  EXPECT_NEAR(actual.x, expected.x, eps);
-  EXPECT_NEAR(actual.y, expected.y, eps);
-  EXPECT_NEAR(actual.z, expected.z, eps);
-}
 
 struct FeetScene : testing::Test {
   Engine engine;
@@ -93,8 +89,8 @@ TEST_F(FeetScene, OnTheBoardTargetsCreepOnePercentTowardsTheStickOffset) {
     backAir->transform().SetLocalPosition({-9, 9, 9});
 
     feet->FeetOffset(c.rx, c.ry, c.lx, c.ly, false);
-    ExpectNear(front->transform().localPosition(), frontStart + (c.frontGoal - frontStart) * 0.01f);
-    ExpectNear(back->transform().localPosition(), backStart + (c.backGoal - backStart) * 0.01f);
+    ExpectNear(front->transform().localPosition(), frontStart + (c.frontGoal - frontStart) * 0.01f, 1e-6f);
+    ExpectNear(back->transform().localPosition(), backStart + (c.backGoal - backStart) * 0.01f, 1e-6f);
     EXPECT_EQ(frontAir->transform().localPosition(), frontAirRest) << "air targets snap back to rest";
     EXPECT_EQ(backAir->transform().localPosition(), backAirRest);
   }
@@ -126,8 +122,8 @@ TEST_F(FeetScene, InTheAirTargetsLiftAndFollowTheSticks) {
     backAir->transform().SetLocalPosition(backAirRest);
 
     feet->FeetOffset(c.rx, c.ry, c.lx, c.ly, c.nollie);
-    ExpectNear(frontAir->transform().localPosition(), frontAirRest + (c.frontGoal - frontAirRest) * c.k);
-    ExpectNear(backAir->transform().localPosition(), backAirRest + (c.backGoal - backAirRest) * c.k);
+    ExpectNear(frontAir->transform().localPosition(), frontAirRest + (c.frontGoal - frontAirRest) * c.k, 1e-6f);
+    ExpectNear(backAir->transform().localPosition(), backAirRest + (c.backGoal - backAirRest) * c.k, 1e-6f);
     EXPECT_EQ(front->transform().localPosition(), (Vec3{1, 1, 1})) << "board targets stay frozen";
     EXPECT_EQ(back->transform().localPosition(), backRest);
   }
@@ -158,8 +154,8 @@ TEST_F(FeetScene, FootGoalPassPinsTheFeetToTheBoardTargetsWithTheWeight) {
       EXPECT_EQ(anim->GetIKRotationWeight(goal), weight);
     }
     // Even with no weight the goals name the board targets, never the air ones.
-    ExpectNear(anim->GetIKPosition(AvatarIKGoal::LeftFoot), front->transform().position());
-    ExpectNear(anim->GetIKPosition(AvatarIKGoal::RightFoot), back->transform().position());
+    ExpectNear(anim->GetIKPosition(AvatarIKGoal::LeftFoot), front->transform().position(), 1e-6f);
+    ExpectNear(anim->GetIKPosition(AvatarIKGoal::RightFoot), back->transform().position(), 1e-6f);
     EXPECT_LT(Quat::Angle(anim->GetIKRotation(AvatarIKGoal::LeftFoot), front->transform().rotation()), 1e-3f);
     EXPECT_LT(Quat::Angle(anim->GetIKRotation(AvatarIKGoal::RightFoot), back->transform().rotation()), 1e-3f);
   }
