@@ -7,6 +7,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Files.h"
+#include "engine/Input.h"
+#include "engine/Math.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/Widget.h"
@@ -36,12 +38,80 @@ bool ReadBool(const json& line, const char* key, bool& out, std::string& error) 
   return true;
 }
 
+template <size_t N>
+bool IsOneOf(const std::string& name, const char* const (&names)[N]) {
+  return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
+}
+
+template <size_t N>
+std::string JoinNames(const char* const (&names)[N]) {
+  std::string out;
+  for (const char* n : names) out += (out.empty() ? "" : ", ") + std::string(n);
+  return out;
+}
+
+// A widget name or a list of them.
+bool ReadNames(const json& line, const char* key, std::vector<std::string>& out, std::string& error) {
+  if (!line.contains(key)) return true;
+  const json& v = line[key];
+  if (v.is_string()) {
+    out.push_back(v.get<std::string>());
+    return true;
+  }
+  if (v.is_array() && std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_string(); })) {
+    for (const json& e : v) out.push_back(e.get<std::string>());
+    return true;
+  }
+  error = std::string("\"") + key + "\" must be a widget name or a list of widget names";
+  return false;
+}
+
+// {"Name": [x, y], ...}
+bool ReadVectors(const json& line, const char* key, std::map<std::string, engine::Vec2>& out, std::string& error) {
+  if (!line.contains(key)) return true;
+  const json& v = line[key];
+  auto isPair = [](const json& e) {
+    return e.is_array() && e.size() == 2 && e[0].is_number() && e[1].is_number() &&
+           std::isfinite(e[0].get<double>()) && std::isfinite(e[1].get<double>());
+  };
+  if (!v.is_object() || !std::all_of(v.begin(), v.end(), isPair)) {
+    error = std::string("\"") + key + "\" must map widget names to [x, y] number pairs";
+    return false;
+  }
+  for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+  return true;
+}
+
+// {"Name": number | true/false | "text", ...}
+bool ReadSets(const json& line, InputStep& step, std::string& error) {
+  if (!line.contains("set")) return true;
+  const json& v = line["set"];
+  if (!v.is_object()) {
+    error = "\"set\" must map widget names to values";
+    return false;
+  }
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it->is_boolean()) {
+      step.sets[it.key()] = it->get<bool>();
+    } else if (it->is_number() && std::isfinite(it->get<double>())) {
+      step.sets[it.key()] = it->get<double>();
+    } else if (it->is_string()) {
+      step.sets[it.key()] = it->get<std::string>();
+    } else {
+      error = "\"set\" value of \"" + it.key() + "\" must be a number, true/false or a text";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ParseStep(const json& line, InputStep& step, std::string& error) {
   if (!line.is_object()) {
     error = "each line must be a JSON object";
     return false;
   }
-  static const char* known[] = {"frames", "lx", "ly", "rx", "ry", "push", "left", "right", "axes", "buttons"};
+  static const char* known[] = {"frames", "lx",   "ly",    "rx",   "ry",    "push",  "left",
+                                "right",  "axes", "buttons", "set", "click", "hold", "stick", "drag"};
   for (auto it = line.begin(); it != line.end(); ++it)
     if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
         std::end(known)) {
@@ -69,6 +139,10 @@ bool ParseStep(const json& line, InputStep& step, std::string& error) {
         error = "axis \"" + it.key() + "\" must be a number";
         return false;
       }
+      if (!IsOneOf(it.key(), engine::Input::kAxes)) {
+        error = "unknown axis \"" + it.key() + "\" (axes are " + JoinNames(engine::Input::kAxes) + ")";
+        return false;
+      }
       step.axes[it.key()] = it->get<float>();
     }
   }
@@ -82,10 +156,17 @@ bool ParseStep(const json& line, InputStep& step, std::string& error) {
         error = "\"buttons\" must be a list of button names";
         return false;
       }
+      if (!IsOneOf(b.get<std::string>(), engine::Input::kButtons)) {
+        error = "unknown button \"" + b.get<std::string>() + "\" (buttons are " +
+                JoinNames(engine::Input::kButtons) + ")";
+        return false;
+      }
       step.buttons.push_back(b.get<std::string>());
     }
   }
-  return true;
+  return ReadNames(line, "click", step.clicks, error) && ReadNames(line, "hold", step.holds, error) &&
+         ReadVectors(line, "stick", step.sticks, error) && ReadVectors(line, "drag", step.drags, error) &&
+         ReadSets(line, step, error);
 }
 
 }  // namespace
@@ -104,6 +185,7 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, std::
       return std::nullopt;
     }
     InputStep step;
+    step.line = lineNumber;
     std::string why;
     if (!ParseStep(line, step, why)) {
       error = "line " + std::to_string(lineNumber) + ": " + why;
@@ -127,24 +209,83 @@ std::optional<ScriptedInput> ScriptedInput::Load(const std::string& path, std::s
   return script;
 }
 
-const InputStep& ScriptedInput::StepForFrame(long frame) const {
-  static const InputStep released;
-  if (frame < 0 || frame >= total_) return released;
+long ScriptedInput::StepIndex(long frame) const {
+  if (frame < 0 || frame >= total_) return -1;
+  // Steps of zero frames share their start with the next one; upper_bound takes the last.
   auto it = std::upper_bound(starts_.begin(), starts_.end(), frame);
-  size_t index = static_cast<size_t>(it - starts_.begin()) - 1;
-  // Steps of zero frames share their start with the next one; take the last step starting here.
-  return steps_[index];
+  return static_cast<long>(it - starts_.begin()) - 1;
 }
 
-void ScriptedInput::Apply(engine::Engine& engine, long frame) const {
+const InputStep& ScriptedInput::StepForFrame(long frame) const {
+  static const InputStep released;
+  long index = StepIndex(frame);
+  return index < 0 ? released : steps_[size_t(index)];
+}
+
+namespace {
+
+std::string Describe(const std::variant<double, bool, std::string>& v) {
+  if (std::holds_alternative<bool>(v)) return std::get<bool>(v) ? "true" : "false";
+  if (std::holds_alternative<double>(v)) return engine::FormatDouble7(std::get<double>(v));
+  return json(std::get<std::string>(v)).dump();
+}
+
+// Finds the widget a finger would reach by this name: a shown one of a usable kind.
+class WidgetFinder {
+ public:
+  WidgetFinder(engine::Scene& scene, const InputStep& step, std::string& error)
+      : scene_(scene), step_(step), error_(error) {}
+
+  template <class... Kinds>
+  engine::Widget* Find(const std::string& name, const char* action) {
+    std::vector<engine::GameObject*> objects = scene_.FindAll(name);
+    if (objects.empty()) return Fail("no widget named \"" + name + "\" in scene \"" + scene_.name() + "\"");
+    engine::Widget* hidden = nullptr;
+    for (engine::GameObject* o : objects)
+      for (engine::Widget* w : o->GetComponents<engine::Widget>())
+        if ((dynamic_cast<Kinds*>(w) || ...)) {
+          if (w->visible()) return w;
+          hidden = w;
+        }
+    if (hidden) return Fail("\"" + name + "\" is hidden and cannot " + action);
+    return Fail("\"" + name + "\" is not a widget that can " + action);
+  }
+  bool failed() const { return !error_.empty(); }
+
+ private:
+  engine::Widget* Fail(const std::string& why) {
+    error_ = "line " + std::to_string(step_.line) + ": " + why;
+    return nullptr;
+  }
+  engine::Scene& scene_;
+  const InputStep& step_;
+  std::string& error_;
+};
+
+}  // namespace
+
+bool ScriptedInput::Apply(engine::Engine& engine, long frame, std::string& error) {
+  error.clear();
+  long index = StepIndex(frame);
   const InputStep& step = StepForFrame(frame);
+  const bool firstFrame = index >= 0 && starts_[size_t(index)] == frame;
   engine::Input& input = engine.input();
   input.ClearSource("script");
   for (const auto& [name, value] : step.axes) input.SetAxis("script", name, value);
   for (const auto& name : step.buttons) input.SetButton("script", name, true);
 
+  // What the script held, pushed or dragged last frame lets go first.
+  for (const auto& ref : driven_) {
+    engine::Widget* w = ref.Get();
+    if (auto* b = dynamic_cast<engine::HoldButton*>(w)) b->pressed = false;
+    if (auto* s = dynamic_cast<engine::OnScreenStick*>(w)) s->value = {};
+    if (auto* j = dynamic_cast<engine::VirtualJoystick*>(w)) j->Set({});
+    if (auto* d = dynamic_cast<engine::DragField*>(w)) d->delta = {};
+  }
+  driven_.clear();
+
   engine::Scene* scene = engine.activeScene();
-  if (!scene) return;
+  if (!scene) return true;
   auto stick = [&](const char* name, float x, float y) {
     if (engine::GameObject* o = scene->Find(name))
       if (auto* j = o->GetComponent<engine::VirtualJoystick>()) j->Set({x, y});
@@ -158,4 +299,56 @@ void ScriptedInput::Apply(engine::Engine& engine, long frame) const {
   hold("PushButton", step.push);
   hold("LeftButton", step.left);
   hold("RightButton", step.right);
+
+  WidgetFinder finder(*scene, step, error);
+  if (firstFrame) {
+    for (const auto& [name, value] : step.sets) {
+      engine::Widget* w =
+          finder.Find<engine::Slider, engine::Toggle, engine::InputField, engine::Dropdown>(name, "be set");
+      if (!w) return false;
+      bool isNumber = std::holds_alternative<double>(value), isBool = std::holds_alternative<bool>(value);
+      if (auto* slider = dynamic_cast<engine::Slider*>(w); slider && isNumber) {
+        slider->SetValue(float(std::get<double>(value)));
+      } else if (auto* toggle = dynamic_cast<engine::Toggle*>(w); toggle && isBool) {
+        toggle->SetIsOn(std::get<bool>(value));
+      } else if (auto* field = dynamic_cast<engine::InputField*>(w); field && !isNumber && !isBool) {
+        field->SubmitText(std::get<std::string>(value));
+      } else if (auto* list = dynamic_cast<engine::Dropdown*>(w); list && isNumber) {
+        list->SetValue(int(std::get<double>(value)));
+      } else {
+        error = "line " + std::to_string(step.line) + ": \"" + name + "\" cannot be set to " + Describe(value);
+        return false;
+      }
+    }
+    for (const std::string& name : step.clicks) {
+      engine::Widget* w = finder.Find<engine::Button, engine::Toggle, engine::HoldButton>(name, "be clicked");
+      if (!w) return false;
+      if (auto* button = dynamic_cast<engine::Button*>(w)) button->Click();
+      if (auto* toggle = dynamic_cast<engine::Toggle*>(w)) toggle->SetIsOn(!toggle->isOn());
+      if (auto* held = dynamic_cast<engine::HoldButton*>(w)) {
+        held->pressed = true;  // down for this frame, up in the next
+        driven_.push_back(w);
+      }
+    }
+  }
+  for (const std::string& name : step.holds) {
+    engine::Widget* w = finder.Find<engine::HoldButton>(name, "be held");
+    if (!w) return false;
+    static_cast<engine::HoldButton*>(w)->pressed = true;
+    driven_.push_back(w);
+  }
+  for (const auto& [name, v] : step.sticks) {
+    engine::Widget* w = finder.Find<engine::OnScreenStick, engine::VirtualJoystick>(name, "be pushed");
+    if (!w) return false;
+    if (auto* s = dynamic_cast<engine::OnScreenStick*>(w)) s->value = v;
+    if (auto* j = dynamic_cast<engine::VirtualJoystick*>(w)) j->Set(v);
+    driven_.push_back(w);
+  }
+  for (const auto& [name, d] : step.drags) {
+    engine::Widget* w = finder.Find<engine::DragField>(name, "be dragged");
+    if (!w) return false;
+    static_cast<engine::DragField*>(w)->delta = d;
+    driven_.push_back(w);
+  }
+  return true;
 }

@@ -118,7 +118,11 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
   engine.LoadSceneNow(options.scene);
   for (long frame = 0; frame < options.frames; ++frame) {
     watch();
-    if (script) script->Apply(engine, frame);
+    if (script && !script->Apply(engine, frame, error)) {
+      err << "plankrunner sim: input file '" << options.inputPath << "', " << error << " (frame " << frame << ")\n";
+      engine::Log::AttachFile("");
+      return 2;
+    }
     trickThisFrame = nullptr;
     engine.RunFrame(options.dt);
     std::optional<SkaterSnapshot> s;

@@ -41,6 +41,7 @@ int RunWindowedGame(int scene, int quality, const std::string& parkFile, const s
   engine::Log::AttachFile(dataFolder + "/plankrunner.log");
   engine.SetAudioDevice(engine::CreateAudioDevice(windowOptions.sound));
   std::optional<ScriptedInput> script;
+  std::string scriptError;
   if (!inputPath.empty()) {
     script = ScriptedInput::Load(inputPath, error);
     if (!script) {
@@ -49,13 +50,19 @@ int RunWindowedGame(int scene, int quality, const std::string& parkFile, const s
     }
     // A scripted run plays at a fixed 60 frames per second, like the headless runner.
     windowOptions.fixedFrameTime = 1.0f / 60;
-    windowOptions.beforeFrame = [&engine, &script](long frame) { script->Apply(engine, frame); };
+    windowOptions.beforeFrame = [&engine, &script, &scriptError](long frame) {
+      if (scriptError.empty() && !script->Apply(engine, frame, scriptError)) engine.RequestQuit();
+    };
   }
   if (quality >= 0) engine.platform().SetQualityLevel(quality);
   engine.LoadSceneNow(scene);
   int status = engine::RunWindowed(engine, windowOptions);
   engine.Quit();
   engine::Log::AttachFile("");
+  if (!scriptError.empty()) {
+    std::cerr << "plankrunner: input file '" << inputPath << "', " << scriptError << "\n";
+    return 2;
+  }
   return status;
 }
 

@@ -127,6 +127,13 @@ GameObject* Scene::Find(const std::string& name) const {
   return nullptr;
 }
 
+std::vector<GameObject*> Scene::FindAll(const std::string& name) const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (o->IsAlive() && o->name == name) out.push_back(o.get());
+  return out;
+}
+
 void Scene::AwakeAndStartPending() {
   if (behavioursNeedSort_) {
     std::stable_sort(behaviours_.begin(), behaviours_.end(), [](Behaviour* a, Behaviour* b) {

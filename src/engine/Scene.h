@@ -41,6 +41,8 @@ class Scene {
   GameObject* FindWithTag(const std::string& tag) const;
   std::vector<GameObject*> FindAllWithTag(const std::string& tag) const;
   GameObject* Find(const std::string& name) const;
+  // Every live object of that name, active or not, in creation order.
+  std::vector<GameObject*> FindAll(const std::string& name) const;
   const std::vector<GameObject*>& roots() const { return roots_; }
   template <class T>
   T* FindComponent() const {

@@ -51,5 +51,12 @@ TEST(Simulation, BadInputGetsOneLineAndExitTwo) {
   EXPECT_EQ(malformed.status, 2);
   EXPECT_NE(malformed.err.find("line 2"), std::string::npos) << malformed.err;
   EXPECT_FALSE(std::filesystem::exists(data));
+
+  // A widget the park does not have stops the run when the script reaches it.
+  SimResult unknownWidget =
+      RunSim("--scene 1 --frames 10 --data-dir " + data, "{\"frames\": 3}\n{\"frames\": 1, \"click\": \"Nope\"}\n");
+  EXPECT_EQ(unknownWidget.status, 2);
+  EXPECT_NE(unknownWidget.err.find("line 2: no widget named \"Nope\""), std::string::npos) << unknownWidget.err;
+  EXPECT_EQ(std::count(unknownWidget.err.begin(), unknownWidget.err.end(), '\n'), 1) << unknownWidget.err;
   std::filesystem::remove_all(dir);
 }
