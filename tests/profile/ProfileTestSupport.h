@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Files.h"
@@ -35,8 +36,11 @@ class DataFolderTest : public testing::Test {
 
   std::string Path(const std::string& name) const { return dir + name; }
 
+  // A fixed salt and IV: a file sealed under another passphrase then fails to open on every run,
+  // not only on the 254 of 255 where random padding happens not to check out.
   void WriteSealed(const std::string& name, const std::string& plain, const std::string& pass = Passphrase::Get()) {
-    StringCipher::Result sealed = StringCipher::Encrypt(plain, pass);
+    StringCipher::Result sealed =
+        StringCipher::EncryptWithSaltAndIv(plain, pass, std::vector<uint8_t>(32, 0x5A), std::vector<uint8_t>(32, 0xA5));
     ASSERT_TRUE(sealed) << sealed.error;
     ASSERT_TRUE(engine::files::WriteAllTextAtomic(Path(name), sealed.text));
   }
