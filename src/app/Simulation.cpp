@@ -16,6 +16,8 @@
 #include "engine/Scene.h"
 #include "engine/render/Window.h"
 #include "profile/Settings.h"
+#include "replay/Replay.h"
+#include "replay/ReplayFile.h"
 
 using nlohmann::json;
 
@@ -64,7 +66,8 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
 
   engine::Engine engine;
   std::string error;
-  if (!RegisterGameScenes(engine, SceneOptions{options.parkFile}, error)) {
+  ParkPaths parkPaths;
+  if (!RegisterGameScenes(engine, SceneOptions{options.parkFile}, error, &parkPaths)) {
     err << "plankrunner sim: " << error << "\n";
     return 2;
   }
@@ -72,6 +75,25 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
     err << "plankrunner sim: unknown scene " << options.scene << " (scenes are 0 to " << engine.sceneCount() - 1
         << ")\n";
     return 2;
+  }
+  const bool parkScene = options.scene >= 1 && options.scene <= int(parkPaths.size());
+  const std::string parkPath = parkScene ? parkPaths[size_t(options.scene) - 1] : std::string();
+  if ((!options.replayIn.empty() || !options.replayOut.empty()) && !parkScene) {
+    err << "plankrunner sim: replays belong to park scenes (1 to " << parkPaths.size() << ")\n";
+    return 2;
+  }
+  std::optional<ReplayFileData> replayIn;
+  if (!options.replayIn.empty()) {
+    replayIn.emplace();
+    std::string problem;
+    if (!ReplayFile::Load(options.replayIn, *replayIn, error)) {
+      err << "plankrunner sim: " << error << "\n";
+      return 2;
+    }
+    if (!ReplayFile::MatchesPark(*replayIn, parkPath, problem)) {
+      err << "plankrunner sim: " << options.replayIn << ": " << problem << "\n";
+      return 2;
+    }
   }
 
   std::ofstream traceFile;
@@ -116,6 +138,8 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
 
   auto wallStart = std::chrono::steady_clock::now();
   engine.LoadSceneNow(options.scene);
+  if (replayIn)
+    if (Replay* replay = engine.activeScene()->FindComponent<Replay>()) ReplayFile::RestoreChannels(*replayIn, *replay);
   for (long frame = 0; frame < options.frames; ++frame) {
     watch();
     if (script && !script->Apply(engine, frame, error)) {
@@ -144,6 +168,17 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
   summary["grinds"] = grinds;
   summary["replay_frames"] = last ? json(last->replayFrames) : json(nullptr);
   summary["wall_seconds"] = wall;
+  if (!options.replayOut.empty()) {
+    Replay* replay = engine.activeScene() ? engine.activeScene()->FindComponent<Replay>() : nullptr;
+    if (!replay || engine.activeScene()->buildIndex() != options.scene) {
+      err << "plankrunner sim: the run ended outside its park; no replay to save\n";
+      return 2;
+    }
+    if (!ReplayFile::Save(options.replayOut, ReplayFile::Capture(*replay, parkPath), error)) {
+      err << "plankrunner sim: " << error << "\n";
+      return 2;
+    }
+  }
   engine.Quit();
   out << summary.dump() << "\n";
   out.flush();

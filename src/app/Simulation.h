@@ -15,6 +15,8 @@ struct SimulationOptions {
   std::string tracePath;  // "-" for stdout, "" for none
   std::string dataDir;
   std::string parkFile;
+  std::string replayIn;   // a replay file loaded into the park's recording before the first frame
+  std::string replayOut;  // the run's recording is saved here at the end
 };
 
 // Returns the process exit status: 0 after a run, 2 for bad input (one line on `err`, nothing

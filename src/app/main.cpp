@@ -1,10 +1,12 @@
 // plankrunner            the game in a window
 // plankrunner sim ...    a headless run with scripted input, a trace and a summary
 // plankrunner data ...   open or seal the game's data files
+// plankrunner replay ... look into replay files
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <optional>
 
+#include "app/ReplayTool.h"
 #include "app/ScriptedInput.h"
 #include "app/Simulation.h"
 #include "content/GameScenes.h"
@@ -101,10 +103,16 @@ int main(int argc, char** argv) {
   simCommand->add_option("--trace", sim.tracePath, "Write a JSON line per frame to this file, or - for stdout");
   simCommand->add_option("--data-dir", sim.dataDir, "Folder for settings, profile and log");
   simCommand->add_option("--park", sim.parkFile, "Play this park file as park 1");
+  simCommand->add_option("--replay", sim.replayIn, "Load this replay file into the park's recording first");
+  simCommand->add_option("--save-replay", sim.replayOut, "Save the run's recording to this replay file at the end");
 
   std::vector<std::string> dataArgs;
   CLI::App* dataCommand = app.add_subcommand("data", "Open or seal a data file: data open FILE | data seal FILE");
   dataCommand->add_option("args", dataArgs, "open FILE or seal FILE")->expected(2)->required();
+
+  std::vector<std::string> replayArgs;
+  CLI::App* replayCommand = app.add_subcommand("replay", "Look into a replay file: replay info FILE");
+  replayCommand->add_option("args", replayArgs, "info FILE")->expected(2)->required();
 
   try {
     app.parse(argc, argv);
@@ -119,6 +127,7 @@ int main(int argc, char** argv) {
 
   if (*simCommand) return RunSimulation(sim, std::cout, std::cerr);
   if (*dataCommand) return RunDataTool(dataArgs, std::cin, std::cout, std::cerr);
+  if (*replayCommand) return RunReplayTool(replayArgs, std::cout, std::cerr);
   windowOptions.sound = !noSound;
   return RunWindowedGame(scene, quality, parkFile, inputPath, dataDir, windowOptions);
 }

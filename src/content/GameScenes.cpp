@@ -45,7 +45,8 @@ std::vector<std::string> ListParkFiles(const std::string& folder) {
   return parks;
 }
 
-bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std::string& error) {
+bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std::string& error,
+                        ParkPaths* parkPaths) {
   engine.RegisterScene(0, "MainMenu", BuildMainMenuScene);
 
   std::vector<std::shared_ptr<ParkFile>> parks;
@@ -73,7 +74,9 @@ bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std
     return false;
   }
   error.clear();
+  if (parkPaths) parkPaths->clear();
   for (size_t i = 0; i < parks.size(); ++i) {
+    if (parkPaths) parkPaths->push_back(parks[i]->path);
     std::shared_ptr<ParkFile> park = parks[i];
     engine.RegisterScene(int(i) + 1, park->name, [park](engine::Scene& scene) { BuildParkScene(scene, *park); });
   }

@@ -11,9 +11,13 @@ struct SceneOptions {
   std::string parkFile;  // --park: a park file that replaces park 1
 };
 
+// The park file each park scene was built from: entry k-1 for scene k.
+using ParkPaths = std::vector<std::string>;
+
 // Registers every scene with the engine. False (with a message naming the file and the
 // problem) when a park file cannot be used.
-bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std::string& error);
+bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std::string& error,
+                        ParkPaths* parkPaths = nullptr);
 
 // The folder of the park files: $PLANKRUNNER_PARKS_DIR when set, else data/parks next to the
 // executable (or one folder up), else the source tree's data/parks.

@@ -24,10 +24,12 @@ std::string Slurp(const std::string& path) {
 }
 }  // namespace
 
-SimResult RunSim(const std::string& args, const std::string& input) {
+namespace {
+// Runs the binary with `args` in a scratch folder, with `input` as the scripted input file.
+SimResult Run(const std::string& args, bool simulation, const std::string& input) {
   std::string dir = MakeTempDir("sim");
-  std::string command = std::string(PLANKRUNNER_BINARY) + " sim " + args;
-  if (args.find("--data-dir") == std::string::npos) command += " --data-dir " + dir + "/data";
+  std::string command = std::string(PLANKRUNNER_BINARY) + (simulation ? " sim " : " ") + args;
+  if (simulation && args.find("--data-dir") == std::string::npos) command += " --data-dir " + dir + "/data";
   if (!input.empty()) {
     std::ofstream(dir + "/input.jsonl") << input;
     command += " --input " + dir + "/input.jsonl";
@@ -47,6 +49,11 @@ SimResult RunSim(const std::string& args, const std::string& input) {
   std::filesystem::remove_all(dir);
   return r;
 }
+}  // namespace
+
+SimResult RunSim(const std::string& args, const std::string& input) { return Run(args, true, input); }
+
+SimResult RunPlankrunner(const std::string& args) { return Run(args, false, ""); }
 
 std::vector<nlohmann::json> TrickFrames(const SimResult& r) {
   std::vector<nlohmann::json> out;

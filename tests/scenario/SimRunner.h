@@ -13,5 +13,7 @@ struct SimResult {
 
 // `args` follow "plankrunner sim"; the data folder is a fresh temporary one unless args name one.
 SimResult RunSim(const std::string& args, const std::string& input = "");
+// Any other command of the game binary: `args` follow "plankrunner".
+SimResult RunPlankrunner(const std::string& args);
 std::string MakeTempDir(const std::string& tag);
 std::vector<nlohmann::json> TrickFrames(const SimResult& r);

@@ -1,0 +1,363 @@
+#include "replay/ReplayFile.h"
+
+#include <openssl/evp.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "engine/Files.h"
+#include "profile/Settings.h"
+#include "replay/CameraKeyFrame.h"
+#include "replay/Replay.h"
+
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+
+constexpr char kMagic[4] = {'P', 'K', 'R', 'P'};
+constexpr size_t kFixedHeader = 4 + 2 + 2 + 4 + 2 + 2 + 5 * 4 + 32 + 2;
+constexpr size_t kBytesPerFrame = 4 + 12 + 16 + 1 + 2 + 16 + 4 + 16 + 16 + 12 + 12;
+constexpr size_t kBytesPerKeyFrame = 4 + 12 + 16 + 4;
+constexpr size_t kChecksumSize = 32;
+constexpr uint8_t kGrounded = 1, kSwitch = 2, kCrouch = 4, kGrinding = 8;
+
+std::array<uint8_t, 32> Sha256(const void* data, size_t size) {
+  std::array<uint8_t, 32> out{};
+  unsigned int length = 0;
+  EVP_Digest(data, size, out.data(), &length, EVP_sha256(), nullptr);
+  return out;
+}
+
+// Little-endian writing, whatever the machine.
+class Writer {
+ public:
+  void U8(uint8_t v) { bytes.push_back(char(v)); }
+  void U16(uint16_t v) {
+    U8(uint8_t(v));
+    U8(uint8_t(v >> 8));
+  }
+  void U32(uint32_t v) {
+    U16(uint16_t(v));
+    U16(uint16_t(v >> 16));
+  }
+  void F32(float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    U32(v);
+  }
+  void V3(Vec3 v) {
+    F32(v.x);
+    F32(v.y);
+    F32(v.z);
+  }
+  void Q(Quat q) {
+    F32(q.x);
+    F32(q.y);
+    F32(q.z);
+    F32(q.w);
+  }
+  void Text(const std::string& s) {
+    U16(uint16_t(s.size()));
+    bytes.append(s);
+  }
+  std::string bytes;
+};
+
+// Reading that never runs past the end; the first problem sticks.
+class Reader {
+ public:
+  Reader(const std::string& bytes, size_t end) : bytes_(bytes), end_(end) {}
+  bool ok() const { return ok_; }
+  const std::string& problem() const { return problem_; }
+  void Fail(const std::string& why) {
+    if (ok_) problem_ = why;
+    ok_ = false;
+  }
+  uint8_t U8() {
+    if (!ok_ || pos_ + 1 > end_) return Fail("is cut short"), 0;
+    return uint8_t(bytes_[pos_++]);
+  }
+  uint16_t U16() {
+    uint16_t lo = U8();
+    return uint16_t(lo | (U8() << 8));
+  }
+  uint32_t U32() {
+    uint32_t lo = U16();
+    return lo | (uint32_t(U16()) << 16);
+  }
+  float F32() {
+    uint32_t v = U32();
+    float f;
+    std::memcpy(&f, &v, 4);
+    if (ok_ && !std::isfinite(f)) Fail("holds a value that is not a number");
+    return f;
+  }
+  Vec3 V3() {
+    float x = F32(), y = F32();
+    return {x, y, F32()};
+  }
+  Quat Q() {
+    float x = F32(), y = F32(), z = F32();
+    return {x, y, z, F32()};
+  }
+  std::string Text() {
+    size_t n = U16();
+    if (!ok_ || pos_ + n > end_) return Fail("is cut short"), std::string();
+    std::string s = bytes_.substr(pos_, n);
+    pos_ += n;
+    return s;
+  }
+  void Skip(size_t n) { pos_ += n; }
+  size_t position() const { return pos_; }
+
+ private:
+  const std::string& bytes_;
+  size_t end_;
+  size_t pos_ = 0;
+  bool ok_ = true;
+  std::string problem_;
+};
+
+}  // namespace
+
+std::vector<std::string> ReplayFileData::tricks() const {
+  std::vector<std::string> out;
+  for (const std::string& t : triggers)
+    if (t != "none" && !t.empty()) out.push_back(t);
+  return out;
+}
+
+std::string ReplayFile::Encode(const ReplayFileData& d) {
+  const size_t n = d.timeStamps.size();
+  std::vector<std::string> names;
+  std::map<std::string, uint16_t> index;
+  std::vector<uint16_t> triggerIndex(n);
+  for (size_t i = 0; i < n; ++i) {
+    auto [it, added] = index.emplace(d.triggers[i], uint16_t(names.size()));
+    if (added) names.push_back(d.triggers[i]);
+    triggerIndex[i] = it->second;
+  }
+
+  Writer w;
+  w.bytes.reserve(kFixedHeader + d.parkFile.size() + n * kBytesPerFrame + d.keyFrames.size() * kBytesPerKeyFrame +
+                  kChecksumSize + 256);
+  w.bytes.append(kMagic, 4);
+  w.U16(ReplayFileData::kVersion);
+  w.U16(0);
+  w.U32(uint32_t(n));
+  w.U16(uint16_t(d.keyFrames.size()));
+  w.U16(uint16_t(names.size()));
+  for (float f : {d.deckLength, d.deckWidth, d.wheelSize, d.popForce, d.maxSpeed}) w.F32(f);
+  w.bytes.append(reinterpret_cast<const char*>(d.parkHash.data()), d.parkHash.size());
+  w.Text(d.parkFile);
+  for (const std::string& name : names) w.Text(name);
+
+  // Channel by channel, so each one reads back as one run of values.
+  for (float t : d.timeStamps) w.F32(t);
+  for (const Vec3& p : d.positions) w.V3(p);
+  for (const Quat& q : d.rotations) w.Q(q);
+  for (size_t i = 0; i < n; ++i)
+    w.U8(uint8_t((d.isgrounded[i] ? kGrounded : 0) | (d.switchStance[i] ? kSwitch : 0) |
+                 (d.crouch[i] ? kCrouch : 0) | (d.isgrinding[i] ? kGrinding : 0)));
+  for (uint16_t t : triggerIndex) w.U16(t);
+  for (const Quat& q : d.boardrotation) w.Q(q);
+  for (float f : d.footik) w.F32(f);
+  for (const Quat& q : d.ftruckrotation) w.Q(q);
+  for (const Quat& q : d.btruckrotation) w.Q(q);
+  for (const Vec3& p : d.frontfootpos) w.V3(p);
+  for (const Vec3& p : d.backfootpos) w.V3(p);
+  for (const ReplayKeyFrame& k : d.keyFrames) {
+    w.F32(k.time);
+    w.V3(k.pos);
+    w.Q(k.rot);
+    w.F32(k.fov);
+  }
+  std::array<uint8_t, 32> sum = Sha256(w.bytes.data(), w.bytes.size());
+  w.bytes.append(reinterpret_cast<const char*>(sum.data()), sum.size());
+  return w.bytes;
+}
+
+bool ReplayFile::Decode(const std::string& bytes, ReplayFileData& out, std::string& problem) {
+  if (bytes.size() < 6 || std::memcmp(bytes.data(), kMagic, 4) != 0) {
+    problem = "is not a replay file";
+    return false;
+  }
+  Reader header(bytes, bytes.size());
+  header.Skip(4);
+  const uint16_t version = header.U16();
+  if (version != ReplayFileData::kVersion) {
+    problem = version > ReplayFileData::kVersion
+                  ? "was made by a newer version of the game (replay version " + std::to_string(version) +
+                        ", this game reads version " + std::to_string(ReplayFileData::kVersion) + ")"
+                  : "has an unknown replay version " + std::to_string(version);
+    return false;
+  }
+  // The header says how long the whole file must be; the checksum then covers everything
+  // before it, so a cut or damaged file is refused whole.
+  Reader r(bytes, bytes.size());
+  r.Skip(8);
+  const uint32_t n = r.U32();
+  const uint16_t keyCount = r.U16();
+  const uint16_t nameCount = r.U16();
+  ReplayFileData d;
+  d.deckLength = r.F32();
+  d.deckWidth = r.F32();
+  d.wheelSize = r.F32();
+  d.popForce = r.F32();
+  d.maxSpeed = r.F32();
+  for (uint8_t& b : d.parkHash) b = r.U8();
+  d.parkFile = r.Text();
+  std::vector<std::string> names(nameCount);
+  for (std::string& name : names) name = r.Text();
+  if (!r.ok()) {
+    problem = r.problem();
+    return false;
+  }
+  if (n > uint32_t(Replay::kMaxFrames)) {
+    problem = "holds " + std::to_string(n) + " frames, more than a recording keeps (" +
+              std::to_string(Replay::kMaxFrames) + ")";
+    return false;
+  }
+  const size_t body = r.position() + size_t(n) * kBytesPerFrame + size_t(keyCount) * kBytesPerKeyFrame;
+  if (bytes.size() != body + kChecksumSize) {
+    problem = bytes.size() < body + kChecksumSize ? "is cut short" : "has unexpected bytes after its end";
+    return false;
+  }
+  std::array<uint8_t, 32> sum = Sha256(bytes.data(), body);
+  if (std::memcmp(sum.data(), bytes.data() + body, kChecksumSize) != 0) {
+    problem = "is damaged (its checksum does not match)";
+    return false;
+  }
+
+  d.timeStamps.resize(n);
+  for (float& t : d.timeStamps) t = r.F32();
+  d.positions.resize(n);
+  for (Vec3& p : d.positions) p = r.V3();
+  d.rotations.resize(n);
+  for (Quat& q : d.rotations) q = r.Q();
+  for (uint32_t i = 0; i < n; ++i) {
+    uint8_t flags = r.U8();
+    d.isgrounded.push_back(flags & kGrounded);
+    d.switchStance.push_back(flags & kSwitch);
+    d.crouch.push_back(flags & kCrouch);
+    d.isgrinding.push_back(flags & kGrinding);
+  }
+  d.triggers.resize(n);
+  for (std::string& t : d.triggers) {
+    uint16_t i = r.U16();
+    if (r.ok() && i >= names.size()) r.Fail("names a trick that is not in its list");
+    if (r.ok()) t = names[i];
+  }
+  d.boardrotation.resize(n);
+  for (Quat& q : d.boardrotation) q = r.Q();
+  d.footik.resize(n);
+  for (float& f : d.footik) f = r.F32();
+  d.ftruckrotation.resize(n);
+  for (Quat& q : d.ftruckrotation) q = r.Q();
+  d.btruckrotation.resize(n);
+  for (Quat& q : d.btruckrotation) q = r.Q();
+  d.frontfootpos.resize(n);
+  for (Vec3& p : d.frontfootpos) p = r.V3();
+  d.backfootpos.resize(n);
+  for (Vec3& p : d.backfootpos) p = r.V3();
+  d.keyFrames.resize(keyCount);
+  for (ReplayKeyFrame& k : d.keyFrames) {
+    k.time = r.F32();
+    k.pos = r.V3();
+    k.rot = r.Q();
+    k.fov = r.F32();
+  }
+  if (!r.ok()) {
+    problem = r.problem();
+    return false;
+  }
+  out = std::move(d);
+  return true;
+}
+
+bool ReplayFile::Save(const std::string& path, const ReplayFileData& data, std::string& error) {
+  std::string why;
+  if (!engine::files::WriteAllTextAtomic(path, Encode(data), &why)) {
+    error = path + ": cannot be written" + (why.empty() ? "" : " (" + why + ")");
+    return false;
+  }
+  return true;
+}
+
+bool ReplayFile::Load(const std::string& path, ReplayFileData& out, std::string& error) {
+  auto bytes = engine::files::ReadAllBytes(path);
+  if (!bytes) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  std::string problem;
+  if (!Decode(std::string(bytes->begin(), bytes->end()), out, problem)) {
+    error = path + ": " + problem;
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::array<uint8_t, 32>> ReplayFile::HashFile(const std::string& path) {
+  auto bytes = engine::files::ReadAllBytes(path);
+  if (!bytes) return std::nullopt;
+  return Sha256(bytes->data(), bytes->size());
+}
+
+bool ReplayFile::MatchesPark(const ReplayFileData& data, const std::string& parkPath, std::string& problem) {
+  if (engine::files::FileName(parkPath) != data.parkFile) {
+    problem = "was skated in park \"" + data.parkFile + "\", not in \"" + engine::files::FileName(parkPath) + "\"";
+    return false;
+  }
+  auto hash = HashFile(parkPath);
+  if (!hash) {
+    problem = "was skated in park \"" + data.parkFile + "\", which is missing";
+    return false;
+  }
+  if (*hash != data.parkHash) {
+    problem = "was skated in park \"" + data.parkFile + "\", which has changed since";
+    return false;
+  }
+  return true;
+}
+
+ReplayFileData ReplayFile::Capture(const Replay& replay, const std::string& parkPath) {
+  ReplayFileData d;
+  d.parkFile = engine::files::FileName(parkPath);
+  if (auto hash = HashFile(parkPath)) d.parkHash = *hash;
+  d.deckLength = Settings::DeckLength;
+  d.deckWidth = Settings::DeckWidth;
+  d.wheelSize = Settings::WheelSize;
+  d.popForce = Settings::PopForce;
+  d.maxSpeed = Settings::MaxSpeed;
+  const int n = replay.frameCount();
+  for (int i = 0; i < n; ++i) {
+    d.timeStamps.push_back(replay.timeStamps[i]);
+    d.positions.push_back(replay.positions[i]);
+    d.rotations.push_back(replay.rotations[i]);
+    d.isgrounded.push_back(replay.isgrounded[i]);
+    d.switchStance.push_back(replay.switchStance[i]);
+    d.crouch.push_back(replay.crouch[i]);
+    d.triggers.push_back(replay.triggers[i]);
+    d.boardrotation.push_back(replay.boardrotation[i]);
+    d.footik.push_back(replay.footik[i]);
+    d.ftruckrotation.push_back(replay.ftruckrotation[i]);
+    d.btruckrotation.push_back(replay.btruckrotation[i]);
+    d.isgrinding.push_back(replay.isgrinding[i]);
+    d.frontfootpos.push_back(replay.frontfootpos[i]);
+    d.backfootpos.push_back(replay.backfootpos[i]);
+  }
+  for (const auto& ref : replay.CameraKeyFrames)
+    if (const CameraKeyFrame* k = ref.Get()) d.keyFrames.push_back({k->time, k->pos, k->rot, k->fov});
+  return d;
+}
+
+void ReplayFile::RestoreChannels(const ReplayFileData& d, Replay& replay) {
+  replay.Reset();
+  for (int i = 0; i < d.frameCount(); ++i)
+    replay.SaveValue(d.timeStamps[i], d.positions[i], d.rotations[i], d.isgrounded[i], d.triggers[i],
+                     d.boardrotation[i], d.footik[i], d.switchStance[i], d.crouch[i], d.ftruckrotation[i],
+                     d.btruckrotation[i], d.isgrinding[i], d.frontfootpos[i], d.backfootpos[i]);
+}

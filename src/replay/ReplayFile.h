@@ -1,0 +1,72 @@
+#pragma once
+// A recorded run as a file that leaves the game: the fourteen channels, the camera key frames,
+// the park it was skated in (file name and a hash of its content) and the settings that shape
+// the run. The byte layout is described in docs/replays.md.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+class Replay;
+
+struct ReplayKeyFrame {
+  float time = 0;
+  engine::Vec3 pos{};
+  engine::Quat rot{};
+  float fov = 0;
+};
+
+struct ReplayFileData {
+  static constexpr uint16_t kVersion = 1;
+
+  std::string parkFile;              // the park file's name, e.g. "plaza.json"
+  std::array<uint8_t, 32> parkHash{};  // SHA-256 of the park file's bytes
+  // Settings the run was skated with.
+  float deckLength = 1, deckWidth = 1, wheelSize = 1, popForce = 220, maxSpeed = 6.5f;
+
+  // The channels, oldest frame first; all of the same length.
+  std::vector<float> timeStamps;
+  std::vector<engine::Vec3> positions;
+  std::vector<engine::Quat> rotations;
+  std::vector<bool> isgrounded, switchStance, crouch, isgrinding;
+  std::vector<std::string> triggers;
+  std::vector<engine::Quat> boardrotation;
+  std::vector<float> footik;
+  std::vector<engine::Quat> ftruckrotation, btruckrotation;
+  std::vector<engine::Vec3> frontfootpos, backfootpos;
+
+  std::vector<ReplayKeyFrame> keyFrames;
+
+  int frameCount() const { return static_cast<int>(timeStamps.size()); }
+  float duration() const { return timeStamps.empty() ? 0 : timeStamps.back() - timeStamps.front(); }
+  // The trick names of the frames that popped a trick, in order.
+  std::vector<std::string> tricks() const;
+};
+
+class ReplayFile {
+ public:
+  // Bytes of the file; the channels must all have the same length.
+  static std::string Encode(const ReplayFileData& data);
+  // False, with `problem` saying what is wrong, for bytes that are not a whole replay file of
+  // this version; `out` is only written on success.
+  static bool Decode(const std::string& bytes, ReplayFileData& out, std::string& problem);
+
+  // Writes atomically: an interrupted save leaves the old file. `error` names the file.
+  static bool Save(const std::string& path, const ReplayFileData& data, std::string& error);
+  // `error` is "<file>: <problem>".
+  static bool Load(const std::string& path, ReplayFileData& out, std::string& error);
+
+  // SHA-256 of a file's bytes, or nothing when it cannot be read.
+  static std::optional<std::array<uint8_t, 32>> HashFile(const std::string& path);
+  // Checks that the park the replay names is the park file given (same name and content).
+  static bool MatchesPark(const ReplayFileData& data, const std::string& parkPath, std::string& problem);
+
+  // The recording and key frames of a replay, with the park and the current settings.
+  static ReplayFileData Capture(const Replay& replay, const std::string& parkPath);
+  // Empties the replay's recording and fills it with the file's frames (key frames are the
+  // editor's to place).
+  static void RestoreChannels(const ReplayFileData& data, Replay& replay);
+};
