@@ -109,9 +109,10 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
     trace = &traceFile;
   }
 
-  std::string dataFolder = engine::ResolveDataFolder(options.dataDir, engine::SdlPrefPath());
+  std::string dataFolder = engine::ResolveDataFolder(options.dataDir, engine::SdlPrefPath);
   engine.platform().SetDataFolder(dataFolder);
-  engine::Log::SetStderrLevel(engine::LogLevel::Warning);
+  // stderr is for problems; the grind's per-point lines and the rest go to the log file.
+  engine::Log::SetStderrLevel(engine::LogLevel::Error);
   engine::Log::AttachFile(dataFolder + "/plankrunner.log");
   engine.random().Seed(options.seed);
   engine.time().fixedDeltaTime = 0.02f;

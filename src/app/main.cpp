@@ -21,13 +21,8 @@ namespace {
 
 int RunWindowedGame(int scene, int quality, const std::string& parkFile, const std::string& inputPath,
                     const std::string& dataDir, engine::WindowOptions windowOptions) {
-  if (!engine::DisplayAvailable()) {
-    std::cerr << "plankrunner: no display to open a window on. Set DISPLAY (or run under xvfb-run), "
-                 "or run a headless simulation: plankrunner sim --scene 1 --frames 600 --trace -\n";
-    return 1;
-  }
+  // Everything the command line names is checked before a window opens.
   engine::Engine engine;
-  engine.SetPlatform(engine::CreateSdlPlatform());
   std::string error;
   if (!RegisterGameScenes(engine, SceneOptions{parkFile}, error)) {
     std::cerr << "plankrunner: " << error << "\n";
@@ -35,13 +30,9 @@ int RunWindowedGame(int scene, int quality, const std::string& parkFile, const s
   }
   if (scene < 0) scene = engine.HasScene(0) ? 0 : 1;
   if (!engine.HasScene(scene)) {
-    std::cerr << "plankrunner: unknown scene " << scene << "\n";
+    std::cerr << "plankrunner: unknown scene " << scene << " (scenes are 0 to " << engine.sceneCount() - 1 << ")\n";
     return 2;
   }
-  std::string dataFolder = engine::ResolveDataFolder(dataDir, engine::SdlPrefPath());
-  engine.platform().SetDataFolder(dataFolder);
-  engine::Log::AttachFile(dataFolder + "/plankrunner.log");
-  engine.SetAudioDevice(engine::CreateAudioDevice(windowOptions.sound));
   std::optional<ScriptedInput> script;
   std::string scriptError;
   if (!inputPath.empty()) {
@@ -50,6 +41,18 @@ int RunWindowedGame(int scene, int quality, const std::string& parkFile, const s
       std::cerr << "plankrunner: " << error << "\n";
       return 2;
     }
+  }
+  if (!engine::DisplayAvailable()) {
+    std::cerr << "plankrunner: no display to open a window on. Set DISPLAY (or run under xvfb-run), "
+                 "or run a headless simulation: plankrunner sim --scene 1 --frames 600 --trace -\n";
+    return 1;
+  }
+  engine.SetPlatform(engine::CreateSdlPlatform());
+  std::string dataFolder = engine::ResolveDataFolder(dataDir, engine::SdlPrefPath);
+  engine.platform().SetDataFolder(dataFolder);
+  engine::Log::AttachFile(dataFolder + "/plankrunner.log");
+  engine.SetAudioDevice(engine::CreateAudioDevice(windowOptions.sound));
+  if (script) {
     // A scripted run plays at a fixed 60 frames per second, like the headless runner.
     windowOptions.fixedFrameTime = 1.0f / 60;
     windowOptions.beforeFrame = [&engine, &script, &scriptError](long frame) {
@@ -78,8 +81,23 @@ int main(int argc, char** argv) {
   std::string parkFile, dataDir;
   engine::WindowOptions windowOptions;
   app.add_option("--scene", scene, "Scene to start in: 0 main menu, 1.. parks");
-  app.add_option("--frames", windowOptions.frames, "Stop after this many frames");
-  app.add_option("--screenshot", windowOptions.screenshotPath, "Write the last frame to this PNG file");
+  // Without --frames the window runs until closed; with it, at least one frame.
+  app.add_option("--frames", windowOptions.frames, "Stop after this many frames (at least 1)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            try {
+              return std::stol(text) >= 1 ? std::string() : "must be at least 1 (leave it out to play until closed)";
+            } catch (const std::exception&) {
+              return std::string("must be a whole number of frames");
+            }
+          },
+          "FRAMES"));
+  app.add_option("--screenshot", windowOptions.screenshotPath, "Write the last frame to this .png or .jpg file")
+      ->check(CLI::Validator(
+          [](std::string& path) {
+            return engine::IsScreenshotPath(path) ? std::string() : "the file must end in .png, .jpg or .jpeg";
+          },
+          "PNG|JPEG"));
   app.add_option("--park", parkFile, "Play this park file as park 1");
   std::string inputPath;
   app.add_option("--input", inputPath, "Drive the game with scripted input (JSON Lines, as for sim)");
@@ -88,7 +106,9 @@ int main(int argc, char** argv) {
   app.add_option("--height", windowOptions.height, "Window height")->check(CLI::Range(240, 4320));
   app.add_flag("--fullscreen", windowOptions.fullscreen, "Start in fullscreen");
   int quality = -1;
-  app.add_option("--quality", quality, "Graphics quality level for this run (0 lightest)")->check(CLI::Range(0, 9));
+  const int highestQuality = int(engine::Platform().qualityNames().size()) - 1;
+  app.add_option("--quality", quality, "Graphics quality level for this run (0 lightest)")
+      ->check(CLI::Range(0, highestQuality));
   bool noSound = false;
   app.add_flag("--no-sound", noSound, "Play without sound");
 
@@ -121,7 +141,9 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "plankrunner: " << e.what() << " (see plankrunner --help)\n";
+    // Point at the help of the command that was being read.
+    std::string command = simCommand->parsed() ? "plankrunner sim" : dataCommand->parsed() ? "plankrunner data" : "plankrunner";
+    std::cerr << command << ": " << e.what() << " (see " << command << " --help)\n";
     return 2;
   }
 

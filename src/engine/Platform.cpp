@@ -25,11 +25,11 @@ void Platform::SetQualityLevel(int level) {
   if (onQualityChanged) onQualityChanged(qualityLevel_);
 }
 
-std::string ResolveDataFolder(const std::string& explicitFolder, const std::string& fallback) {
+std::string ResolveDataFolder(const std::string& explicitFolder, const std::function<std::string()>& fallback) {
   std::string folder = explicitFolder;
   if (folder.empty())
     if (const char* env = std::getenv("PLANKRUNNER_DATA_DIR"); env && *env) folder = env;
-  if (folder.empty()) folder = fallback;
+  if (folder.empty()) folder = fallback();
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   files::CreateDirectory(folder);
   return folder;

@@ -37,7 +37,8 @@ class Platform {
 };
 
 // Resolves the data folder: an explicit folder (--data-dir), else PLANKRUNNER_DATA_DIR, else
-// the fallback (the SDL preference path in the windowed game). Creates it when missing.
-std::string ResolveDataFolder(const std::string& explicitFolder, const std::string& fallback);
+// the fallback (the SDL preference path). Creates it when missing. The fallback is asked only
+// when neither is given, since asking SDL creates the per-user folder.
+std::string ResolveDataFolder(const std::string& explicitFolder, const std::function<std::string()>& fallback);
 
 }  // namespace engine

@@ -17,14 +17,18 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 }  // namespace
 
-TEST(Screenshot, WindowedGameDrawsAPicture) {
+// The screenshot's format follows the file's ending.
+class Screenshot : public testing::TestWithParam<std::string> {};
+
+TEST_P(Screenshot, WindowedGameDrawsAPicture) {
+  const std::string ending = GetParam();
   bool xvfb = access("/usr/bin/xvfb-run", X_OK) == 0 || std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
   const char* display = std::getenv("DISPLAY");
   if (!xvfb && !(display && *display)) GTEST_SKIP() << "no xvfb-run and no DISPLAY";
 
   std::string folder = testing::TempDir() + "plankrunner_screenshot_" + std::to_string(getpid());
   files::CreateDirectory(folder);
-  std::string png = folder + "/shot.png";
+  std::string png = folder + "/shot." + ending;
   files::DeleteFile(png);
   // Software GL so the test needs no GPU; driver libraries are not ours to leak-check.
   std::string command = "LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 ";
@@ -37,6 +41,9 @@ TEST(Screenshot, WindowedGameDrawsAPicture) {
 
   auto bytes = files::ReadAllBytes(png);
   ASSERT_TRUE(bytes) << "no screenshot written\n" << log.value_or("");
+  ASSERT_GT(bytes->size(), 4u);
+  const bool jpegBytes = (*bytes)[0] == 0xFF && (*bytes)[1] == 0xD8, pngBytes = (*bytes)[1] == 'P' && (*bytes)[2] == 'N';
+  EXPECT_TRUE(ending == "png" ? pngBytes : jpegBytes) << "wrong format for ." << ending;
   Texture shot;
   ASSERT_TRUE(shot.LoadImage(*bytes));
   EXPECT_EQ(shot.width(), 1280);
@@ -58,3 +65,6 @@ TEST(Screenshot, WindowedGameDrawsAPicture) {
   };
   EXPECT_GT(blueness(2), blueness(shot.height() - 3));
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, Screenshot, testing::Values("png", "jpg"),
+                         [](const auto& info) { return info.param; });

@@ -26,9 +26,9 @@ std::string Slurp(const std::string& path) {
 
 namespace {
 // Runs the binary with `args` in a scratch folder, with `input` as the scripted input file.
-SimResult Run(const std::string& args, bool simulation, const std::string& input) {
+SimResult Run(const std::string& args, bool simulation, const std::string& input, const std::string& environment) {
   std::string dir = MakeTempDir("sim");
-  std::string command = std::string(PLANKRUNNER_BINARY) + (simulation ? " sim " : " ") + args;
+  std::string command = "env " + environment + " " + std::string(PLANKRUNNER_BINARY) + (simulation ? " sim " : " ") + args;
   if (simulation && args.find("--data-dir") == std::string::npos) command += " --data-dir " + dir + "/data";
   if (!input.empty()) {
     std::ofstream(dir + "/input.jsonl") << input;
@@ -51,9 +51,11 @@ SimResult Run(const std::string& args, bool simulation, const std::string& input
 }
 }  // namespace
 
-SimResult RunSim(const std::string& args, const std::string& input) { return Run(args, true, input); }
+SimResult RunSim(const std::string& args, const std::string& input) { return Run(args, true, input, ""); }
 
-SimResult RunPlankrunner(const std::string& args) { return Run(args, false, ""); }
+SimResult RunPlankrunner(const std::string& args, const std::string& environment) {
+  return Run(args, false, "", environment);
+}
 
 std::vector<nlohmann::json> TrickFrames(const SimResult& r) {
   std::vector<nlohmann::json> out;

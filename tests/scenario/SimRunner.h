@@ -13,7 +13,8 @@ struct SimResult {
 
 // `args` follow "plankrunner sim"; the data folder is a fresh temporary one unless args name one.
 SimResult RunSim(const std::string& args, const std::string& input = "");
-// Any other command of the game binary: `args` follow "plankrunner".
-SimResult RunPlankrunner(const std::string& args);
+// Any other command of the game binary: `args` follow "plankrunner"; `environment` holds
+// settings as for env(1) ("-u DISPLAY HOME=/tmp/x").
+SimResult RunPlankrunner(const std::string& args, const std::string& environment = "");
 std::string MakeTempDir(const std::string& tag);
 std::vector<nlohmann::json> TrickFrames(const SimResult& r);

@@ -8,7 +8,9 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -63,6 +65,15 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+bool EndsWith(const std::string& path, const char* ending) {
+  std::string lower = path;
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  size_t n = std::strlen(ending);
+  return lower.size() >= n && lower.compare(lower.size() - n, n, ending) == 0;
+}
+
+bool IsJpegPath(const std::string& path) { return EndsWith(path, ".jpg") || EndsWith(path, ".jpeg"); }
+
 bool WriteScreenshot(const std::string& path, int width, int height) {
   std::vector<uint8_t> pixels(size_t(width) * height * 4), rows(pixels.size());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -72,6 +83,8 @@ bool WriteScreenshot(const std::string& path, int width, int height) {
   for (int y = 0; y < height; ++y)
     std::copy_n(&pixels[size_t(height - 1 - y) * width * 4], size_t(width) * 4, &rows[size_t(y) * width * 4]);
   for (size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;
+  if (IsJpegPath(path)) return stbi_write_jpg(path.c_str(), width, height, 4, rows.data(), 92) != 0;
+  if (!IsScreenshotPath(path)) return false;
   return stbi_write_png(path.c_str(), width, height, 4, rows.data(), width * 4) != 0;
 }
 
@@ -102,6 +115,8 @@ void StyleWidgets() {
 
 }  // namespace
 
+bool IsScreenshotPath(const std::string& path) { return EndsWith(path, ".png") || IsJpegPath(path); }
+
 bool DisplayAvailable() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -113,7 +128,7 @@ bool DisplayAvailable() {
 }
 
 std::string SdlPrefPath() {
-  char* path = SDL_GetPrefPath("Plankrunner", "Plankrunner");
+  char* path = SDL_GetPrefPath("", "Plankrunner");
   if (!path) return ".";
   std::string result = path;
   SDL_free(path);

@@ -14,7 +14,7 @@ struct WindowOptions {
   int width = 1280, height = 720;
   bool fullscreen = false;
   int frames = -1;                 // stop after this many frames (-1: until closed)
-  std::string screenshotPath;      // write the last frame as PNG when set
+  std::string screenshotPath;      // write the last frame here when set: PNG or JPEG by its ending
   bool sound = true;
   bool vsync = true;               // wait for the display between frames (ignored with `frames`)
   float fixedFrameTime = 0;        // seconds per frame instead of the measured time (scripted runs)
@@ -22,6 +22,8 @@ struct WindowOptions {
   std::function<void(long frame)> beforeFrame;
 };
 
+// True when the path ends in .png, .jpg or .jpeg (any case): the screenshot formats.
+bool IsScreenshotPath(const std::string& path);
 // True when a display can be opened (DISPLAY/WAYLAND_DISPLAY set and SDL video init works).
 bool DisplayAvailable();
 // Runs the game in a window until closed (or `frames` frames): reads devices into
@@ -29,7 +31,7 @@ bool DisplayAvailable();
 // the active scene and its widgets. Returns the process exit code (0 ok, 1 window/GL failure
 // with a clear message).
 int RunWindowed(Engine& engine, const WindowOptions& options);
-// The SDL preference path ("Plankrunner" org/app) for the data folder.
+// The SDL preference path for the data folder (~/.local/share/Plankrunner on Linux).
 std::string SdlPrefPath();
 // Platform services of the windowed game: links open in the system's browser.
 std::unique_ptr<Platform> CreateSdlPlatform();
