@@ -21,8 +21,6 @@
 
 using nlohmann::json;
 
-namespace {
-
 json SnapshotJson(long frame, double time, const std::optional<SkaterSnapshot>& s, const std::string* trick) {
   json line;
   line["frame"] = frame;
@@ -41,8 +39,6 @@ json SnapshotJson(long frame, double time, const std::optional<SkaterSnapshot>& 
   line["trick"] = trick ? json(*trick) : json(nullptr);
   return line;
 }
-
-}  // namespace
 
 int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostream& err) {
   // Everything is checked before anything is written.

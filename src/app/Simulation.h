@@ -3,7 +3,11 @@
 // trace per frame and a JSON summary at the end.
 #include <cstdint>
 #include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+
+#include "content/SkaterProbe.h"
 
 struct SimulationOptions {
   int scene = 1;
@@ -22,3 +26,7 @@ struct SimulationOptions {
 // Returns the process exit status: 0 after a run, 2 for bad input (one line on `err`, nothing
 // written to the data folder).
 int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostream& err);
+
+// One line of the trace: the frame, the game clock, the skater's values (nulls without a
+// skater) and the trick finished this frame. The web page's state hook shows the same.
+nlohmann::json SnapshotJson(long frame, double time, const std::optional<SkaterSnapshot>& s, const std::string* trick);

@@ -8,6 +8,9 @@
 
 #include "app/ReplayTool.h"
 #include "app/ScriptedInput.h"
+#ifdef __EMSCRIPTEN__
+#include "app/PageStateHook.h"
+#endif
 #include "app/Simulation.h"
 #include "content/GameScenes.h"
 #include "engine/Engine.h"
@@ -19,10 +22,21 @@
 
 namespace {
 
+// What the windowed game's frames use; on the heap so that the browser can keep it after main.
+struct WindowedRun {
+  engine::Engine engine;
+  std::optional<ScriptedInput> script;
+  std::string scriptError;  // the first line of the script that failed
+#ifdef __EMSCRIPTEN__
+  PageStateHook stateHook;
+#endif
+};
+
 int RunWindowedGame(int scene, int quality, const std::string& parkFile, const std::string& inputPath,
                     const std::string& dataDir, engine::WindowOptions windowOptions) {
   // Everything the command line names is checked before a window opens.
-  engine::Engine engine;
+  auto run = std::make_shared<WindowedRun>();
+  engine::Engine& engine = run->engine;
   std::string error;
   if (!RegisterGameScenes(engine, SceneOptions{parkFile}, error)) {
     std::cerr << "plankrunner: " << error << "\n";
@@ -33,11 +47,9 @@ int RunWindowedGame(int scene, int quality, const std::string& parkFile, const s
     std::cerr << "plankrunner: unknown scene " << scene << " (scenes are 0 to " << engine.sceneCount() - 1 << ")\n";
     return 2;
   }
-  std::optional<ScriptedInput> script;
-  std::string scriptError;
   if (!inputPath.empty()) {
-    script = ScriptedInput::Load(inputPath, error);
-    if (!script) {
+    run->script = ScriptedInput::Load(inputPath, error);
+    if (!run->script) {
       std::cerr << "plankrunner: " << error << "\n";
       return 2;
     }
@@ -52,23 +64,29 @@ int RunWindowedGame(int scene, int quality, const std::string& parkFile, const s
   engine.platform().SetDataFolder(dataFolder);
   engine::Log::AttachFile(dataFolder + "/plankrunner.log");
   engine.SetAudioDevice(engine::CreateAudioDevice(windowOptions.sound));
-  if (script) {
+  if (run->script) {
     // A scripted run plays at a fixed 60 frames per second, like the headless runner.
     windowOptions.fixedFrameTime = 1.0f / 60;
-    windowOptions.beforeFrame = [&engine, &script, &scriptError](long frame) {
-      if (scriptError.empty() && !script->Apply(engine, frame, scriptError)) engine.RequestQuit();
+    windowOptions.beforeFrame = [run = run.get()](long frame) {
+      if (run->scriptError.empty() && !run->script->Apply(run->engine, frame, run->scriptError))
+        run->engine.RequestQuit();
     };
   }
   if (quality >= 0) engine.platform().SetQualityLevel(quality);
   engine.LoadSceneNow(scene);
+#ifdef __EMSCRIPTEN__
+  windowOptions.afterFrame = [run = run.get()](long frame) { run->stateHook.AfterFrame(run->engine, frame); };
+  return engine::RunInBrowser(engine, windowOptions, run);
+#else
   int status = engine::RunWindowed(engine, windowOptions);
   engine.Quit();
   engine::Log::AttachFile("");
-  if (!scriptError.empty()) {
-    std::cerr << "plankrunner: input file '" << inputPath << "', " << scriptError << "\n";
+  if (!run->scriptError.empty()) {
+    std::cerr << "plankrunner: input file '" << inputPath << "', " << run->scriptError << "\n";
     return 2;
   }
   return status;
+#endif
 }
 
 }  // namespace

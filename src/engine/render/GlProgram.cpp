@@ -1,15 +1,16 @@
 #include "engine/render/GlProgram.h"
 
-#include <GL/glew.h>
-
 #include <vector>
+
+#include "engine/render/Gl.h"
 
 namespace engine {
 
 namespace {
 unsigned Compile(GLenum kind, const char* source, std::string& error) {
   GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* parts[2] = {kShaderPreamble, source};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

@@ -1,7 +1,5 @@
 #include "engine/render/SceneRenderer.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -11,13 +9,13 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/StaticBatch.h"
+#include "engine/render/Gl.h"
 
 namespace engine {
 
 namespace {
 
-const char* kLitVertex = R"(#version 330 core
-in vec3 aPosition;
+const char* kLitVertex = R"(in vec3 aPosition;
 in vec3 aNormal;
 in vec2 aUv;
 uniform mat4 uModel;
@@ -41,8 +39,7 @@ void main() {
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
+const char* kLitFragment = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vLight;
@@ -100,20 +97,17 @@ void main() {
 }
 )";
 
-const char* kDepthVertex = R"(#version 330 core
-in vec3 aPosition;
+const char* kDepthVertex = R"(in vec3 aPosition;
 uniform mat4 uModel;
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
 )";
 
-const char* kDepthFragment = R"(#version 330 core
-void main() {}
+const char* kDepthFragment = R"(void main() {}
 )";
 
 // A triangle that covers the screen; uv runs 0..1 across it.
-const char* kFullscreenVertex = R"(#version 330 core
-out vec2 vUv;
+const char* kFullscreenVertex = R"(out vec2 vUv;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
   vUv = p;
@@ -122,8 +116,7 @@ void main() {
 )";
 
 // The same triangle on the far plane, so the sky only shades pixels nothing else covered.
-const char* kSkyVertex = R"(#version 330 core
-out vec2 vUv;
+const char* kSkyVertex = R"(out vec2 vUv;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
   vUv = p;
@@ -131,8 +124,7 @@ void main() {
 }
 )";
 
-const char* kSkyFragment = R"(#version 330 core
-in vec2 vUv;
+const char* kSkyFragment = R"(in vec2 vUv;
 uniform vec3 uRight;
 uniform vec3 uUp;
 uniform vec3 uForward;
@@ -155,8 +147,7 @@ void main() {
 }
 )";
 
-const char* kBrightFragment = R"(#version 330 core
-in vec2 vUv;
+const char* kBrightFragment = R"(in vec2 vUv;
 uniform sampler2D uSource;
 uniform vec2 uTexel;
 uniform float uThreshold;
@@ -171,8 +162,7 @@ void main() {
 }
 )";
 
-const char* kBlurFragment = R"(#version 330 core
-in vec2 vUv;
+const char* kBlurFragment = R"(in vec2 vUv;
 uniform sampler2D uSource;
 uniform vec2 uStep;
 out vec4 fragColor;
@@ -187,8 +177,7 @@ void main() {
 }
 )";
 
-const char* kCompositeFragment = R"(#version 330 core
-in vec2 vUv;
+const char* kCompositeFragment = R"(in vec2 vUv;
 uniform sampler2D uScene;
 uniform sampler2D uBloom;
 uniform float uExposure;
@@ -564,7 +553,8 @@ void SceneRenderer::EnsureShadowMap() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
-  glDrawBuffer(GL_NONE);
+  const GLenum noColour = GL_NONE;
+  glDrawBuffers(1, &noColour);
   glReadBuffer(GL_NONE);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     Log::Error("Shadow map framebuffer is incomplete; shadows may be missing");

@@ -1,11 +1,13 @@
 #include "engine/render/Window.h"
 
-#include <GL/glew.h>
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 #include <stb_image_write.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +21,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/render/DeviceInput.h"
+#include "engine/render/Gl.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/SdlPlatform.h"
 #include "engine/render/TouchControls.h"
@@ -42,21 +45,6 @@ struct FrameTiming {
     Log::Info("Frame timing over " + std::to_string(frames) + " frames: " + FormatFloat(float(frames / wall)) +
               " fps, game logic " + ms(logic) + " ms, rendering " + ms(draw + present) + " ms (draw " + ms(draw) +
               " ms, present " + ms(present) + " ms), " + std::to_string(drawCalls / frames) + " draw calls");
-  }
-};
-
-// Everything SDL and OpenGL that must be torn down in reverse order.
-struct WindowSession {
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-  bool imguiSdl = false, imguiGl = false;
-  ~WindowSession() {
-    if (imguiGl) ImGui_ImplOpenGL3_Shutdown();
-    if (imguiSdl) ImGui_ImplSDL2_Shutdown();
-    if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
-    if (context) SDL_GL_DeleteContext(context);
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();  // also ends SDL's D-Bus connection
   }
 };
 
@@ -118,6 +106,9 @@ void StyleWidgets() {
 bool IsScreenshotPath(const std::string& path) { return EndsWith(path, ".png") || IsJpegPath(path); }
 
 bool DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#endif
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
@@ -138,16 +129,75 @@ std::string SdlPrefPath() {
 
 std::unique_ptr<Platform> CreateSdlPlatform() { return std::make_unique<SdlPlatform>(); }
 
-int RunWindowed(Engine& engine, const WindowOptions& options) {
-  WindowSession session;
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    return Fail(std::string("Cannot start SDL video: ") + SDL_GetError());
+// Everything SDL and OpenGL, torn down in reverse order, and what lasts from frame to frame.
+struct Window::Session {
+  Engine& engine;
+  WindowOptions options;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool sdl = false, imguiSdl = false, imguiGl = false;
+  std::unique_ptr<SceneRenderer> renderer;
+  std::unique_ptr<WidgetPainter> painter;
+  std::function<void(int)> previousQualityHandler;
+  DeviceInput devices;
+  TouchControls touch;
+  std::map<SDL_FingerID, int> fingerIds;
+  int nextFinger = 1;
+  FrameTiming timing;
+  double frequency = 1;
+  Uint64 last = 0, previousPresent = 0;
+  int frame = 0, status = 0;
+  bool running = false;
+
+  Session(Engine& e, WindowOptions o) : engine(e), options(std::move(o)) {}
+  ~Session() {
+    timing.Report();
+    if (renderer) {
+      engine.platform().onQualityChanged = previousQualityHandler;
+      engine.input().ClearSource("keyboard");
+      engine.input().ClearSource("gamepad");
+      renderer->Shutdown();
+    }
+    painter.reset();
+    renderer.reset();
+    if (imguiGl) ImGui_ImplOpenGL3_Shutdown();
+    if (imguiSdl) ImGui_ImplSDL2_Shutdown();
+    if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    if (sdl) SDL_Quit();  // also ends SDL's D-Bus connection
+  }
+  bool Open();
+  bool Frame();
+  void HandleEvent(const SDL_Event& e, Vec2 screen, bool popupOpen);
+};
+
+Window::Window(Engine& engine, WindowOptions options)
+    : session_(std::make_unique<Session>(engine, std::move(options))) {}
+Window::~Window() = default;
+bool Window::Open() { return session_->Open(); }
+bool Window::Frame() { return session_->Frame(); }
+int Window::status() const { return session_->status; }
+
+bool Window::Session::Open() {
+  auto fail = [&](const std::string& message) {
+    status = Fail(message);
+    return false;
+  };
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("Cannot start SDL video: ") + SDL_GetError());
+  sdl = true;
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     Log::Warning(std::string("Game controllers are not available: ") + SDL_GetError());
 
+#ifdef __EMSCRIPTEN__
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -155,26 +205,29 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  session.window = SDL_CreateWindow("Plankrunner", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    std::max(options.width, 320), std::max(options.height, 240), flags);
-  if (!session.window) return Fail(std::string("Cannot open a window: ") + SDL_GetError());
-  session.context = SDL_GL_CreateContext(session.window);
-  if (!session.context)
-    return Fail(std::string("Cannot create an OpenGL 3.3 core context: ") + SDL_GetError() +
+  window = SDL_CreateWindow("Plankrunner", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            std::max(options.width, 320), std::max(options.height, 240), flags);
+  if (!window) return fail(std::string("Cannot open a window: ") + SDL_GetError());
+  context = SDL_GL_CreateContext(window);
+  if (!context)
+    return fail(std::string("Cannot create an OpenGL 3.3 core context: ") + SDL_GetError() +
                 " (without a GPU, Mesa's software renderer may help: LIBGL_ALWAYS_SOFTWARE=1)");
-  SDL_GL_MakeCurrent(session.window, session.context);
+  SDL_GL_MakeCurrent(window, context);
+#ifndef __EMSCRIPTEN__
   glewExperimental = GL_TRUE;
   GLenum glew = glewInit();
   // GLEW built for GLX reports a missing GLX display on EGL/Wayland even though GL works.
   if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY)
-    return Fail(std::string("Cannot load OpenGL functions: ") + reinterpret_cast<const char*>(glewGetErrorString(glew)));
+    return fail(std::string("Cannot load OpenGL functions: ") + reinterpret_cast<const char*>(glewGetErrorString(glew)));
   while (glGetError() != GL_NO_ERROR) {
   }
-  Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  // In the browser the animation frame sets the pace; a swap interval would fight it.
   bool measuring = options.frames > 0;
   if (!measuring && options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (measuring || !options.vsync) SDL_GL_SetSwapInterval(0);
+#endif
+  Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
@@ -184,145 +237,172 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   float baseFontSize = 13;
   ImFont* font = LoadFont(baseFontSize);
   StyleWidgets();
-  session.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(session.window, session.context);
-  session.imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
-  if (!session.imguiSdl || !session.imguiGl) return Fail("Cannot start the widget renderer (Dear ImGui)");
+  imguiSdl = ImGui_ImplSDL2_InitForOpenGL(window, context);
+  imguiGl = ImGui_ImplOpenGL3_Init(kWidgetShaderVersion);
+  if (!imguiSdl || !imguiGl) return fail("Cannot start the widget renderer (Dear ImGui)");
 
-  SceneRenderer renderer;
+  auto sceneRenderer = std::make_unique<SceneRenderer>();
   std::string error;
-  if (!renderer.Init(error)) return Fail("Cannot build the renderer's shaders: " + error);
+  if (!sceneRenderer->Init(error)) return fail("Cannot build the renderer's shaders: " + error);
+  renderer = std::move(sceneRenderer);
   Platform& platform = engine.platform();
-  renderer.SetQuality(platform.qualityLevel());
-  auto previousQualityHandler = platform.onQualityChanged;
-  platform.onQualityChanged = [&renderer, previousQualityHandler](int level) {
-    renderer.SetQuality(level);
+  renderer->SetQuality(platform.qualityLevel());
+  previousQualityHandler = platform.onQualityChanged;
+  platform.onQualityChanged = [this](int level) {
+    renderer->SetQuality(level);
     if (previousQualityHandler) previousQualityHandler(level);
   };
-
-  DeviceInput devices;
   devices.OpenControllers();
-  TouchControls touch;
-  WidgetPainter painter(renderer, font, baseFontSize);
-  std::map<SDL_FingerID, int> fingerIds;
-  int nextFinger = 1;
-
-  FrameTiming timing;
-  const double frequency = double(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter(), previousPresent = last;
-  int frame = 0, status = 0;
-  bool running = true;
-  while (running) {
-    int w = 0, h = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(session.window, &w, &h);
-    SDL_GL_GetDrawableSize(session.window, &dw, &dh);
-    Vec2 screen{float(w), float(h)};
-    // A finger on an open drop-down list belongs to the list, not to a control under it.
-    bool popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
-      devices.HandleEvent(e);
-      Scene* scene = engine.activeScene();
-      switch (e.type) {
-        case SDL_QUIT:
-          running = false;
-          break;
-        case SDL_KEYDOWN:
-          if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
-                                (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
-            bool full = SDL_GetWindowFlags(session.window) & SDL_WINDOW_FULLSCREEN;
-            SDL_SetWindowFullscreen(session.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-          }
-          break;
-        case SDL_FINGERDOWN: {
-          int id = fingerIds.try_emplace(e.tfinger.fingerId, nextFinger).first->second;
-          if (id == nextFinger) ++nextFinger;
-          if (!popupOpen) touch.FingerDown(scene, id, {e.tfinger.x * w, e.tfinger.y * h}, screen);
-          break;
-        }
-        case SDL_FINGERMOTION:
-          if (auto it = fingerIds.find(e.tfinger.fingerId); it != fingerIds.end())
-            touch.FingerMove(scene, it->second, {e.tfinger.x * w, e.tfinger.y * h}, screen);
-          break;
-        case SDL_FINGERUP:
-          if (auto it = fingerIds.find(e.tfinger.fingerId); it != fingerIds.end()) {
-            touch.FingerUp(scene, it->second);
-            fingerIds.erase(it);
-          }
-          break;
-        // The mouse is one more finger; SDL's mouse copies of touches are already fingers.
-        case SDL_MOUSEBUTTONDOWN:
-          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !popupOpen)
-            touch.FingerDown(scene, TouchControls::kMouseFinger, {float(e.button.x), float(e.button.y)}, screen);
-          break;
-        case SDL_MOUSEMOTION:
-          if (e.motion.which != SDL_TOUCH_MOUSEID)
-            touch.FingerMove(scene, TouchControls::kMouseFinger, {float(e.motion.x), float(e.motion.y)}, screen);
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-            touch.FingerUp(scene, TouchControls::kMouseFinger);
-          break;
-        default:
-          break;
-      }
-    }
-    if (!running) break;
-
-    Uint64 now = SDL_GetPerformanceCounter();
-    float dt = frame == 0 ? 1.0f / 60 : std::clamp(float((now - last) / frequency), 0.0f, 0.25f);
-    if (options.fixedFrameTime > 0) dt = options.fixedFrameTime;
-    last = now;
-    devices.Update(engine.input(), io.WantTextInput);
-    touch.BeginFrame(engine.activeScene(), screen);
-    if (options.beforeFrame) options.beforeFrame(frame);
-
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    Uint64 drawStart = 0, drawEnd = 0;
-    Uint64 logicStart = SDL_GetPerformanceCounter();
-    engine.RunFrame(dt, [&] {
-      drawStart = SDL_GetPerformanceCounter();
-      Scene* scene = engine.activeScene();
-      renderer.Render(scene, dw, dh);
-      if (scene) painter.Paint(*scene, screen);
-      ImGui::Render();
-      glViewport(0, 0, dw, dh);
-      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-      drawEnd = SDL_GetPerformanceCounter();
-    });
-    Uint64 logicEnd = SDL_GetPerformanceCounter();
-    ++frame;
-    bool lastFrame = (options.frames > 0 && frame >= options.frames) || engine.quitRequested();
-    if (lastFrame && !options.screenshotPath.empty()) {
-      if (WriteScreenshot(options.screenshotPath, dw, dh)) {
-        Log::Info("Screenshot written to " + options.screenshotPath);
-      } else {
-        status = Fail("Cannot write the screenshot " + options.screenshotPath);
-      }
-    }
-    SDL_GL_SwapWindow(session.window);
-    Uint64 presented = SDL_GetPerformanceCounter();
-    if (frame > 5) {  // the first frames upload meshes and build shaders
-      ++timing.frames;
-      timing.draw += (drawEnd - drawStart) / frequency;
-      timing.logic += ((logicEnd - logicStart) - (drawEnd - drawStart)) / frequency;
-      timing.present += (presented - logicEnd) / frequency;
-      timing.wall += (presented - previousPresent) / frequency;
-      timing.drawCalls += renderer.stats().drawCalls;
-    }
-    previousPresent = presented;
-    if (lastFrame) running = false;
-  }
-  timing.Report();
-
-  platform.onQualityChanged = previousQualityHandler;
-  engine.input().ClearSource("keyboard");
-  engine.input().ClearSource("gamepad");
-  renderer.Shutdown();
-  return status;
+  painter = std::make_unique<WidgetPainter>(*renderer, font, baseFontSize);
+  frequency = double(SDL_GetPerformanceFrequency());
+  last = previousPresent = SDL_GetPerformanceCounter();
+  running = true;
+  return true;
 }
+
+void Window::Session::HandleEvent(const SDL_Event& e, Vec2 screen, bool popupOpen) {
+  ImGui_ImplSDL2_ProcessEvent(&e);
+  devices.HandleEvent(e);
+  Scene* scene = engine.activeScene();
+  switch (e.type) {
+    case SDL_QUIT:
+      running = false;
+      break;
+    case SDL_KEYDOWN:
+      if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                            (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+        bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      }
+      break;
+    case SDL_FINGERDOWN: {
+      int id = fingerIds.try_emplace(e.tfinger.fingerId, nextFinger).first->second;
+      if (id == nextFinger) ++nextFinger;
+      if (!popupOpen) touch.FingerDown(scene, id, {e.tfinger.x * screen.x, e.tfinger.y * screen.y}, screen);
+      break;
+    }
+    case SDL_FINGERMOTION:
+      if (auto it = fingerIds.find(e.tfinger.fingerId); it != fingerIds.end())
+        touch.FingerMove(scene, it->second, {e.tfinger.x * screen.x, e.tfinger.y * screen.y}, screen);
+      break;
+    case SDL_FINGERUP:
+      if (auto it = fingerIds.find(e.tfinger.fingerId); it != fingerIds.end()) {
+        touch.FingerUp(scene, it->second);
+        fingerIds.erase(it);
+      }
+      break;
+    // The mouse is one more finger; SDL's mouse copies of touches are already fingers.
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !popupOpen)
+        touch.FingerDown(scene, TouchControls::kMouseFinger, {float(e.button.x), float(e.button.y)}, screen);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        touch.FingerMove(scene, TouchControls::kMouseFinger, {float(e.motion.x), float(e.motion.y)}, screen);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        touch.FingerUp(scene, TouchControls::kMouseFinger);
+      break;
+    default:
+      break;
+  }
+}
+
+bool Window::Session::Frame() {
+  if (!running) return false;
+  int w = 0, h = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  SDL_GL_GetDrawableSize(window, &dw, &dh);
+  Vec2 screen{float(w), float(h)};
+  // A finger on an open drop-down list belongs to the list, not to a control under it.
+  bool popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e, screen, popupOpen);
+  if (!running) return false;
+
+  Uint64 now = SDL_GetPerformanceCounter();
+  float dt = frame == 0 ? 1.0f / 60 : std::clamp(float((now - last) / frequency), 0.0f, 0.25f);
+  if (options.fixedFrameTime > 0) dt = options.fixedFrameTime;
+  last = now;
+  devices.Update(engine.input(), ImGui::GetIO().WantTextInput);
+  touch.BeginFrame(engine.activeScene(), screen);
+  if (options.beforeFrame) options.beforeFrame(frame);
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  Uint64 drawStart = 0, drawEnd = 0;
+  Uint64 logicStart = SDL_GetPerformanceCounter();
+  engine.RunFrame(dt, [&] {
+    drawStart = SDL_GetPerformanceCounter();
+    Scene* scene = engine.activeScene();
+    renderer->Render(scene, dw, dh);
+    if (scene) painter->Paint(*scene, screen);
+    ImGui::Render();
+    glViewport(0, 0, dw, dh);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    drawEnd = SDL_GetPerformanceCounter();
+  });
+  Uint64 logicEnd = SDL_GetPerformanceCounter();
+  if (options.afterFrame) options.afterFrame(frame);
+  ++frame;
+  bool lastFrame = (options.frames > 0 && frame >= options.frames) || engine.quitRequested();
+  if (lastFrame && !options.screenshotPath.empty()) {
+    if (WriteScreenshot(options.screenshotPath, dw, dh)) {
+      Log::Info("Screenshot written to " + options.screenshotPath);
+    } else {
+      status = Fail("Cannot write the screenshot " + options.screenshotPath);
+    }
+  }
+  SDL_GL_SwapWindow(window);
+  Uint64 presented = SDL_GetPerformanceCounter();
+  if (frame > 5) {  // the first frames upload meshes and build shaders
+    ++timing.frames;
+    timing.draw += (drawEnd - drawStart) / frequency;
+    timing.logic += ((logicEnd - logicStart) - (drawEnd - drawStart)) / frequency;
+    timing.present += (presented - logicEnd) / frequency;
+    timing.wall += (presented - previousPresent) / frequency;
+    timing.drawCalls += renderer->stats().drawCalls;
+  }
+  previousPresent = presented;
+  if (lastFrame) running = false;
+  return running;
+}
+
+int RunWindowed(Engine& engine, const WindowOptions& options) {
+  Window window(engine, options);
+  if (!window.Open()) return window.status();
+  while (window.Frame()) {
+  }
+  return window.status();
+}
+
+#ifdef __EMSCRIPTEN__
+namespace {
+struct BrowserRun {
+  std::unique_ptr<Window> window;
+  std::shared_ptr<void> owner;
+};
+void BrowserFrame(void* data) {
+  auto* run = static_cast<BrowserRun*>(data);
+  if (run->window->Frame()) return;
+  emscripten_cancel_main_loop();
+  delete run;
+}
+}  // namespace
+
+int RunInBrowser(Engine& engine, const WindowOptions& options, std::shared_ptr<void> owner) {
+  // The browser owns the run from here on; the last frame frees it.
+  auto* run = new BrowserRun{std::make_unique<Window>(engine, options), std::move(owner)};
+  if (!run->window->Open()) {
+    int status = run->window->status();
+    delete run;
+    return status;
+  }
+  emscripten_set_main_loop_arg(BrowserFrame, run, 0, false);
+  return 0;
+}
+#endif
 
 }  // namespace engine

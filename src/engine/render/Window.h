@@ -1,6 +1,7 @@
 #pragma once
-// The windowed front-end: an SDL2 window with an OpenGL 3.3 core context, the scene renderer,
-// Dear ImGui widgets and touch controls, keyboard, mouse, touch and game controllers.
+// The windowed front-end: an SDL2 window with an OpenGL 3.3 core context (WebGL 2 in the
+// browser), the scene renderer, Dear ImGui widgets and touch controls, keyboard, mouse, touch
+// and game controllers.
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,17 +21,48 @@ struct WindowOptions {
   float fixedFrameTime = 0;        // seconds per frame instead of the measured time (scripted runs)
   // Called before every frame with its index, after the devices were read (scripted input).
   std::function<void(long frame)> beforeFrame;
+  // Called after every frame with its index, once it was drawn.
+  std::function<void(long frame)> afterFrame;
 };
 
 // True when the path ends in .png, .jpg or .jpeg (any case): the screenshot formats.
 bool IsScreenshotPath(const std::string& path);
-// True when a display can be opened (DISPLAY/WAYLAND_DISPLAY set and SDL video init works).
+// One window and everything drawn in it, advanced a frame at a time so that either a loop
+// (desktop) or the browser's animation frames (web) can drive it.
+class Window {
+ public:
+  Window(Engine& engine, WindowOptions options);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Opens the window, the GL context, the widget renderer and the scene renderer; false (with
+  // the reason logged and status() 1) when any of them fails.
+  bool Open();
+  // Reads the devices, runs one engine frame, draws and presents it. False once the run is
+  // over (closed, `frames` reached or the game quit); then status() is the exit code.
+  bool Frame();
+  int status() const;
+
+ private:
+  struct Session;
+  std::unique_ptr<Session> session_;
+};
+
+// True when a display can be opened (DISPLAY/WAYLAND_DISPLAY set and SDL video init works;
+// always in the browser).
 bool DisplayAvailable();
 // Runs the game in a window until closed (or `frames` frames): reads devices into
 // engine.input() and the scene's on-screen controls, calls engine.RunFrame(dt, render), draws
 // the active scene and its widgets. Returns the process exit code (0 ok, 1 window/GL failure
 // with a clear message).
 int RunWindowed(Engine& engine, const WindowOptions& options);
+#ifdef __EMSCRIPTEN__
+// Starts the game in the page's canvas and returns at once: the browser runs a frame on every
+// animation frame, never blocking. `owner` keeps the engine and whatever the callbacks use
+// alive for as long as the frames run. Returns 1 when the window cannot open.
+int RunInBrowser(Engine& engine, const WindowOptions& options, std::shared_ptr<void> owner);
+#endif
 // The SDL preference path for the data folder (~/.local/share/Plankrunner on Linux).
 std::string SdlPrefPath();
 // Platform services of the windowed game: links open in the system's browser.
