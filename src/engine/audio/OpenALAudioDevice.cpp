@@ -1,5 +1,7 @@
 #include "engine/audio/OpenALAudioDevice.h"
 
+#include <AL/alext.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -22,6 +24,44 @@ std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::Open() {
     return nullptr;
   }
   return std::unique_ptr<OpenALAudioDevice>(new OpenALAudioDevice(device, context));
+}
+
+namespace {
+LPALCRENDERSAMPLESSOFT RenderSamplesFunction() {
+  return reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+}
+}  // namespace
+
+std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::OpenLoopback(int sampleRate) {
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+  auto openLoopback =
+      reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+      alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+  if (!openLoopback || !supported || !RenderSamplesFunction()) return nullptr;
+  ALCdevice* device = openLoopback(nullptr);
+  if (!device) return nullptr;
+  if (!supported(device, sampleRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT)) {
+    alcCloseDevice(device);
+    return nullptr;
+  }
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                               ALC_FREQUENCY, sampleRate, 0};
+  ALCcontext* context = alcCreateContext(device, attributes);
+  if (!context || !alcMakeContextCurrent(context)) {
+    if (context) alcDestroyContext(context);
+    alcCloseDevice(device);
+    return nullptr;
+  }
+  auto made = std::unique_ptr<OpenALAudioDevice>(new OpenALAudioDevice(device, context));
+  made->loopback_ = true;
+  return made;
+}
+
+bool OpenALAudioDevice::RenderSamples(int16_t* out, int frames) {
+  if (!loopback_ || frames < 0) return false;
+  RenderSamplesFunction()(device_, out, frames);
+  return true;
 }
 
 OpenALAudioDevice::OpenALAudioDevice(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {

@@ -6,6 +6,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,13 @@ class OpenALAudioDevice : public AudioDevice {
  public:
   // Null when no device or context can be made.
   static std::unique_ptr<OpenALAudioDevice> Open();
+  // A device that plays into memory instead of a sound card: the mix of every source comes out
+  // of RenderSamples, as 16-bit stereo at `sampleRate`, as fast or slow as the caller asks (film
+  // export at a fixed step). Null when OpenAL Soft lacks its loopback extension.
+  static std::unique_ptr<OpenALAudioDevice> OpenLoopback(int sampleRate);
+  // Mixes the next `frames` stereo sample frames into `out` (2 * frames values). Only for a
+  // loopback device; false otherwise.
+  bool RenderSamples(int16_t* out, int frames);
   ~OpenALAudioDevice() override;
 
   const std::string& deviceName() const { return name_; }
@@ -58,6 +66,7 @@ class OpenALAudioDevice : public AudioDevice {
 
   ALCdevice* device_;
   ALCcontext* context_;
+  bool loopback_ = false;
   std::string name_;
   std::map<const AudioClip*, Buffer> buffers_;
   std::vector<OneShot> oneShots_;
