@@ -160,7 +160,9 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     // Point at the help of the command that was being read.
-    std::string command = simCommand->parsed() ? "plankrunner sim" : dataCommand->parsed() ? "plankrunner data" : "plankrunner";
+    std::string command = "plankrunner";
+    for (CLI::App* sub : {simCommand, dataCommand, replayCommand})
+      if (sub->parsed()) command += " " + sub->get_name();
     std::cerr << command << ": " << e.what() << " (see " << command << " --help)\n";
     return 2;
   }
