@@ -5,6 +5,7 @@
 #include "content/ParkFile.h"
 #include "content/SkaterBuilder.h"
 #include "content/SkaterSounds.h"
+#include "content/TouchLayout.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/audio/AudioSource.h"
@@ -17,33 +18,6 @@
 #include "skater/SkController.h"
 
 using namespace engine;
-
-namespace {
-
-struct Controls {
-  VirtualJoystick* left = nullptr;
-  VirtualJoystick* right = nullptr;
-  HoldButton* push = nullptr;
-  HoldButton* turnLeft = nullptr;
-  HoldButton* turnRight = nullptr;
-};
-
-// One stick per foot in the lower corners, the turn buttons beside them, push in the middle.
-Controls BuildControls(Scene& scene) {
-  GameObject* hud = scene.CreateObject("Controls");
-  Controls c;
-  c.left = AddWidget<VirtualJoystick>(scene, "LeftStick", hud, Anchor::BottomLeft, {190, -190}, {240, 240});
-  c.right = AddWidget<VirtualJoystick>(scene, "RightStick", hud, Anchor::BottomRight, {-190, -190}, {240, 240});
-  c.turnLeft = AddWidget<HoldButton>(scene, "LeftButton", hud, Anchor::BottomLeft, {400, -80}, {130, 90});
-  c.turnLeft->label = "<";
-  c.turnRight = AddWidget<HoldButton>(scene, "RightButton", hud, Anchor::BottomRight, {-400, -80}, {130, 90});
-  c.turnRight->label = ">";
-  c.push = AddWidget<HoldButton>(scene, "PushButton", hud, Anchor::Bottom, {0, -75}, {220, 100});
-  c.push->label = "PUSH";
-  return c;
-}
-
-}  // namespace
 
 void BuildParkScene(Scene& scene, const ParkFile& park) { BuildParkScene(scene, park, SkaterTuning{}); }
 
@@ -78,13 +52,13 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
   replay->grind = sounds.grind_rail;
   replay->grind.insert(replay->grind.end(), sounds.grind_concrete.begin(), sounds.grind_concrete.end());
 
-  Controls controls = BuildControls(scene);
+  TouchLayout* controls = TouchLayout::Build(scene);
   SkController* c = rig.controller;
   c->arcade = arcade;
   c->replay = replay;
-  c->LeftJoystick = controls.left;
-  c->RightJoystick = controls.right;
-  c->LeftTurn = controls.turnLeft;
-  c->RightTurn = controls.turnRight;
-  c->PushButton = controls.push;
+  c->LeftJoystick = controls->LeftStick;
+  c->RightJoystick = controls->RightStick;
+  c->LeftTurn = controls->LeftButton;
+  c->RightTurn = controls->RightButton;
+  c->PushButton = controls->PushButton;
 }

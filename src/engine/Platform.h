@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Math.h"
+
 namespace engine {
 
 class Platform {
@@ -20,6 +22,11 @@ class Platform {
 
   void SetDataFolder(std::string folder) { dataFolder_ = std::move(folder); }
 
+  // The window's size in pixels, set by the front-end every frame; headless runs keep the
+  // reference 1280 x 720. Layouts that depend on the screen's shape read it.
+  Vec2 screenSize() const { return screenSize_; }
+  void SetScreenSize(Vec2 size) { screenSize_ = size; }
+
   // Graphics quality levels: index 0 is the lightest.
   const std::vector<std::string>& qualityNames() const { return qualityNames_; }
   int qualityLevel() const { return qualityLevel_; }
@@ -32,6 +39,7 @@ class Platform {
 
  protected:
   std::string dataFolder_ = ".";
+  Vec2 screenSize_{1280, 720};
   std::vector<std::string> qualityNames_ = {"Low", "Medium", "High"};
   int qualityLevel_ = 2;
 };

@@ -326,6 +326,7 @@ bool Window::Session::Frame() {
   if (options.fixedFrameTime > 0) dt = options.fixedFrameTime;
   last = now;
   devices.Update(engine.input(), ImGui::GetIO().WantTextInput);
+  engine.platform().SetScreenSize(screen);
   touch.BeginFrame(engine.activeScene(), screen);
   if (options.beforeFrame) options.beforeFrame(frame);
 
