@@ -164,6 +164,10 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
   summary["tricks"] = tricks;
   summary["grinds"] = grinds;
   summary["replay_frames"] = last ? json(last->replayFrames) : json(nullptr);
+  std::optional<SkaterLook> look;
+  if (engine.activeScene()) look = ReadSkaterLook(*engine.activeScene());
+  summary["outfit"] = look ? json(look->outfit) : json(nullptr);
+  summary["haircut"] = look && look->haircut >= 0 ? json(look->haircut) : json(nullptr);
   summary["wall_seconds"] = wall;
   if (!options.replayOut.empty()) {
     Replay* replay = engine.activeScene() ? engine.activeScene()->FindComponent<Replay>() : nullptr;

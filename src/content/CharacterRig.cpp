@@ -6,6 +6,9 @@
 #include "engine/Scene.h"
 #include "engine/animation/Animator.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "content/HairModels.h"
+#include "content/SkaterOutfit.h"
+#include "profile/Haircut.h"
 
 using namespace engine;
 
@@ -171,6 +174,30 @@ Pose Grind() {
   return p;
 }
 
+// At ease beside the board: legs straight under the hips, arms hanging, looking ahead.
+Pose Stand() {
+  Pose p;
+  p.hipsHeight = 1.0f;
+  p.spine = Quat::Euler(2, 0, 0);
+  p.leftArm = {-0.2f, -1, 0.02f};
+  p.leftForeArm = {-0.12f, -1, 0.12f};
+  p.rightArm = {0.2f, -1, 0.02f};
+  p.rightForeArm = {0.12f, -1, 0.12f};
+  p.leftThigh = {-0.06f, -1, 0.01f};
+  p.leftShin = {-0.04f, -1, -0.01f};
+  p.rightThigh = {0.06f, -1, 0.01f};
+  p.rightShin = {0.04f, -1, -0.01f};
+  return p;
+}
+
+// Breathing: the chest and head rise a little and the head turns towards the camera's side.
+Pose Breathe() {
+  Pose p = Stand();
+  p.chest = Quat::Euler(-2, 0, 0);
+  p.head = Quat::Euler(-3, 8, 0);
+  return p;
+}
+
 Pose Bob(Pose p, float dy) {
   p.hipsHeight += dy;
   return p;
@@ -225,6 +252,14 @@ std::shared_ptr<AnimatorController> MakeController() {
   return c;
 }
 
+std::shared_ptr<AnimatorController> MakeStandController() {
+  auto c = std::make_shared<AnimatorController>();
+  c->name = "Standing";
+  c->AddState("Stand", MakeClip("Stand", true, {{0, Stand()}, {1.8f, Breathe()}, {3.6f, Stand()}}));
+  c->defaultState = "Stand";
+  return c;
+}
+
 GameObject* Bone(Scene& scene, const char* name, GameObject* parent, Vec3 localPosition) {
   GameObject* b = scene.CreateObject(name, parent);
   b->transform().SetLocalPosition(localPosition);
@@ -252,49 +287,76 @@ std::shared_ptr<AnimatorController> CharacterRig::Controller() {
   return controller;
 }
 
-CharacterRig CharacterRig::Build(Scene& scene, GameObject* parent, const std::string& name) {
-  auto skin = std::make_shared<Material>("Skin", Color{0.87f, 0.7f, 0.56f});
-  auto shirt = std::make_shared<Material>("Shirt", Color{0.2f, 0.45f, 0.75f});
-  auto pants = std::make_shared<Material>("Pants", Color{0.22f, 0.22f, 0.26f});
-  auto shoes = std::make_shared<Material>("Shoes", Color{0.9f, 0.9f, 0.88f});
+CharacterRig CharacterRig::BuildFigure(Scene& scene, GameObject* parent, const std::string& name,
+                                       const SkaterOutfit& outfit) {
+  const MaterialPtr& top = outfit.top;
+  const MaterialPtr& bottom = outfit.bottom;
+  const MaterialPtr& skin = outfit.skin;
 
   CharacterRig rig;
   rig.root = scene.CreateObject(name, parent);
-  rig.root->transform().SetLocalRotation(Quat::Euler(0, 90, 0));
 
   GameObject* hips = Bone(scene, "Hips", rig.root, {0, kHipsHeight, 0});
-  Shape(scene, hips, Mesh::Box({0.32f, 0.16f, 0.2f}), pants, {0, 0, 0});
+  Shape(scene, hips, Mesh::Box({0.32f, 0.16f, 0.2f}), bottom, {0, 0, 0});
   GameObject* spine = Bone(scene, "Spine", hips, {0, kSpineLength * 0.5f, 0});
-  Shape(scene, spine, Mesh::Box({0.3f, kSpineLength + 0.02f, 0.18f}), shirt, {0, kSpineLength * 0.5f, 0});
+  Shape(scene, spine, Mesh::Box({0.3f, kSpineLength + 0.02f, 0.18f}), top, {0, kSpineLength * 0.5f, 0});
   GameObject* chest = Bone(scene, "Chest", spine, {0, kSpineLength, 0});
-  Shape(scene, chest, Mesh::Box({0.38f, kChestLength, 0.21f}), shirt, {0, kChestLength * 0.5f, 0});
+  Shape(scene, chest, Mesh::Box({0.38f, kChestLength, 0.21f}), top, {0, kChestLength * 0.5f, 0});
   GameObject* head = Bone(scene, "Head", chest, {0, kNeck, 0});
   Shape(scene, head, Mesh::Capsule(0.035f, 0.1f), skin, {0, 0.03f, 0});
-  Shape(scene, head, Mesh::Sphere(0.11f), skin, {0, 0.15f, 0.01f});
+  const Vec3 skull{0, 0.15f, 0.01f};
+  Shape(scene, head, Mesh::Sphere(HairModels::kHeadRadius), skin, skull);
+
+  // The hair models sit on the skull. The haircut shows the chosen one now, for a rider that
+  // waits hidden (the replay puppet), and again when its scene starts.
+  auto hairColour = std::make_shared<Material>("Hair", Color{0.22f, 0.14f, 0.08f});
+  rig.haircut = rig.root->AddComponent<Haircut>();
+  for (int i = 0; i < HairModels::kCount; ++i) {
+    GameObject* hair = scene.CreateObject("Hair " + HairModels::Name(i), head);
+    hair->transform().SetLocalPosition(skull);
+    hair->AddComponent<MeshRenderer>(HairModels::Build(i), hairColour);
+    rig.haircut->Haircuts.emplace_back(hair);
+  }
+  rig.haircut->UpdateHair();
 
   for (int side : {-1, 1}) {
     bool left = side < 0;
     GameObject* arm = Bone(scene, left ? "LeftArm" : "RightArm", chest, {side * kShoulderWidth, kChestLength - 0.03f, 0});
-    Shape(scene, arm, Mesh::Capsule(0.05f, kUpperArm + 0.06f), shirt, {0, -kUpperArm * 0.5f, 0});
+    Shape(scene, arm, Mesh::Capsule(0.05f, kUpperArm + 0.06f), top, {0, -kUpperArm * 0.5f, 0});
     GameObject* fore = Bone(scene, left ? "LeftForeArm" : "RightForeArm", arm, {0, -kUpperArm, 0});
     Shape(scene, fore, Mesh::Capsule(0.04f, kForeArm + 0.04f), skin, {0, -kForeArm * 0.5f, 0});
     Shape(scene, fore, Mesh::Sphere(0.045f), skin, {0, -kForeArm - 0.03f, 0});
 
     GameObject* thigh = Bone(scene, left ? "LeftUpLeg" : "RightUpLeg", hips, {side * kHipWidth, -0.05f, 0});
-    Shape(scene, thigh, Mesh::Capsule(0.07f, kThighLength + 0.08f), pants, {0, -kThighLength * 0.5f, 0});
+    Shape(scene, thigh, Mesh::Capsule(0.07f, kThighLength + 0.08f), bottom, {0, -kThighLength * 0.5f, 0});
     GameObject* shin = Bone(scene, left ? "LeftLeg" : "RightLeg", thigh, {0, -kThighLength, 0});
-    Shape(scene, shin, Mesh::Capsule(0.06f, kShinLength + 0.06f), pants, {0, -kShinLength * 0.5f, 0});
+    Shape(scene, shin, Mesh::Capsule(0.06f, kShinLength + 0.06f), bottom, {0, -kShinLength * 0.5f, 0});
     GameObject* foot = Bone(scene, left ? "LeftFoot" : "RightFoot", shin, {0, -kShinLength, 0});
-    Shape(scene, foot, Mesh::Box({0.1f, kAnkleHeight, 0.27f}), shoes, {0, -kAnkleHeight * 0.5f, 0.06f});
+    Shape(scene, foot, Mesh::Box({0.1f, kAnkleHeight, 0.27f}), outfit.shoes, {0, -kAnkleHeight * 0.5f, 0.06f});
     (left ? rig.leftFoot : rig.rightFoot) = foot;
   }
   rig.hips = hips;
   rig.head = head;
+  return rig;
+}
+
+CharacterRig CharacterRig::Build(Scene& scene, GameObject* parent, const std::string& name, const SkaterOutfit& outfit) {
+  CharacterRig rig = BuildFigure(scene, parent, name, outfit);
+  rig.root->transform().SetLocalRotation(Quat::Euler(0, 90, 0));
   ApplyPose(rig.root, Ride());
 
   rig.animator = rig.root->AddComponent<Animator>(Controller());
   rig.animator->ikPass = true;
   rig.animator->legs[0] = {rig.root->Find(kLeftUpLeg), rig.root->Find(kLeftLeg), rig.leftFoot};
   rig.animator->legs[1] = {rig.root->Find(kRightUpLeg), rig.root->Find(kRightLeg), rig.rightFoot};
+  return rig;
+}
+
+CharacterRig CharacterRig::BuildStanding(Scene& scene, GameObject* parent, const std::string& name,
+                                         const SkaterOutfit& outfit) {
+  static const std::shared_ptr<AnimatorController> standing = MakeStandController();
+  CharacterRig rig = BuildFigure(scene, parent, name, outfit);
+  ApplyPose(rig.root, Stand());
+  rig.animator = rig.root->AddComponent<Animator>(standing);
   return rig;
 }

@@ -113,3 +113,17 @@ TexturePtr CustomizationTextures::DefaultWheels() {
     return Shade(urethane, 0.94f + 0.06f * Grain(x, y, 19));
   });
 }
+
+TexturePtr CustomizationTextures::ForSlot(ItemType type) {
+  switch (type) {
+    case ItemType::Deck: return DefaultDeck();
+    case ItemType::DeckWear: return DefaultDeckWear();
+    case ItemType::Grip: return DefaultGrip();
+    case ItemType::Top: return DefaultTop();
+    case ItemType::Bottom: return DefaultBottom();
+    case ItemType::Shoes: return DefaultShoes();
+    case ItemType::Skin: return DefaultSkin();
+    case ItemType::Wheels: return DefaultWheels();
+    default: return nullptr;
+  }
+}

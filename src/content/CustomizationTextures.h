@@ -2,6 +2,7 @@
 // The eight built-in customization textures, painted by code: a deck graphic, its wear, grip
 // tape, a shirt, trousers, shoes, skin and wheels. Each call paints a fresh texture.
 #include "engine/graphics/Texture.h"
+#include "profile/Item.h"
 
 class CustomizationTextures {
  public:
@@ -13,4 +14,6 @@ class CustomizationTextures {
   static engine::TexturePtr DefaultShoes();     // canvas shoes with a white sole band
   static engine::TexturePtr DefaultSkin();
   static engine::TexturePtr DefaultWheels();    // urethane with a bearing ring
+  // The built-in texture of a slot; null for `Unknown`.
+  static engine::TexturePtr ForSlot(ItemType type);
 };

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "content/AddWidget.h"
-#include "content/CustomizationTextures.h"
-#include "content/HairModels.h"
+#include "content/CharacterRig.h"
+#include "content/SkaterBuilder.h"
+#include "content/SkaterOutfit.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/ui/Widget.h"
 #include "profile/GameProfile.h"
-#include "profile/Haircut.h"
 #include "profile/Settings.h"
 
 using namespace engine;
@@ -36,21 +36,10 @@ Text* AddText(Scene& scene, const char* name, GameObject* parent, Anchor anchor,
   return t;
 }
 
-struct SlotMaterials {
-  MaterialPtr deck = std::make_shared<Material>("Deck");
-  MaterialPtr deckWear = std::make_shared<Material>("DeckWear");
-  MaterialPtr grip = std::make_shared<Material>("Grip");
-  MaterialPtr top = std::make_shared<Material>("Top");
-  MaterialPtr bottom = std::make_shared<Material>("Bottom");
-  MaterialPtr shoes = std::make_shared<Material>("Shoes");
-  MaterialPtr skin = std::make_shared<Material>("Skin");
-  MaterialPtr wheels = std::make_shared<Material>("Wheels");
-};
-
 void BuildStage(Scene& scene) {
   scene.CreateObject("Environment")->AddComponent<Environment>();
   GameObject* sun = scene.CreateObject("Sun");
-  sun->transform().SetRotation(Quat::Euler(45, -35, 0));
+  sun->transform().SetRotation(Quat::Euler(45, 160, 0));  // from behind the camera: the character is lit in front
   sun->AddComponent<Light>();
 
   auto concrete = std::make_shared<Material>("Concrete", Color{0.6f, 0.6f, 0.58f});
@@ -64,48 +53,17 @@ void BuildStage(Scene& scene) {
   cam->AddComponent<Camera>()->fieldOfView = 50;
 }
 
-// Simple shapes in the slot materials, so every catalogue choice shows on the character.
-void BuildCharacter(Scene& scene, const SlotMaterials& m) {
+// The parks' rider standing at ease, its board upright on the tail beside it with the graphic
+// towards the camera, both wearing the run's outfit.
+void BuildCharacter(Scene& scene, const SkaterOutfit& outfit) {
   GameObject* character = scene.CreateObject("MenuCharacter");
-  character->transform().SetPosition({0, 0, 0});
   character->transform().SetRotation(Quat::Euler(0, 15, 0));  // facing the camera, turned a little
+  CharacterRig::BuildStanding(scene, character, "Character", outfit);
 
-  for (float side : {-1.0f, 1.0f}) {
-    AddShape(scene, side < 0 ? "LeftLeg" : "RightLeg", character, Mesh::Capsule(0.075f, 0.85f), m.bottom,
-             {0.11f * side, 0.5f, 0});
-    AddShape(scene, side < 0 ? "LeftShoe" : "RightShoe", character, Mesh::Box({0.12f, 0.09f, 0.28f}), m.shoes,
-             {0.11f * side, 0.045f, 0.05f});
-    AddShape(scene, side < 0 ? "LeftArm" : "RightArm", character, Mesh::Capsule(0.05f, 0.62f), m.skin,
-             {0.27f * side, 1.12f, 0}, Quat::Euler(0, 0, 8 * side));
-  }
-  AddShape(scene, "Torso", character, Mesh::Capsule(0.18f, 0.7f), m.top, {0, 1.15f, 0});
-  AddShape(scene, "Neck", character, Mesh::Cylinder(0.045f, 0.1f), m.skin, {0, 1.5f, 0});
-  GameObject* head = AddShape(scene, "Head", character, Mesh::Sphere(HairModels::kHeadRadius), m.skin, {0, 1.64f, 0});
-
-  auto hairMaterial = std::make_shared<Material>("Hair", Color{0.22f, 0.14f, 0.08f});
-  Haircut* haircut = character->AddComponent<Haircut>();
-  for (int i = 0; i < HairModels::kCount; ++i) {
-    GameObject* hair = AddShape(scene, ("Hair " + HairModels::Name(i)).c_str(), head, HairModels::Build(i),
-                                hairMaterial, {0, 0, 0});
-    haircut->Haircuts.emplace_back(hair);
-  }
-
-  // The board leans against the character's side with its graphic towards the camera.
-  GameObject* board = scene.CreateObject("MenuBoard");
-  board->transform().SetPosition({0.55f, 0.42f, 0.1f});
-  board->transform().SetRotation(Quat::Euler(-75, -15, 0));
-  const Vec3 deckSize{0.21f, 0.014f, 0.8f};
-  AddShape(scene, "Deck", board, Mesh::Box(deckSize), m.deck, {0, 0, 0});
-  AddShape(scene, "Grip", board, Mesh::Box({deckSize.x, 0.002f, deckSize.z}), m.grip, {0, 0.008f, 0});
-  AddShape(scene, "DeckWear", board, Mesh::Box({deckSize.x, 0.002f, deckSize.z}), m.deckWear, {0, -0.008f, 0});
-  auto metal = std::make_shared<Material>("Truck", Color{0.72f, 0.72f, 0.75f});
-  for (float end : {-1.0f, 1.0f}) {
-    AddShape(scene, end < 0 ? "BackTruck" : "FrontTruck", board, Mesh::Box({0.16f, 0.04f, 0.04f}), metal,
-             {0, -0.03f, 0.26f * end});
-    for (float side : {-1.0f, 1.0f})
-      AddShape(scene, "Wheel", board, Mesh::Cylinder(0.027f, 0.032f), m.wheels, {0.09f * side, -0.05f, 0.26f * end},
-               Quat::Euler(0, 0, 90));
-  }
+  GameObject* stand = scene.CreateObject("MenuBoard");
+  stand->transform().SetPosition({0.52f, SkaterBuilder::kDeckLength * 0.5f + 0.03f, 0.12f});
+  stand->transform().SetRotation(Quat::Euler(-88, -12, 0));
+  SkaterBuilder::BuildBoard(scene, stand, 0.5f, false, outfit);
 }
 
 struct SlotList {
@@ -185,9 +143,10 @@ void BuildProfileWidgets(Scene& scene, GameProfile& profile) {
 void BuildMainMenuScene(Scene& scene) {
   scene.CreateObject("Settings")->AddComponent<Settings>();
 
-  SlotMaterials materials;
+  // The run's materials: those the last profile wore, so the parks and the menu dress alike.
+  const SkaterOutfit outfit = SkaterOutfit::Of(GameProfile::GetInstance());
   BuildStage(scene);
-  BuildCharacter(scene, materials);
+  BuildCharacter(scene, outfit);
 
   GameProfile* profile = scene.CreateObject("GameProfile")->AddComponent<GameProfile>();
   // A new player's start values.
@@ -197,23 +156,7 @@ void BuildMainMenuScene(Scene& scene) {
   profile->NextLevelXP = 100;
   profile->Balance = 0;
 
-  profile->SkateMaterial = materials.deck;
-  profile->DeckWearMaterial = materials.deckWear;
-  profile->GripMaterial = materials.grip;
-  profile->TopMaterial = materials.top;
-  profile->BottomMaterial = materials.bottom;
-  profile->ShoesMaterial = materials.shoes;
-  profile->SkinMaterial = materials.skin;
-  profile->WheelMaterial = materials.wheels;
-
-  profile->DefaultDeck = CustomizationTextures::DefaultDeck();
-  profile->DefaultDeckWear = CustomizationTextures::DefaultDeckWear();
-  profile->DefaultGrip = CustomizationTextures::DefaultGrip();
-  profile->DefaultTop = CustomizationTextures::DefaultTop();
-  profile->DefaultBottom = CustomizationTextures::DefaultBottom();
-  profile->DefaultShoes = CustomizationTextures::DefaultShoes();
-  profile->DefaultSkin = CustomizationTextures::DefaultSkin();
-  profile->DefaultWheels = CustomizationTextures::DefaultWheels();
+  outfit.Dress(*profile);
 
   BuildProfileWidgets(scene, *profile);
 }

@@ -4,6 +4,7 @@
 #include "content/ParkBuilder.h"
 #include "content/ParkFile.h"
 #include "content/SkaterBuilder.h"
+#include "content/SkaterOutfit.h"
 #include "content/SkaterSounds.h"
 #include "content/TouchLayout.h"
 #include "engine/GameObject.h"
@@ -24,7 +25,9 @@ void BuildParkScene(Scene& scene, const ParkFile& park) { BuildParkScene(scene, 
 void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuning) {
   GameObject* spawn = BuildPark(scene, park);
   const SkaterSounds& sounds = SkaterSounds::Shared();
-  SkaterBuilder rig = SkaterBuilder::Build(scene, spawn, tuning, sounds);
+  // Built first: a park started on its own reads the saved settings and profile here.
+  const SkaterOutfit outfit = SkaterOutfit::ForPark(scene.engine());
+  SkaterBuilder rig = SkaterBuilder::Build(scene, spawn, tuning, sounds, outfit);
   rig.camera->fieldOfView = park.fieldOfView;
 
   GameObject* arcadeObject = scene.CreateObject("Arcade");
@@ -32,7 +35,7 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
   arcade->text = AddWidget<Text>(scene, "ArcadeTimer", arcadeObject, Anchor::Top, {0, 40}, {300, 50});
   arcade->active = Settings::Arcade;  // the level set-up applies the setting again at start
 
-  SkaterBuilder puppet = SkaterBuilder::BuildPuppet(scene, tuning);
+  SkaterBuilder puppet = SkaterBuilder::BuildPuppet(scene, tuning, outfit);
   GameObject* replayObject = scene.CreateObject("Replay");
   replayObject->AddComponent<AudioSource>();  // playback's own sounds
   Replay* replay = replayObject->AddComponent<Replay>();

@@ -1,7 +1,10 @@
 #include "content/SkaterBuilder.h"
 
+#include <utility>
+
 #include "content/BoardTricks.h"
 #include "content/CharacterRig.h"
+#include "content/SkaterOutfit.h"
 #include "content/SkaterSounds.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -40,11 +43,18 @@ void AddShape(GameObject* o, MeshPtr mesh, MaterialPtr material) {
   o->AddComponent<MeshRenderer>(std::move(mesh), std::move(material));
 }
 
-// The deck seen from the side: a flat middle and two kicktails, extruded across the width.
+// The deck seen from the side, nose at +z: a flat middle and two kicktails.
+std::vector<Vec2> DeckLine() {
+  const float half = SkaterBuilder::kDeckLength * 0.5f, flat = 0.29f, rise = 0.045f;
+  return {{-half, rise}, {-flat, 0}, {flat, 0}, {half, rise}};
+}
+
+// The deck's wood, extruded across the width.
 MeshPtr DeckMesh() {
-  const float half = SkaterBuilder::kDeckLength * 0.5f, flat = 0.29f, t = SkaterBuilder::kDeckThickness, rise = 0.045f;
-  std::vector<Vec2> profile = {{-half, rise},      {-flat, 0},         {flat, 0},         {half, rise},
-                               {half, rise + t},   {flat, t},          {-flat, t},        {-half, rise + t}};
+  const float t = SkaterBuilder::kDeckThickness;
+  const std::vector<Vec2> bottom = DeckLine();
+  std::vector<Vec2> profile = bottom;
+  for (auto it = bottom.rbegin(); it != bottom.rend(); ++it) profile.push_back({it->x, it->y + t});
   auto deck = std::make_shared<Mesh>();
   deck->name = "Deck";
   // The profile's x runs along the board: turn the extrusion so it lies along z, width along x.
@@ -52,14 +62,37 @@ MeshPtr DeckMesh() {
   return deck;
 }
 
+// One face of the deck following its kicktails, `lift` above (or below) the deck's bottom, for a
+// texture: the image's top at the nose, unmirrored seen from the side it faces.
+MeshPtr DeckFace(const char* name, float lift, bool facingUp, float width) {
+  auto face = std::make_shared<Mesh>();
+  face->name = name;
+  const std::vector<Vec2> line = DeckLine();
+  const float half = SkaterBuilder::kDeckLength * 0.5f;
+  for (const Vec2& p : line)
+    for (float side : {-0.5f, 0.5f}) {
+      face->vertices.push_back({side * width, p.y + lift, p.x});
+      face->uvs.push_back({facingUp ? 0.5f + side : 0.5f - side, (p.x + half) / (2 * half)});
+    }
+  const Vec3 outward{0, facingUp ? 1.0f : -1.0f, 0};
+  for (uint32_t i = 0; i + 1 < line.size(); ++i) {
+    uint32_t a = 2 * i, b = a + 1, c = a + 3, d = a + 2;
+    // Clockwise seen from the side it faces.
+    const Vec3 n = Vec3::Cross(face->vertices[b] - face->vertices[a], face->vertices[c] - face->vertices[a]);
+    if (Vec3::Dot(n, outward) < 0) std::swap(b, d);
+    face->indices.insert(face->indices.end(), {a, b, c, a, c, d});
+  }
+  face->RecalculateNormals();
+  return face;
+}
+
 }  // namespace
 
-SkaterBuilder::Board SkaterBuilder::BuildBoard(Scene& scene, GameObject* parent, float trickDuration, bool live) {
-  auto wood = std::make_shared<Material>("Deck", Color{0.78f, 0.6f, 0.4f});
-  auto grip = std::make_shared<Material>("Griptape", Color{0.12f, 0.12f, 0.13f});
+SkaterBuilder::Board SkaterBuilder::BuildBoard(Scene& scene, GameObject* parent, float trickDuration, bool live,
+                                               const SkaterOutfit& outfit) {
+  auto wood = std::make_shared<Material>("Maple", Color{0.78f, 0.6f, 0.4f});
   auto metal = std::make_shared<Material>("Trucks", Color{0.75f, 0.76f, 0.8f});
   metal->smoothness = 0.7f;
-  auto urethane = std::make_shared<Material>("Wheels", Color{0.95f, 0.92f, 0.82f});
 
   Board b;
   b.object = Child(scene, "Skateboard", parent, {});
@@ -67,8 +100,12 @@ SkaterBuilder::Board SkaterBuilder::BuildBoard(Scene& scene, GameObject* parent,
 
   b.deck = Child(scene, "Deck", b.object, {0, kDeckBottom, 0});
   AddShape(b.deck, DeckMesh(), wood);
-  GameObject* gripTape = Child(scene, "Griptape", b.deck, {0, kDeckThickness + 0.001f, 0});
-  AddShape(gripTape, Mesh::Box({kDeckWidth * 0.96f, 0.002f, 0.58f}), grip);
+  // The graphic under the deck, the wear over it and the grip tape on top, each a hair off the
+  // wood so they never fight it for the pixel.
+  AddShape(Child(scene, "Graphic", b.deck, {}), DeckFace("Graphic", -0.0006f, false, kDeckWidth), outfit.deck);
+  AddShape(Child(scene, "DeckWear", b.deck, {}), DeckFace("DeckWear", -0.0012f, false, kDeckWidth), outfit.deckWear);
+  AddShape(Child(scene, "Griptape", b.deck, {}), DeckFace("Griptape", kDeckThickness + 0.0006f, true, kDeckWidth * 0.97f),
+           outfit.grip);
   if (live) {
     b.deck->AddComponent<Deck>();
     auto* c = b.deck->AddComponent<BoxCollider>(Vec3{kDeckWidth, 0.02f, kDeckLength});
@@ -104,7 +141,7 @@ SkaterBuilder::Board SkaterBuilder::BuildBoard(Scene& scene, GameObject* parent,
       Vec3 upInBoard = Quat::Euler(0, 0, 90) * Vec3::Up();
       float along = across / (upInBoard.x != 0 ? upInBoard.x : 1.0f);
       GameObject* wheel = Child(scene, wheelNames[i * 2 + side], axle, {0, along, 0});
-      AddShape(wheel, Mesh::Cylinder(kWheelRadius, 0.032f, 14), urethane);
+      AddShape(wheel, Mesh::Cylinder(kWheelRadius, 0.032f, 14), outfit.wheels);
       b.wheels[i * 2 + side] = wheel;
       if (live) {
         wheel->AddComponent<Wheel>();
@@ -125,12 +162,13 @@ SkaterBuilder::Board SkaterBuilder::BuildBoard(Scene& scene, GameObject* parent,
 
 // The jointed figure on the board with its foot targets: the board targets come with the board,
 // the air targets start where the board targets are.
-void SkaterBuilder::AddCharacter(Scene& scene, SkaterBuilder& r, const SkaterTuning& tuning) {
+void SkaterBuilder::AddCharacter(Scene& scene, SkaterBuilder& r, const SkaterTuning& tuning,
+                                 const SkaterOutfit& outfit) {
   GameObject* frontAir = Child(scene, "FrontFootAir", r.skater, r.board.frontFoot->transform().localPosition(),
                                r.board.frontFoot->transform().localRotation());
   GameObject* backAir = Child(scene, "BackFootAir", r.skater, r.board.backFoot->transform().localPosition(),
                               r.board.backFoot->transform().localRotation());
-  CharacterRig figure = CharacterRig::Build(scene, r.skater, "Character");
+  CharacterRig figure = CharacterRig::Build(scene, r.skater, "Character", outfit);
   r.character = figure.root;
   r.characterAnimator = figure.animator;
   r.feet = r.character->AddComponent<IKFootPlacement>();
@@ -142,7 +180,8 @@ void SkaterBuilder::AddCharacter(Scene& scene, SkaterBuilder& r, const SkaterTun
   r.feet->BackFootMaxOffset = tuning.BackFootMaxOffset;
 }
 
-SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const SkaterTuning& tuning, const SkaterSounds& sounds) {
+SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const SkaterTuning& tuning, const SkaterSounds& sounds,
+                                   const SkaterOutfit& outfit) {
   SkaterBuilder r;
   r.skater = scene.CreateObject("Skater");
   r.skater->tag = "Player";
@@ -170,7 +209,7 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
   GameObject* nose = Child(scene, "Nose", r.skater, {0, 0.1f, 0.42f});
   GameObject* tail = Child(scene, "Tail", r.skater, {0, 0.1f, -0.42f});
 
-  r.board = BuildBoard(scene, r.skater, tuning.TrickDuration, true);
+  r.board = BuildBoard(scene, r.skater, tuning.TrickDuration, true, outfit);
   r.skateboard = r.board.object->AddComponent<Skateboard>();
   r.frontTruck = r.board.frontTruck->AddComponent<Truck>();
   r.backTruck = r.board.backTruck->AddComponent<Truck>();
@@ -185,7 +224,7 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
     t->Skateboard = r.skateboard;
   }
 
-  AddCharacter(scene, r, tuning);
+  AddCharacter(scene, r, tuning, outfit);
 
   Skateboard* sb = r.skateboard;
   sb->TrickDuration = tuning.TrickDuration;
@@ -236,11 +275,11 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
   return r;
 }
 
-SkaterBuilder SkaterBuilder::BuildPuppet(Scene& scene, const SkaterTuning& tuning) {
+SkaterBuilder SkaterBuilder::BuildPuppet(Scene& scene, const SkaterTuning& tuning, const SkaterOutfit& outfit) {
   SkaterBuilder r;
   r.skater = scene.CreateObject("ReplayPuppet");
-  r.board = BuildBoard(scene, r.skater, tuning.TrickDuration, false);
-  AddCharacter(scene, r, tuning);
+  r.board = BuildBoard(scene, r.skater, tuning.TrickDuration, false, outfit);
+  AddCharacter(scene, r, tuning, outfit);
   // Casts ignore the puppet, and it waits hidden until the replay editor opens.
   r.skater->SetLayerRecursively(kIgnoreRaycastLayer);
   r.skater->SetActive(false);

@@ -5,7 +5,7 @@
 //   SplineFollow, AudioSource
 //     GroundChecker, Nose, Tail           probe origins
 //     Skateboard: Skateboard, Animator (trick controller "zero" + one state per trick)
-//       Deck (kicktails, collider)        Deck
+//       Deck (kicktails, collider)        Deck; Graphic, DeckWear below, Griptape on top
 //       FrontTruck, BackTruck             Truck, each with Anchor L / Anchor R
 //       FrontAxle, BackAxle               Wheel FL/FR, BL/BR: Wheel, sphere colliders
 //       FrontFoot, BackFoot               board foot targets
@@ -34,6 +34,7 @@ class SkaterSounds;
 class Skateboard;
 class SplineFollow;
 class Truck;
+class SkaterOutfit;
 
 struct SkaterTuning {
   // SkController
@@ -100,16 +101,20 @@ class SkaterBuilder {
   engine::GameObject* cameraObject = nullptr;
   engine::Camera* camera = nullptr;
 
-  // The live skater at the spawn point with its camera rig; every reference between its own
-  // parts and every tuning value is set. The level's arcade, replay and on-screen controls
-  // are wired by the park scene.
+  // The live skater at the spawn point with its camera rig, wearing `outfit`; every reference
+  // between its own parts and every tuning value is set. The level's arcade, replay and
+  // on-screen controls are wired by the park scene.
   static SkaterBuilder Build(engine::Scene& scene, engine::GameObject* spawn, const SkaterTuning& tuning,
-                         const SkaterSounds& sounds);
+                             const SkaterSounds& sounds, const SkaterOutfit& outfit);
   // The replay puppet: the same figure and board without physics or control behaviours, with
-  // its own IKFootPlacement; inactive until the replay editor shows it.
-  static SkaterBuilder BuildPuppet(engine::Scene& scene, const SkaterTuning& tuning);
-  // The board (deck, trucks, axles, wheels, foot targets, trick animator) under `parent`;
-  // `live` adds the behaviours and colliders of a ridden board.
-  static Board BuildBoard(engine::Scene& scene, engine::GameObject* parent, float trickDuration, bool live);
-  static void AddCharacter(engine::Scene& scene, SkaterBuilder& r, const SkaterTuning& tuning);
+  // its own IKFootPlacement and the live skater's outfit; inactive until the replay editor
+  // shows it.
+  static SkaterBuilder BuildPuppet(engine::Scene& scene, const SkaterTuning& tuning, const SkaterOutfit& outfit);
+  // The board (deck, trucks, axles, wheels, foot targets, trick animator) under `parent`,
+  // wearing the outfit's deck, deck wear, grip and wheels; `live` adds the behaviours and
+  // colliders of a ridden board.
+  static Board BuildBoard(engine::Scene& scene, engine::GameObject* parent, float trickDuration, bool live,
+                          const SkaterOutfit& outfit);
+  static void AddCharacter(engine::Scene& scene, SkaterBuilder& r, const SkaterTuning& tuning,
+                           const SkaterOutfit& outfit);
 };

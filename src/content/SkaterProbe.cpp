@@ -1,9 +1,12 @@
 #include "content/SkaterProbe.h"
 
+#include "content/SkaterOutfit.h"
+
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "grind/SplineFollow.h"
 #include "menus/Arcade.h"
+#include "profile/Haircut.h"
 #include "replay/Replay.h"
 #include "skater/SkController.h"
 
@@ -30,6 +33,15 @@ std::optional<SkaterSnapshot> ReadSkater(engine::Scene& scene) {
   if (skater->arcade) s.points = skater->arcade->points;
   if (skater->replay) s.replayFrames = skater->replay->frameCount();
   return s;
+}
+
+std::optional<SkaterLook> ReadSkaterLook(engine::Scene& scene) {
+  SkController* skater = FindSkater(scene);
+  if (!skater) return std::nullopt;
+  SkaterLook look;
+  look.outfit = SkaterOutfit::ItemsWornBy(*skater->gameObject());
+  if (const Haircut* hair = skater->gameObject()->GetComponentInChildren<Haircut>(true)) look.haircut = hair->ShownIndex();
+  return look;
 }
 
 bool WatchSkater(engine::Scene& scene, std::function<void(const std::string&, int)> onTrick) {

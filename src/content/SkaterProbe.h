@@ -1,6 +1,7 @@
 #pragma once
 // What the headless runner's trace reads of the live skater.
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -20,7 +21,15 @@ struct SkaterSnapshot {
   int replayFrames = 0;
 };
 
+// What the live skater wears: the item on each slot, keyed by the lower-case slot name, and the
+// haircut shown (-1 for none).
+struct SkaterLook {
+  std::map<std::string, std::string> outfit;
+  int haircut = -1;
+};
+
 // The skater's values, or nothing when the scene has no skater.
 std::optional<SkaterSnapshot> ReadSkater(engine::Scene& scene);
+std::optional<SkaterLook> ReadSkaterLook(engine::Scene& scene);
 // Calls `onTrick` for every trick the scene's skater performs. False when the scene has no skater.
 bool WatchSkater(engine::Scene& scene, std::function<void(const std::string&, int)> onTrick);

@@ -88,20 +88,57 @@ void GameProfile::Start() {
   instance.Reset(this);
   detached_.reset();
 
-  for (const Slot& slot : Slots())
-    if (this->*slot.material) (this->*slot.material)->SetMainTexture(this->*slot.builtInTexture);
-
+  WearBuiltInTextures();
   AddDefaultCustomization();
   AddCustomizationFolder();
   // An unreadable file leaves the widgets as the scene made them and re-applies nothing.
   if (!ReadSettings()) return;
   UpdateUI();
+  ApplySavedItems(true);
+}
 
+GameProfile* GameProfile::LoadSaved(std::unique_ptr<GameProfile> profile, const std::string& dataFolder) {
+  GameProfile& p = *profile;
+  p.dataFolder_ = dataFolder;
+  p.custom_path = dataFolder + "/Customization/";
+  p.WearBuiltInTextures();
+  p.AddDefaultCustomization();
+  p.ScanCustomizationFolder();
+  const std::string path = dataFolder + kFileName;
+  if (!engine::files::FileExists(path)) return nullptr;
+  if (!DataFile::Read(path, p.FileTable())) {
+    engine::Log::Warning("The saved profile cannot be read; the level shows the built-in items");
+    return nullptr;
+  }
+  p.ApplySavedItems(false);
+  detached_ = std::move(profile);
+  instance.Reset(detached_.get());
+  return detached_.get();
+}
+
+void GameProfile::ResetInstance() {
+  instance.Reset(nullptr);
+  detached_.reset();
+}
+
+void GameProfile::WearBuiltInTextures() {
+  for (const Slot& slot : Slots())
+    if (this->*slot.material) (this->*slot.material)->SetMainTexture(this->*slot.builtInTexture);
+}
+
+void GameProfile::ApplySavedItems(bool write) {
   for (std::string GameProfile::*saved : {&GameProfile::SkateName, &GameProfile::DeckWearName, &GameProfile::GripName,
                                           &GameProfile::WheelName, &GameProfile::TopName, &GameProfile::BottomName,
                                           &GameProfile::ShoesName, &GameProfile::SkinName}) {
     if ((this->*saved).empty()) continue;
-    if (std::optional<Item> item = GetItemByName(this->*saved)) SwitchItem(*item);
+    std::optional<Item> item = GetItemByName(this->*saved);
+    if (!item) continue;
+    if (write) {
+      SwitchItem(*item);
+    } else {
+      engine::Log::Info(item->Name);
+      ApplyItem(*item);
+    }
   }
 }
 
@@ -213,6 +250,11 @@ void GameProfile::AddCustomizationFolder() {
       engine::Log::Error("Cannot create the customization folder '" + custom_path + "'");
     return;
   }
+  ScanCustomizationFolder();
+}
+
+void GameProfile::ScanCustomizationFolder() {
+  if (!engine::files::DirectoryExists(custom_path)) return;
   for (const std::string& file : engine::files::ListFiles(custom_path)) {
     const std::string base = engine::files::FileNameWithoutExtension(file);
     const size_t first = base.find('_');
@@ -277,20 +319,24 @@ int GameProfile::GetItemId(const Item& it) const {
 
 void GameProfile::SwitchItem(const Item& i) {
   engine::Log::Info(i.Name);
-  if (const Slot* slot = SlotOf(i.Type)) {
-    if (this->*slot->material) (this->*slot->material)->SetMainTexture(i.Texture);
-    this->*slot->savedName = i.Name;
-    // The slot's list shows the applied entry (also when re-applied at start).
-    if (const auto& list = this->*slot->list) {
-      const auto& options = list->options();
-      for (size_t k = 0; k < options.size(); ++k)
-        if (options[k] == i.Name) {
-          list->SetValueWithoutNotify(int(k));
-          break;
-        }
-    }
-  }
+  ApplyItem(i);
   WriteSettings();
+}
+
+void GameProfile::ApplyItem(const Item& i) {
+  const Slot* slot = SlotOf(i.Type);
+  if (!slot) return;
+  if (this->*slot->material) (this->*slot->material)->SetMainTexture(i.Texture);
+  this->*slot->savedName = i.Name;
+  // The slot's list shows the applied entry (also when re-applied at start).
+  if (const auto& list = this->*slot->list) {
+    const auto& options = list->options();
+    for (size_t k = 0; k < options.size(); ++k)
+      if (options[k] == i.Name) {
+        list->SetValueWithoutNotify(int(k));
+        break;
+      }
+  }
 }
 
 void GameProfile::SelectFrom(const engine::Ref<engine::Dropdown>& list) {
@@ -314,4 +360,16 @@ const std::string& GameProfile::SavedName(ItemType type) const {
   static const std::string none;
   const Slot* slot = SlotOf(type);
   return slot ? this->*slot->savedName : none;
+}
+
+std::string GameProfile::ItemNameOf(ItemType type, const engine::TexturePtr& texture) const {
+  for (const Item& item : ItemsAvaible)
+    if (item.Type == type && item.Texture == texture) return item.Name;
+  const std::string& saved = SavedName(type);
+  return saved.empty() ? BuiltInName(type) : saved;
+}
+
+std::string GameProfile::BuiltInName(ItemType type) {
+  const Slot* slot = SlotOf(type);
+  return slot ? slot->builtInName : "";
 }

@@ -59,6 +59,14 @@ class GameProfile : public engine::Behaviour {
 
   // The registered profile, or null before any profile has started.
   static GameProfile* GetInstance();
+  // For a level started without the main menu: `profile` (given its materials and built-in
+  // textures, with no scene objects) reads "/player.data" of `dataFolder` and wears the saved
+  // items. Nothing is written: not the file, not the customization folder. The profile becomes
+  // the instance when the file was read; when it is missing or unreadable it is dropped, null is
+  // returned and the materials keep the built-in textures.
+  static GameProfile* LoadSaved(std::unique_ptr<GameProfile> profile, const std::string& dataFolder);
+  // Forgets the registered profile, so the next level reads the file again (tests).
+  static void ResetInstance();
 
   // Reads "/player.data" and chooses between the name prompt (no file) and the main menu.
   // False when the file exists but cannot be read.
@@ -96,6 +104,11 @@ class GameProfile : public engine::Behaviour {
 
   // The name of the item last chosen for a slot ("" for none or `Unknown`).
   const std::string& SavedName(ItemType type) const;
+  // The item a slot shows when its material wears `texture`: the first catalogue item of that
+  // slot with this texture, else the saved name (an image refreshed out of the catalogue still
+  // shows), else the built-in item.
+  std::string ItemNameOf(ItemType type, const engine::TexturePtr& texture) const;
+  static std::string BuiltInName(ItemType type);
   const std::string& customPath() const { return custom_path; }
 
   void Awake() override;
@@ -117,6 +130,12 @@ class GameProfile : public engine::Behaviour {
   static const std::array<Slot, 8>& Slots();
   static const Slot* SlotOf(ItemType type);
   void SelectFrom(const engine::Ref<engine::Dropdown>& list);
+  void WearBuiltInTextures();
+  // The folder's items, when the folder exists.
+  void ScanCustomizationFolder();
+  // Texture on the slot's material, name remembered, list entry shown; no log, no write.
+  void ApplyItem(const Item& i);
+  void ApplySavedItems(bool write);
   std::unique_ptr<GameProfile> DetachedCopy() const;
   // The file's keys in write order.
   DataFile::Table FileTable();

@@ -14,3 +14,9 @@ void Haircut::UpdateHair() {
   }
   if (Haircuts[index]) Haircuts[index]->SetActive(true);
 }
+
+int Haircut::ShownIndex() const {
+  for (size_t i = 0; i < Haircuts.size(); ++i)
+    if (Haircuts[i] && Haircuts[i]->activeSelf()) return int(i);
+  return -1;
+}

@@ -13,6 +13,8 @@ class Haircut : public engine::Behaviour {
   // The settings menu's hair slider calls this after changing the index. An index outside the
   // models (an edited settings file) leaves them all hidden and logs a warning.
   void UpdateHair();
+  // The index of the model shown, or -1 when none is.
+  int ShownIndex() const;
 
   void Start() override { UpdateHair(); }
 };

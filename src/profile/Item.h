@@ -19,6 +19,9 @@ enum class ItemType : int32_t {
   Wheels = 8,
 };
 
+// The slot's member name ("Deck", "DeckWear", ... "Wheels"); "Unknown" for any other value.
+const char* ItemTypeName(ItemType type);
+
 class Item {
  public:
   Item() = default;

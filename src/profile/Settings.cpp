@@ -66,12 +66,14 @@ void Settings::ResetToDefaults() {
   readThisRun = false;
 }
 
-void Settings::Start() {
+void Settings::ReadOnce(engine::Platform& platform, bool createWhenMissing) {
   if (readThisRun) return;
   readThisRun = true;
-  engine::Platform& platform = engine().platform();
+  if (!createWhenMissing && !engine::files::FileExists(platform.dataFolder() + kFileName)) return;
   // An unreadable file leaves the quality level as the platform has it.
   if (ReadSettings(platform.dataFolder())) platform.SetQualityLevel(QualityLevel);
 }
+
+void Settings::Start() { ReadOnce(engine().platform(), true); }
 
 void Settings::OnApplicationQuit() { WriteSettings(engine().platform().dataFolder()); }

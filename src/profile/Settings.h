@@ -6,6 +6,10 @@
 
 #include "engine/Component.h"
 
+namespace engine {
+class Platform;
+}
+
 class Settings : public engine::Behaviour {
  public:
   inline static bool PostProcessing = false;
@@ -26,6 +30,9 @@ class Settings : public engine::Behaviour {
   // Reads "/settings.data" (writing it first when missing); false when the file cannot be read.
   static bool ReadSettings(const std::string& dataFolder);
   static bool WriteSettings(const std::string& dataFolder);
+  // Reads the file once per run: at the first main menu's start, or at a level started without
+  // the menu, which leaves a missing file missing (`createWhenMissing` false).
+  static void ReadOnce(engine::Platform& platform, bool createWhenMissing);
   // Back to the process-start values, and the next main menu reads the file again (tests).
   static void ResetToDefaults();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "content/CharacterRig.h"
+#include "content/SkaterOutfit.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -15,7 +16,7 @@ namespace {
 class CharacterRigTest : public testing::Test {
  protected:
   void SetUp() override {
-    engine_.RegisterScene(1, "Rider", [&](Scene& s) { rig_ = CharacterRig::Build(s, nullptr, "Character"); });
+    engine_.RegisterScene(1, "Rider", [&](Scene& s) { rig_ = CharacterRig::Build(s, nullptr, "Character", SkaterOutfit::BuiltIn()); });
     ASSERT_TRUE(engine_.LoadSceneNow(1));
   }
   void Run(float seconds) {

@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Scene.h"
+#include "profile/GameProfile.h"
 #include "profile/Passphrase.h"
 #include "profile/Settings.h"
 #include "profile/StringCipher.h"
@@ -27,9 +28,11 @@ class DataFolderTest : public testing::Test {
     dir = pattern;
     engine.platform().SetDataFolder(dir);
     Settings::ResetToDefaults();
+    GameProfile::ResetInstance();
   }
   void TearDown() override {
     Settings::ResetToDefaults();
+    GameProfile::ResetInstance();
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
