@@ -15,6 +15,7 @@
 #include "profile/Haircut.h"
 #include "profile/ProfileTestSupport.h"
 #include "replay/Replay.h"
+#include "scenario/SimRunner.h"
 
 namespace {
 
@@ -168,6 +169,24 @@ TEST_F(SkaterOutfitTest, AHaircutOutsideTheModelsHidesAllHairOnBothRiders) {
   engine.RunFrame(1 / 60.0);
   EXPECT_EQ(Haircuts(LiveSkater(park)), std::vector<int>{-1});
   EXPECT_EQ(Haircuts(Puppet(park)), std::vector<int>{-1});
+}
+
+TEST_F(SkaterOutfitTest, TheSimSummaryNamesWhatTheSkaterWears) {
+  AddImage("deck_Flames.png", 200);
+  WriteSealed("/player.data", "#PlayerData#\nUsername:Zoe\nSkateName:Flames");
+  WriteSealed("/settings.data", "#Settings#\nHaircut:4");
+  SimResult park = RunSim("--scene 1 --frames 5 --data-dir " + dir);
+  ASSERT_EQ(park.status, 0) << park.err;
+  nlohmann::json expected(kBuiltIn);
+  expected["deck"] = "Flames";
+  EXPECT_EQ(park.summary()["outfit"], expected);
+  EXPECT_EQ(park.summary()["haircut"], 4);
+
+  // The menu has no live skater.
+  SimResult menu = RunSim("--scene 0 --frames 5 --data-dir " + dir);
+  ASSERT_EQ(menu.status, 0) << menu.err;
+  EXPECT_TRUE(menu.summary()["outfit"].is_null());
+  EXPECT_TRUE(menu.summary()["haircut"].is_null());
 }
 
 // The menu's character is the parks' rider: the same joints, every shape hanging on one of them.
