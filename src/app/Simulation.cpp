@@ -14,6 +14,10 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
+#include "engine/ads/LocalAdService.h"
+#include "menus/Arcade.h"
+#include "menus/ArcadePanel.h"
+#include "profile/GameProfile.h"
 #include "engine/render/Window.h"
 #include "profile/Settings.h"
 #include "replay/Replay.h"
@@ -40,6 +44,28 @@ json SnapshotJson(long frame, double time, const std::optional<SkaterSnapshot>& 
   return line;
 }
 
+json OrNull(bool present, json value) { return present ? value : json(nullptr); }
+
+// The scene, the arcade run and its results panel, and the profile the run pays into.
+void AddGameFields(json& line, engine::Engine& engine) {
+  engine::Scene* scene = engine.activeScene();
+  line["scene"] = scene ? json(scene->buildIndex()) : json(nullptr);
+  Arcade* arcade = scene ? scene->FindComponent<Arcade>() : nullptr;
+  line["time_left"] =
+      OrNull(arcade && arcade->active, arcade ? arcade->duration - (engine.time().Now() - arcade->timeStarted) : 0);
+  line["arcade_finished"] = OrNull(arcade, arcade && arcade->hasFinished);
+  ArcadePanel* panel = scene ? scene->FindComponent<ArcadePanel>() : nullptr;
+  bool shown = panel && panel->gameObject()->activeSelf();
+  line["panel_money"] = OrNull(shown, shown ? panel->money : 0);
+  line["panel_exp"] = OrNull(shown, shown ? panel->exp : 0);
+  GameProfile* profile = GameProfile::GetInstance();
+  line["balance"] = OrNull(profile, profile ? profile->Balance : 0);
+  line["level"] = OrNull(profile, profile ? profile->CurrentLevel : 0);
+  line["xp"] = OrNull(profile, profile ? profile->CurrentXP : 0);
+}
+
+}  // namespace
+
 int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostream& err) {
   // Everything is checked before anything is written.
   if (options.frames < 0) {
@@ -48,6 +74,11 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
   }
   if (!(options.dt > 0) || !std::isfinite(options.dt) || options.dt > 1) {
     err << "plankrunner sim: --dt must be a number of seconds above 0 and at most 1\n";
+    return 2;
+  }
+  engine::LocalAdService::Mode adsMode;
+  if (!engine::LocalAdService::ParseMode(options.ads, adsMode)) {
+    err << "plankrunner sim: --ads must be ready, never, skip or fail, not '" << options.ads << "'\n";
     return 2;
   }
   std::optional<ScriptedInput> script;
@@ -61,6 +92,7 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
   }
 
   engine::Engine engine;
+  InstallAdService(engine, adsMode);
   std::string error;
   ParkPaths parkPaths;
   if (!RegisterGameScenes(engine, SceneOptions{options.parkFile}, error, &parkPaths)) {
@@ -151,7 +183,11 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
     bool grindingNow = s && s->grinding;
     if (grindingNow && !wasGrinding) ++grinds;  // a grind started this frame
     wasGrinding = grindingNow;
-    if (trace) *trace << SnapshotJson(frame, engine.time().time, s, trickThisFrame).dump() << "\n";
+    if (trace) {
+      json line = SnapshotJson(frame, engine.time().time, s, trickThisFrame);
+      AddGameFields(line, engine);
+      *trace << line.dump() << "\n";
+    }
   }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 

@@ -21,6 +21,7 @@ struct SimulationOptions {
   std::string parkFile;
   std::string replayIn;   // a replay file loaded into the park's recording before the first frame
   std::string replayOut;  // the run's recording is saved here at the end
+  std::string ads = "ready";  // the local ad service's outcome: ready, never, skip or fail
 };
 
 // Returns the process exit status: 0 after a run, 2 for bad input (one line on `err`, nothing

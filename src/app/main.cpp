@@ -60,6 +60,7 @@ int RunWindowedGame(int scene, int quality, const std::string& parkFile, const s
     return 1;
   }
   engine.SetPlatform(engine::CreateSdlPlatform());
+  InstallAdService(engine, engine::LocalAdService::Mode::Ready);
   std::string dataFolder = engine::ResolveDataFolder(dataDir, engine::SdlPrefPath);
   engine.platform().SetDataFolder(dataFolder);
   engine::Log::AttachFile(dataFolder + "/plankrunner.log");
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
   simCommand->add_option("--park", sim.parkFile, "Play this park file as park 1");
   simCommand->add_option("--replay", sim.replayIn, "Load this replay file into the park's recording first");
   simCommand->add_option("--save-replay", sim.replayOut, "Save the run's recording to this replay file at the end");
+  simCommand->add_option("--ads", sim.ads, "Advertisements: ready (default), never ready, skip or fail");
 
   std::vector<std::string> dataArgs;
   CLI::App* dataCommand = app.add_subcommand("data", "Open or seal a data file: data open FILE | data seal FILE");

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "content/MainMenuScene.h"
+#include "content/MenuMedia.h"
 #include "content/ParkFile.h"
 #include "content/ParkScene.h"
 #include "engine/Engine.h"
@@ -81,4 +82,10 @@ bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std
     engine.RegisterScene(int(i) + 1, park->name, [park](engine::Scene& scene) { BuildParkScene(scene, *park); });
   }
   return true;
+}
+
+void InstallAdService(engine::Engine& engine, engine::LocalAdService::Mode mode) {
+  auto service = std::make_unique<engine::LocalAdService>(mode);
+  service->clips = GameClips();
+  engine.SetAdService(std::move(service));
 }

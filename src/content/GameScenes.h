@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ads/LocalAdService.h"
+
 namespace engine {
 class Engine;
 }
@@ -24,3 +26,5 @@ bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std
 std::string FindParksFolder();
 // The park files of a folder (*.json), in file-name order.
 std::vector<std::string> ListParkFiles(const std::string& folder);
+// The local advertising service, showing the game's own clips, with a scripted outcome.
+void InstallAdService(engine::Engine& engine, engine::LocalAdService::Mode mode);

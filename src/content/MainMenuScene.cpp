@@ -5,6 +5,7 @@
 
 #include "content/AddWidget.h"
 #include "content/CharacterRig.h"
+#include "content/MenuPages.h"
 #include "content/SkaterBuilder.h"
 #include "content/SkaterOutfit.h"
 #include "engine/GameObject.h"
@@ -72,7 +73,8 @@ struct SlotList {
   void (GameProfile::*select)();
 };
 
-void BuildProfileWidgets(Scene& scene, GameProfile& profile) {
+// Returns the page that holds the customization lists.
+GameObject* BuildProfileWidgets(Scene& scene, GameProfile& profile) {
   GameObject* ui = scene.CreateObject("Canvas");
 
   GameObject* mainMenu = scene.CreateObject("MainMenu", ui);
@@ -90,7 +92,8 @@ void BuildProfileWidgets(Scene& scene, GameProfile& profile) {
   profile.BalanceText = AddText(scene, "Balance", mainMenu, Anchor::TopRight, {-150, 40}, {260, 30}, "Balance : 0$",
                                 Text::Align::Right);
 
-  // The customization lists, one row per slot down the right side.
+  // The customization lists, one row per slot down the right side of their own page.
+  GameObject* customization = scene.CreateObject("Customization", mainMenu);
   const SlotList slots[] = {
       {"Deck", &GameProfile::SkateList, &GameProfile::SelectDeck},
       {"Deck wear", &GameProfile::DeckWearList, &GameProfile::SelectDeckWear},
@@ -104,9 +107,9 @@ void BuildProfileWidgets(Scene& scene, GameProfile& profile) {
   Ref<GameProfile> self(&profile);
   float y = -180;
   for (const SlotList& slot : slots) {
-    AddText(scene, (std::string(slot.label) + " label").c_str(), mainMenu, Anchor::Right, {-300, y}, {110, 34},
+    AddText(scene, (std::string(slot.label) + " label").c_str(), customization, Anchor::Right, {-300, y}, {110, 34},
             slot.label, Text::Align::Right);
-    Dropdown* list = AddWidget<Dropdown>(scene, (std::string(slot.label) + " list").c_str(), mainMenu,
+    Dropdown* list = AddWidget<Dropdown>(scene, (std::string(slot.label) + " list").c_str(), customization,
                                          Anchor::Right, {-130, y}, {220, 34});
     profile.*slot.list = list;
     list->onValueChanged.AddListener([self, select = slot.select](int) {
@@ -114,7 +117,7 @@ void BuildProfileWidgets(Scene& scene, GameProfile& profile) {
     });
     y += 44;
   }
-  Button* refresh = AddWidget<Button>(scene, "Refresh items", mainMenu, Anchor::Right, {-130, y + 6}, {220, 34});
+  Button* refresh = AddWidget<Button>(scene, "Refresh items", customization, Anchor::Right, {-130, y + 6}, {220, 34});
   refresh->label = "Reload my items";
   refresh->onClick.AddListener([self] {
     if (GameProfile* p = self.Get()) p->RefreshCustomization();
@@ -127,15 +130,16 @@ void BuildProfileWidgets(Scene& scene, GameProfile& profile) {
   AddText(scene, "Prompt", prompt, Anchor::Center, {0, -70}, {480, 40}, "What's your name, skater?",
           Text::Align::Center)
       ->fontSize = 30;
-  InputField* field = AddWidget<InputField>(scene, "UsernameField", prompt, Anchor::Center, {0, 0}, {360, 44});
+  InputField* field = AddWidget<InputField>(scene, "NameField", prompt, Anchor::Center, {0, 0}, {360, 44});
   field->placeholder = "Player";
   field->characterLimit = 24;
   profile.UsernameField = field;
-  Button* ok = AddWidget<Button>(scene, "Confirm", prompt, Anchor::Center, {0, 64}, {160, 44});
+  Button* ok = AddWidget<Button>(scene, "NameOk", prompt, Anchor::Center, {0, 64}, {160, 44});
   ok->label = "Let's skate";
   ok->onClick.AddListener([self] {
     if (GameProfile* p = self.Get()) p->SaveProfile();
   });
+  return customization;
 }
 
 }  // namespace
@@ -158,5 +162,6 @@ void BuildMainMenuScene(Scene& scene) {
 
   outfit.Dress(*profile);
 
-  BuildProfileWidgets(scene, *profile);
+  GameObject* customization = BuildProfileWidgets(scene, *profile);
+  BuildMenuPages(scene, profile->MainMenu.Get(), customization);
 }

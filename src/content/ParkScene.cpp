@@ -3,6 +3,7 @@
 #include "content/AddWidget.h"
 #include "content/ParkBuilder.h"
 #include "content/ParkFile.h"
+#include "content/ParkHud.h"
 #include "content/SkaterBuilder.h"
 #include "content/SkaterOutfit.h"
 #include "content/SkaterSounds.h"
@@ -13,7 +14,6 @@
 #include "engine/graphics/Camera.h"
 #include "engine/ui/Widget.h"
 #include "menus/Arcade.h"
-#include "profile/Settings.h"
 #include "replay/Replay.h"
 #include "skater/IKFootPlacement.h"
 #include "skater/SkController.h"
@@ -30,10 +30,7 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
   SkaterBuilder rig = SkaterBuilder::Build(scene, spawn, tuning, sounds, outfit);
   rig.camera->fieldOfView = park.fieldOfView;
 
-  GameObject* arcadeObject = scene.CreateObject("Arcade");
-  Arcade* arcade = arcadeObject->AddComponent<Arcade>();
-  arcade->text = AddWidget<Text>(scene, "ArcadeTimer", arcadeObject, Anchor::Top, {0, 40}, {300, 50});
-  arcade->active = Settings::Arcade;  // the level set-up applies the setting again at start
+  Arcade* arcade = BuildArcadeRun(scene);
 
   SkaterBuilder puppet = SkaterBuilder::BuildPuppet(scene, tuning, outfit);
   GameObject* replayObject = scene.CreateObject("Replay");
@@ -64,4 +61,5 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
   c->LeftTurn = controls->LeftButton;
   c->RightTurn = controls->RightButton;
   c->PushButton = controls->PushButton;
+  BuildTrickFeedback(scene, rig.controller, arcade);
 }

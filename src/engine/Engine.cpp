@@ -4,13 +4,17 @@
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/ads/LocalAdService.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
-Engine::Engine() : platform_(std::make_unique<Platform>()), audio_(CreateSilentAudioDevice()) {}
+Engine::Engine()
+    : platform_(std::make_unique<Platform>()),
+      audio_(CreateSilentAudioDevice()),
+      ads_(std::make_unique<LocalAdService>()) {}
 
 Engine::~Engine() {
   scene_.reset();  // the scene's components release their sounds before the device goes
@@ -19,6 +23,8 @@ Engine::~Engine() {
 void Engine::SetPlatform(std::unique_ptr<Platform> platform) { platform_ = std::move(platform); }
 
 void Engine::SetAudioDevice(std::unique_ptr<AudioDevice> device) { audio_ = std::move(device); }
+
+void Engine::SetAdService(std::unique_ptr<AdService> service) { ads_ = std::move(service); }
 
 void Engine::RegisterScene(int index, std::string name, SceneBuilder builder) {
   builders_[index] = {std::move(name), std::move(builder)};
@@ -103,6 +109,8 @@ void Engine::RunFrame(double realDelta, const std::function<void()>& render) {
     Stage("late");
     audio_->Update(time_.time);
   }
+  ads_->Update(*this);
+  Stage("ads");
   if (render) render();
   Stage("render");
   if (scene) scene->FreeDestroyed();

@@ -16,6 +16,7 @@ namespace engine {
 class Scene;
 class AudioDevice;
 class Behaviour;
+class AdService;
 
 // Fills a freshly created scene with its objects.
 using SceneBuilder = std::function<void(Scene&)>;
@@ -40,8 +41,10 @@ class Engine {
   Random& random() { return random_; }
   Platform& platform() { return *platform_; }
   AudioDevice& audio() { return *audio_; }
+  AdService& ads() { return *ads_; }
   void SetPlatform(std::unique_ptr<Platform> platform);
   void SetAudioDevice(std::unique_ptr<AudioDevice> device);
+  void SetAdService(std::unique_ptr<AdService> service);
 
   // Scenes by index: 0 is the main menu, 1..k the parks.
   void RegisterScene(int index, std::string name, SceneBuilder builder);
@@ -59,8 +62,9 @@ class Engine {
   // One frame of `realDelta` seconds, in this order:
   //   input (already set by the front-end) -> Awake/Start of new behaviours -> fixed steps for the accumulated
   //   scaled time (each: every FixedUpdate, then one physics step) -> Update -> animation
-  //   (state machines, clips) -> OnAnimatorIK and the foot solver -> LateUpdate -> render
-  //   -> freeing destroyed objects -> the deferred scene load.
+  //   (state machines, clips) -> OnAnimatorIK and the foot solver -> LateUpdate -> the
+  //   advertising service's callbacks -> render -> freeing destroyed objects -> the deferred
+  //   scene load.
   void RunFrame(double realDelta, const std::function<void()>& render = {});
   // Calls OnApplicationQuit on the behaviours of the active scene.
   void Quit();
@@ -80,6 +84,7 @@ class Engine {
   Random random_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<AudioDevice> audio_;
+  std::unique_ptr<AdService> ads_;
   struct SceneEntry {
     std::string name;
     SceneBuilder builder;

@@ -81,7 +81,7 @@ GameProfile* GameProfile::GetInstance() { return instance.Get(); }
 
 void GameProfile::Awake() {
   dataFolder_ = engine().platform().dataFolder();
-  custom_path = dataFolder_ + "/Customization/";
+  custom_path = CustomizationFolder(dataFolder_);
 }
 
 void GameProfile::Start() {

@@ -110,6 +110,9 @@ class GameProfile : public engine::Behaviour {
   std::string ItemNameOf(ItemType type, const engine::TexturePtr& texture) const;
   static std::string BuiltInName(ItemType type);
   const std::string& customPath() const { return custom_path; }
+  // The customization folder of a data folder, with its closing slash; the main menu's label
+  // names the same one.
+  static std::string CustomizationFolder(const std::string& dataFolder) { return dataFolder + "/Customization/"; }
 
   void Awake() override;
   void Start() override;

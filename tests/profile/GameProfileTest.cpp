@@ -100,7 +100,7 @@ TEST_F(GameProfileTest, FirstStartAsksForTheNameAndAnEmptyNameBecomesPlayer) {
   EXPECT_EQ(profile.LevelText->text, "Level : 1");  // the scene's start values
   EXPECT_EQ(profile.SavedName(ItemType::Deck), "");
 
-  engine.activeScene()->Find("Confirm")->GetComponent<engine::Button>()->Click();
+  engine.activeScene()->Find("NameOk")->GetComponent<engine::Button>()->Click();
   EXPECT_EQ(profile.Username, "Player");
   EXPECT_EQ(profile.UsernameField->text(), "Player");
   EXPECT_EQ(profile.UsernameText->text, "Player");

@@ -1,0 +1,186 @@
+#include "content/MenuPages.h"
+
+#include <string>
+
+#include "content/AddWidget.h"
+#include "content/MenuMedia.h"
+#include "content/HairModels.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/graphics/VideoPlayer.h"
+#include "engine/ui/Widget.h"
+#include "menus/MainMenu.h"
+#include "profile/Haircut.h"
+
+using namespace engine;
+
+namespace {
+
+Text* Label(Scene& scene, const char* name, GameObject* parent, Anchor anchor, Vec2 offset, Vec2 size,
+            const std::string& text, Text::Align align = Text::Align::Left) {
+  Text* t = AddWidget<Text>(scene, name, parent, anchor, offset, size);
+  t->text = text;
+  t->align = align;
+  return t;
+}
+
+template <class F>
+Button* AddButton(Scene& scene, const char* name, GameObject* parent, Anchor anchor, Vec2 offset, Vec2 size,
+                  const char* label, Ref<MainMenu> menu, F action) {
+  Button* b = AddWidget<Button>(scene, name, parent, anchor, offset, size);
+  b->label = label;
+  b->onClick.AddListener([menu, action] {
+    if (MainMenu* m = menu.Get()) action(*m);
+  });
+  return b;
+}
+
+void BuildMainPage(Scene& scene, GameObject* page, MainMenu& menu) {
+  Ref<MainMenu> self(&menu);
+  // The carousel down the right side: picture, name between the arrows, the two ways in.
+  RawImage* picture = AddWidget<RawImage>(scene, "SkateparkImg", page, Anchor::Right, {-250, -150}, {400, 225});
+  menu.SkateparkImg = picture;
+  menu.SkateparkText = Label(scene, "SkateparkText", page, Anchor::Right, {-250, -12}, {230, 44}, "",
+                             Text::Align::Center);
+  menu.SkateparkText->fontSize = 28;
+  AddButton(scene, "PrevMap", page, Anchor::Right, {-415, -12}, {70, 48}, "<", self, [](MainMenu& m) { m.PreviousMap(); });
+  AddButton(scene, "NextMap", page, Anchor::Right, {-85, -12}, {70, 48}, ">", self, [](MainMenu& m) { m.NextMap(); });
+  AddButton(scene, "FreeSkate", page, Anchor::Right, {-250, 50}, {330, 54}, "Free skate", self,
+            [](MainMenu& m) { m.LoadMap(false); });
+  AddButton(scene, "ArcadeRun", page, Anchor::Right, {-250, 112}, {330, 54}, "Arcade run (2 min)", self,
+            [](MainMenu& m) { m.LoadMap(true); });
+
+  // Clips of the game in the lower right corner.
+  VideoPlayer* player = page->AddComponent<VideoPlayer>();
+  player->targetTexture = std::make_shared<Texture>(320, 180, Color::Black());
+  menu.player = player;
+  menu.clips = GameClips();
+  AddWidget<RawImage>(scene, "ClipVideo", page, Anchor::BottomRight, {-250, -105}, {300, 169})->texture =
+      player->targetTexture;
+  AddButton(scene, "NextClip", page, Anchor::BottomRight, {-470, -105}, {120, 48}, "Next clip", self,
+            [](MainMenu& m) { m.NextClip(); });
+
+  // The other pages and the chat group along the bottom left.
+  AddButton(scene, "SettingsPage", page, Anchor::BottomLeft, {110, -45}, {180, 54}, "Settings", self,
+            [](MainMenu& m) { m.SwitchMenu(1); });
+  AddButton(scene, "CustomizePage", page, Anchor::BottomLeft, {305, -45}, {180, 54}, "Customize", self,
+            [](MainMenu& m) { m.SwitchMenu(2); });
+  AddButton(scene, "Discord", page, Anchor::BottomLeft, {500, -45}, {180, 54}, "Join the crew", self,
+            [](MainMenu& m) { m.OpenDiscord(); });
+}
+
+struct SliderRow {
+  const char* sliderName;
+  const char* textName;
+  Ref<Slider> MainMenu::*slider;
+  Ref<Text> MainMenu::*text;
+  void (MainMenu::*onChange)();
+  float min, max;
+  bool wholeNumbers;
+};
+
+void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int qualityLevels) {
+  Ref<MainMenu> self(&menu);
+  Image* backdrop = AddWidget<Image>(scene, "SettingsBackdrop", page, Anchor::Center, {0, 10}, {1200, 560});
+  backdrop->color = Color{0.05f, 0.06f, 0.08f, 0.82f};
+
+  const SliderRow rows[] = {
+      {"ReplayFreqSlider", "ReplayFreqText", &MainMenu::ReplayFreqSlider, &MainMenu::ReplayFreqText,
+       &MainMenu::FreqSliderChange, 5, 60, true},
+      {"QualitySlider", "QualityText", &MainMenu::QualitySlider, &MainMenu::QualityText,
+       &MainMenu::QualitySliderChange, 0, float(qualityLevels - 1), true},
+      {"DeckWidthSlider", "DeckWidthText", &MainMenu::DeckWidthSlider, &MainMenu::DeckWidthText,
+       &MainMenu::DeckWidthChange, 0.8f, 1.2f, false},
+      {"DeckLengthSlider", "DeckLengthText", &MainMenu::DeckLengthSlider, &MainMenu::DeckLengthText,
+       &MainMenu::DeckLengthChange, 0.8f, 1.2f, false},
+      {"WheelSizeSlider", "WheelSizeText", &MainMenu::WheelSizeSlider, &MainMenu::WheelSizeText,
+       &MainMenu::WheelSizeChange, 0.7f, 1.5f, false},
+      {"PopForceSlider", "PopForceText", &MainMenu::PopForceSlider, &MainMenu::PopForceText,
+       &MainMenu::PopForceChange, 150, 300, false},
+      {"MaxSpeedSlider", "MaxSpeedText", &MainMenu::MaxSpeedSlider, &MainMenu::MaxSpeedText,
+       &MainMenu::MaxSpeedChange, 4, 10, false},
+  };
+  float y = -225;
+  for (const SliderRow& row : rows) {
+    menu.*row.text = Label(scene, row.textName, page, Anchor::Center, {-430, y}, {300, 34}, "");
+    Slider* s = AddWidget<Slider>(scene, row.sliderName, page, Anchor::Center, {-120, y}, {280, 24});
+    s->SetMin(row.min);
+    s->SetMax(row.max);
+    s->wholeNumbers = row.wholeNumbers;
+    menu.*row.slider = s;
+    s->onValueChanged.AddListener([self, change = row.onChange](float) {
+      if (MainMenu* m = self.Get()) (m->*change)();
+    });
+    y += 62;
+  }
+
+  struct ToggleRow {
+    const char* name;
+    const char* label;
+    Ref<Toggle> MainMenu::*field;  // null: a toggle the menu only listens to
+    void (MainMenu::*onChange)(bool);
+  };
+  const ToggleRow toggles[] = {
+      {"PostProcessing", "Post-processing", &MainMenu::PostProcessing, &MainMenu::SetPostProcessing},
+      {"Replay", "Record replays", &MainMenu::Replay, &MainMenu::SetReplays},
+      {"Shadows", "Shadows", &MainMenu::Shadows, &MainMenu::SetShadows},
+      {"Terrain", "Terrain", &MainMenu::Terrain, &MainMenu::SetTerrain},
+      {"Fisheye", "Fisheye camera", nullptr, &MainMenu::SetFisheye},
+  };
+  y = -225;
+  for (const ToggleRow& row : toggles) {
+    Toggle* t = AddWidget<Toggle>(scene, row.name, page, Anchor::Center, {300, y}, {300, 40});
+    t->label = row.label;
+    if (row.field) menu.*row.field = t;
+    t->onValueChanged.AddListener([self, change = row.onChange](bool on) {
+      if (MainMenu* m = self.Get()) (m->*change)(on);
+    });
+    y += 56;
+  }
+
+  Label(scene, "HairLabel", page, Anchor::Center, {215, y}, {130, 34}, "Haircut");
+  Slider* hair = AddWidget<Slider>(scene, "HairSlider", page, Anchor::Center, {400, y}, {220, 24});
+  hair->SetMin(0);
+  hair->SetMax(float(HairModels::kCount - 1));
+  hair->wholeNumbers = true;
+  menu.HairSlider = hair;
+  hair->onValueChanged.AddListener([self](float) {
+    if (MainMenu* m = self.Get()) m->HairSliderChange();
+  });
+  y += 62;
+
+  menu.ModFolder = Label(scene, "ModFolder", page, Anchor::Center, {300, y}, {520, 50}, "Mod folder: ");
+  menu.ModFolder->fontSize = 16;
+  y += 52;
+  AddButton(scene, "OpenModFolder", page, Anchor::Center, {300, y}, {300, 46}, "Open my items folder", self,
+            [](MainMenu& m) { m.OpenModFolder(); });
+}
+
+}  // namespace
+
+MainMenu* BuildMenuPages(Scene& scene, GameObject* menuPanel, GameObject* customization) {
+  MainMenu* menu = scene.CreateObject("MainMenuController")->AddComponent<MainMenu>();
+  menu->Haircut = scene.FindComponent<Haircut>();
+
+  const int parks = scene.engine().sceneCount() - 1;
+  for (int k = 1; k <= parks; ++k) {
+    menu->SkateparkScreenshots.push_back(ParkScreenshot(scene.engine(), k));
+    menu->SkateparkNames.push_back(scene.engine().SceneName(k));
+  }
+
+  GameObject* mainPage = scene.CreateObject("MainPage", menuPanel);
+  GameObject* settings = scene.CreateObject("Settings", menuPanel);
+  settings->SetActive(false);
+  customization->SetActive(false);
+  menu->Menus = {mainPage, settings, customization};
+  BuildMainPage(scene, mainPage, *menu);
+  BuildSettingsPage(scene, settings, *menu, int(scene.engine().platform().qualityNames().size()));
+
+  Ref<MainMenu> self(menu);
+  Button* back = AddButton(scene, "Back", menuPanel, Anchor::BottomLeft, {110, -45}, {180, 54}, "Back", self,
+                           [](MainMenu& m) { m.BackToMainMenu(); });
+  back->gameObject()->SetActive(false);
+  menu->BackButton = back->gameObject();
+  return menu;
+}

@@ -1,0 +1,76 @@
+#include "content/ParkHud.h"
+
+#include "content/AddWidget.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/ui/Widget.h"
+#include "menus/Ads.h"
+#include "menus/Arcade.h"
+#include "menus/ArcadePanel.h"
+#include "menus/TrickFeedback.h"
+#include "profile/Settings.h"
+#include "skater/SkController.h"
+
+using namespace engine;
+
+namespace {
+
+// Above the on-screen controls, below an advertisement.
+constexpr int kPanelOrder = 500;
+
+ArcadePanel* BuildResultsPanel(Scene& scene, Arcade* arcade) {
+  GameObject* panelObject = scene.CreateObject("ArcadePanel");
+  ArcadePanel* panel = panelObject->AddComponent<ArcadePanel>();
+  panel->ac = arcade;
+  Image* backdrop = AddWidget<Image>(scene, "PanelBackdrop", panelObject, Anchor::Center, {0, 0}, {600, 360});
+  backdrop->color = Color{0.05f, 0.06f, 0.08f, 0.9f};
+  backdrop->order = kPanelOrder;
+  Text* text = AddWidget<Text>(scene, "PanelText", panelObject, Anchor::Center, {0, -55}, {560, 200});
+  text->fontSize = 28;
+  text->order = kPanelOrder + 1;
+  panel->Text = text;
+
+  Ref<ArcadePanel> self(panel);
+  Button* watch = AddWidget<Button>(scene, "WatchAd", panelObject, Anchor::Center, {-140, 115}, {260, 60});
+  watch->label = "Watch an ad: gains x2";
+  watch->order = kPanelOrder + 1;
+  watch->onClick.AddListener([self] {
+    if (ArcadePanel* p = self.Get()) p->WatchAd();
+  });
+  panel->AdButton = watch;
+  Button* back = AddWidget<Button>(scene, "PanelBackToMenu", panelObject, Anchor::Center, {140, 115}, {260, 60});
+  back->label = "Back to menu";
+  back->order = kPanelOrder + 1;
+  back->onClick.AddListener([self] {
+    if (ArcadePanel* p = self.Get()) p->BackToMainMenu();
+  });
+  panelObject->SetActive(false);
+  return panel;
+}
+
+}  // namespace
+
+Arcade* BuildArcadeRun(Scene& scene) {
+  GameObject* arcadeObject = scene.CreateObject("Arcade");
+  Arcade* arcade = arcadeObject->AddComponent<Arcade>();
+  arcade->ad = arcadeObject->AddComponent<Ads>();
+  Text* countdown = AddWidget<Text>(scene, "ArcadeTimer", arcadeObject, Anchor::Top, {0, 40}, {520, 50});
+  countdown->fontSize = 30;
+  arcade->text = countdown;
+  arcade->active = Settings::Arcade;  // the level set-up applies the setting again at start
+  arcade->ArcadePanel = BuildResultsPanel(scene, arcade);
+  return arcade;
+}
+
+void BuildTrickFeedback(Scene& scene, SkController* skater, Arcade* arcade) {
+  GameObject* hud = scene.CreateObject("TrickFeedback");
+  TrickFeedback* feedback = hud->AddComponent<TrickFeedback>();
+  feedback->skater = skater;
+  feedback->arcade = arcade;
+  Text* trick = AddWidget<Text>(scene, "TrickText", hud, Anchor::Top, {0, 120}, {640, 90});
+  trick->fontSize = 38;
+  trick->color = Color{1, 0.86f, 0.3f, 1};
+  feedback->trickText = trick;
+  feedback->pointsText = AddWidget<Text>(scene, "PointsText", hud, Anchor::Top, {0, 40}, {400, 50});
+  feedback->pointsText->fontSize = 30;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// What a park shows over the skating: the arcade's countdown line, its results panel and
+// advertising wrapper, and the trick feedback.
+namespace engine {
+class Scene;
+}
+class Arcade;
+class SkController;
+
+// The arcade with its countdown line, the hidden results panel and the advertising wrapper.
+Arcade* BuildArcadeRun(engine::Scene& scene);
+// The trick line and the run's points for the skater.
+void BuildTrickFeedback(engine::Scene& scene, SkController* skater, Arcade* arcade);

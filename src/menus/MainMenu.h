@@ -1,0 +1,88 @@
+#pragma once
+// The main menu: the park carousel and the two ways into a park (free skating, arcade run),
+// the menu's pages, the video clips, the chat-group link, the customization folder and the
+// settings page, whose sliders and toggles write straight into the settings store.
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/VideoPlayer.h"
+#include "engine/ui/Widget.h"
+
+class Haircut;
+
+class MainMenu : public engine::Behaviour {
+ public:
+  int CurrentMap = 1;  // the chosen park, which is also its scene index
+  engine::Ref<engine::Text> ModFolder;
+  engine::Ref<engine::RawImage> SkateparkImg;
+  engine::Ref<engine::Text> SkateparkText;
+  std::vector<engine::TexturePtr> SkateparkScreenshots;  // park k is entry k - 1
+  std::vector<std::string> SkateparkNames;
+  std::vector<engine::Ref<engine::GameObject>> Menus;  // the pages; page 0 is the main page
+  std::vector<engine::VideoClipPtr> clips;
+  int currentClip = 0;
+  engine::Ref<engine::VideoPlayer> player;
+  engine::Ref<engine::Slider> ReplayFreqSlider;
+  engine::Ref<engine::Text> ReplayFreqText;
+  engine::Ref<engine::Toggle> PostProcessing, Replay, Shadows;
+  engine::Ref<engine::Slider> QualitySlider;
+  engine::Ref<engine::Text> QualityText;
+  engine::Ref<engine::Toggle> Terrain;
+  engine::Ref<engine::Slider> DeckWidthSlider;
+  engine::Ref<engine::Text> DeckWidthText;
+  engine::Ref<engine::Slider> DeckLengthSlider;
+  engine::Ref<engine::Text> DeckLengthText;
+  engine::Ref<engine::Slider> WheelSizeSlider;
+  engine::Ref<engine::Text> WheelSizeText;
+  engine::Ref<engine::Slider> HairSlider;
+  engine::Ref<::Haircut> Haircut;
+  engine::Ref<engine::Slider> PopForceSlider;
+  engine::Ref<engine::Text> PopForceText;
+  engine::Ref<engine::Slider> MaxSpeedSlider;
+  engine::Ref<engine::Text> MaxSpeedText;
+
+  // Shown on every page but the main one; it leads back there.
+  engine::Ref<engine::GameObject> BackButton;
+
+  // nearest(f x 100) / 100 in single precision, ties to even: the sliders' two-decimal rounding.
+  static float Round100(float f);
+
+  void Start() override;
+
+  void NextMap();
+  void PreviousMap();
+  void LoadMap(bool arcade);
+  void OpenDiscord();
+  // Opens the customization folder in the file manager, making it first when missing.
+  void OpenModFolder();
+  void NextClip();
+  void SwitchMenu(int m);
+  void CloseAllMenus();
+  void BackToMainMenu();
+  void OnSettingsMenuOpen();
+
+  void FreqSliderChange();
+  void QualitySliderChange();
+  void HairSliderChange();
+  void DeckWidthChange();
+  void DeckLengthChange();
+  void WheelSizeChange();
+  void PopForceChange();
+  void MaxSpeedChange();
+  void SetPostProcessing(bool state);
+  void SetTerrain(bool state);
+  void SetShadows(bool state);
+  void SetFisheye(bool state);
+  void SetReplays(bool state);
+
+  // The invitation link to the players' chat group (a setting of the build).
+  static const std::string& InviteLink();
+
+ private:
+  void ShowMap();
+  void ShowBack(bool shown);
+};
