@@ -87,7 +87,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
 
   const SliderRow rows[] = {
       {"ReplayFreqSlider", "ReplayFreqText", &MainMenu::ReplayFreqSlider, &MainMenu::ReplayFreqText,
-       &MainMenu::FreqSliderChange, 5, 60, true},
+       &MainMenu::FreqSliderChange, 5, 60, false},
       {"QualitySlider", "QualityText", &MainMenu::QualitySlider, &MainMenu::QualityText,
        &MainMenu::QualitySliderChange, 0, float(qualityLevels - 1), true},
       {"DeckWidthSlider", "DeckWidthText", &MainMenu::DeckWidthSlider, &MainMenu::DeckWidthText,
