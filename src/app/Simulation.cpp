@@ -15,10 +15,10 @@
 #include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/ads/LocalAdService.h"
+#include "engine/render/Window.h"
 #include "menus/Arcade.h"
 #include "menus/ArcadePanel.h"
 #include "profile/GameProfile.h"
-#include "engine/render/Window.h"
 #include "profile/Settings.h"
 #include "replay/Replay.h"
 #include "replay/ReplayFile.h"
@@ -43,6 +43,8 @@ json SnapshotJson(long frame, double time, const std::optional<SkaterSnapshot>& 
   line["trick"] = trick ? json(*trick) : json(nullptr);
   return line;
 }
+
+namespace {
 
 json OrNull(bool present, json value) { return present ? value : json(nullptr); }
 
