@@ -38,6 +38,7 @@ TEST(Simulation, BadInputGetsOneLineAndExitTwo) {
       {"--scene 1 --frames ten", "frames"},
       {"--scene 1 --frames 10 --dt 0", "--dt"},
       {"--scene 1 --frames 10 --dt abc", "dt"},
+      {"--scene 1 --frames 10 --ads sometimes", "--ads"},
       {"--scene 1 --frames 10 --input " + missing, "nope.jsonl"},
   };
   for (const auto& [args, mention] : cases) {
