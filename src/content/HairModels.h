@@ -1,5 +1,5 @@
 #pragma once
-// The menu character's hair models, in head space: the head is a sphere of `kHeadRadius`
+// The rider's hair models, in head space: the head is a sphere of `kHeadRadius`
 // centred on the origin, the face looking along +z. The haircut index picks one of them.
 #include <string>
 

@@ -14,8 +14,13 @@ using engine::MaterialPtr;
 
 namespace {
 
-constexpr ItemType kSlots[] = {ItemType::Deck, ItemType::DeckWear, ItemType::Grip,  ItemType::Top,
-                               ItemType::Bottom, ItemType::Shoes,  ItemType::Skin, ItemType::Wheels};
+struct SlotKey {
+  ItemType type;
+  const char* key;  // the slot's name in lower case, as the sim summary writes it
+};
+constexpr SlotKey kSlots[] = {{ItemType::Deck, "deck"},     {ItemType::DeckWear, "deckwear"}, {ItemType::Grip, "grip"},
+                              {ItemType::Top, "top"},       {ItemType::Bottom, "bottom"},     {ItemType::Shoes, "shoes"},
+                              {ItemType::Skin, "skin"},     {ItemType::Wheels, "wheels"}};
 
 // A new material for the slot, wearing its built-in texture.
 MaterialPtr SlotMaterial(ItemType type) {
@@ -24,12 +29,6 @@ MaterialPtr SlotMaterial(ItemType type) {
   if (type == ItemType::DeckWear) m->color.a = 0.99f;
   m->SetMainTexture(CustomizationTextures::ForSlot(type));
   return m;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
 }
 
 }  // namespace
@@ -81,30 +80,16 @@ void SkaterOutfit::Dress(GameProfile& profile) const {
   profile.DefaultWheels = CustomizationTextures::DefaultWheels();
 }
 
-MaterialPtr SkaterOutfit::ForSlot(ItemType type) const {
-  switch (type) {
-    case ItemType::Deck: return deck;
-    case ItemType::DeckWear: return deckWear;
-    case ItemType::Grip: return grip;
-    case ItemType::Top: return top;
-    case ItemType::Bottom: return bottom;
-    case ItemType::Shoes: return shoes;
-    case ItemType::Skin: return skin;
-    case ItemType::Wheels: return wheels;
-    default: return nullptr;
-  }
-}
-
 std::map<std::string, std::string> SkaterOutfit::ItemsWornBy(const engine::GameObject& rider) {
   const GameProfile* profile = GameProfile::GetInstance();
   std::map<std::string, std::string> worn;
   for (const engine::MeshRenderer* r : rider.GetComponentsInChildren<engine::MeshRenderer>(true)) {
     if (!r->material) continue;
-    for (ItemType type : kSlots) {
-      if (r->material->name != ItemTypeName(type)) continue;
+    for (const SlotKey& slot : kSlots) {
+      if (r->material->name != ItemTypeName(slot.type)) continue;
       // With no profile this run, nothing but the built-in textures was ever put on.
-      worn[Lower(ItemTypeName(type))] =
-          profile ? profile->ItemNameOf(type, r->material->mainTexture) : GameProfile::BuiltInName(type);
+      worn[slot.key] = profile ? profile->ItemNameOf(slot.type, r->material->mainTexture)
+                               : GameProfile::BuiltInName(slot.type);
     }
   }
   return worn;

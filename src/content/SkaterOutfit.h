@@ -31,7 +31,6 @@ class SkaterOutfit {
 
   // Gives a profile these materials and freshly painted built-in textures.
   void Dress(GameProfile& profile) const;
-  engine::MaterialPtr ForSlot(ItemType type) const;
 
   // The item each slot of `rider` shows, keyed by the lower-case slot name ("deck", "deckwear",
   // "grip", "top", "bottom", "shoes", "skin", "wheels"); the registered profile's catalogue names
