@@ -6,7 +6,8 @@
 // The profile that started last is the process-wide instance. When its scene ends, a detached
 // copy (its values, the data folder, no scene objects) stays registered, so the arcade can pay
 // into it from a level; refreshing its widgets then does nothing, and the next main menu's
-// profile replaces it and reads the file the copy wrote.
+// profile replaces it and reads the file the copy wrote. A level started without the main menu
+// registers a profile of the same kind, read from the file (LoadSaved).
 #include <array>
 #include <memory>
 #include <optional>
