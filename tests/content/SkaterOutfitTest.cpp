@@ -189,6 +189,26 @@ TEST_F(SkaterOutfitTest, TheSimSummaryNamesWhatTheSkaterWears) {
   EXPECT_TRUE(menu.summary()["haircut"].is_null());
 }
 
+// The whole way a player goes: pick a deck and a haircut in the menu's pages, then skate.
+TEST_F(SkaterOutfitTest, WhatThePlayerPicksInTheMenuIsWornInThePark) {
+  AddImage("deck_Flames.png", 200);
+  WriteSealed("/player.data", "#PlayerData#\nUsername:Zoe");
+  const std::string picks =
+      "{\"frames\": 2, \"click\": \"CustomizePage\"}\n"
+      "{\"frames\": 2, \"set\": {\"Deck list\": 1}}\n"
+      "{\"frames\": 2, \"click\": \"Back\"}\n"
+      "{\"frames\": 2, \"click\": \"SettingsPage\"}\n"
+      "{\"frames\": 2, \"set\": {\"HairSlider\": 2}}\n"
+      "{\"frames\": 2, \"click\": \"Back\"}\n"
+      "{\"frames\": 20, \"click\": \"FreeSkate\"}\n";
+  SimResult run = RunSim("--scene 0 --frames 40 --data-dir " + dir, picks);
+  ASSERT_EQ(run.status, 0) << run.err;
+  nlohmann::json expected(kBuiltIn);
+  expected["deck"] = "Flames";
+  EXPECT_EQ(run.summary()["outfit"], expected);
+  EXPECT_EQ(run.summary()["haircut"], 2);
+}
+
 // The menu's character is the parks' rider: the same joints, every shape hanging on one of them.
 TEST_F(SkaterOutfitTest, TheMenuShowsTheParksRider) {
   auto joints = [](const engine::GameObject& rider) {
