@@ -4,6 +4,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define PLANKRUNNER_RIJNDAEL_X86 1
 #endif
@@ -373,13 +374,39 @@ bool LittleEndian() {
   return first == 1;
 }
 
+// Asked through cpuid rather than __builtin_cpu_supports: clang 14 does not know "vaes" there.
+struct CpuFeatures {
+  bool aes = false, sse41 = false, avx2 = false, vaes = false;
+  CpuFeatures() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return;
+    aes = c & bit_AES;
+    sse41 = c & bit_SSE4_1;
+    // 256-bit registers also need the system to save them: OSXSAVE set and XCR0 covering SSE and AVX state.
+    bool osSavesYmm = false;
+    if ((c & bit_OSXSAVE) && (c & bit_AVX)) {
+      unsigned lo = 0, hi = 0;
+      __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+      osSavesYmm = (lo & 6) == 6;
+    }
+    if (!osSavesYmm || !__get_cpuid_count(7, 0, &a, &b, &c, &d)) return;
+    avx2 = b & bit_AVX2;
+    vaes = c & (1u << 9);
+  }
+};
+
+const CpuFeatures& Cpu() {
+  static const CpuFeatures features;
+  return features;
+}
+
 #endif  // PLANKRUNNER_RIJNDAEL_X86
 
 }  // namespace
 
 bool Rijndael::HasWideAesInstructions() {
 #ifdef PLANKRUNNER_RIJNDAEL_X86
-  static const bool has = HasAesInstructions() && __builtin_cpu_supports("vaes") && __builtin_cpu_supports("avx2");
+  static const bool has = HasAesInstructions() && Cpu().vaes && Cpu().avx2;
   return has;
 #else
   return false;
@@ -388,7 +415,7 @@ bool Rijndael::HasWideAesInstructions() {
 
 bool Rijndael::HasAesInstructions() {
 #ifdef PLANKRUNNER_RIJNDAEL_X86
-  static const bool has = __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse4.1") && LittleEndian();
+  static const bool has = Cpu().aes && Cpu().sse41 && LittleEndian();
   return has;
 #else
   return false;
