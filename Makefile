@@ -1,8 +1,10 @@
 # make play: install what is missing, build and start the game.
 # make test: install what is missing, build with sanitizers and run every test.
+# make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS seconds.
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
-.PHONY: play test build build-test bench clean deps
+.PHONY: play test build build-test bench fuzz build-fuzz clean deps
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,5 +27,13 @@ bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPLANKRUNNER_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 
+build-fuzz: deps
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANKRUNNER_SANITIZE=ON \
+	  -DPLANKRUNNER_FUZZ=ON -DPLANKRUNNER_TESTS=OFF -DPLANKRUNNER_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS)
+
+fuzz: build-fuzz
+	scripts/fuzz.sh $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-test build-bench
+	rm -rf build build-test build-bench build-fuzz

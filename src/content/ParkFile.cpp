@@ -344,7 +344,7 @@ bool ParkFile::Parse(const std::string& text, const std::string& filePath, ParkF
   json root;
   try {
     root = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // also a number beyond the double range (out_of_range)
     std::string what = e.what();
     // nlohmann's text starts with "[json.exception.parse_error.101] "; the rest says where.
     auto pos = what.find("] ");

@@ -255,6 +255,7 @@ void GameProfile::AddCustomizationFolder() {
 
 void GameProfile::ScanCustomizationFolder() {
   if (!engine::files::DirectoryExists(custom_path)) return;
+  size_t textureBytes = 0;
   for (const std::string& file : engine::files::ListFiles(custom_path)) {
     const std::string base = engine::files::FileNameWithoutExtension(file);
     const size_t first = base.find('_');
@@ -266,6 +267,13 @@ void GameProfile::ScanCustomizationFolder() {
     }
     // An image that does not decode still becomes an item, with the blank texture.
     engine::TexturePtr texture = LoadPNG(file);
+    if (texture && textureBytes + texture->byteSize() > CustomizationTextureBudget) {
+      engine::Log::Warning("Customization image '" + file + "' is not loaded: the customization images already take " +
+                           std::to_string(textureBytes >> 20) + " MB; it shows a blank texture");
+      texture = std::make_shared<engine::Texture>(2, 2);
+      texture->name = engine::files::FileNameWithoutExtension(file);
+    }
+    if (texture) textureBytes += texture->byteSize();
     const std::string prefix = Lower(base.substr(0, first));
     const size_t second = base.find('_', first + 1);
     const std::string name = base.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
@@ -290,8 +298,12 @@ engine::TexturePtr GameProfile::LoadPNG(const std::string& filePath) {
   if (!bytes)
     engine::Log::Warning("Cannot read customization image '" + filePath + "'; it shows a blank texture");
   else if (!texture->LoadImage(*bytes, &error))
-    engine::Log::Warning("Customization image '" + filePath + "' cannot be decoded (" + error +
-                         "); it shows a blank texture");
+    engine::Log::Warning("Customization image '" + filePath + "' " +
+                         (error.starts_with("too large") ? "is " + error : "cannot be decoded (" + error + ")") +
+                         "; it shows a blank texture");
+  else if (texture->ScaleDownToFit(kMaxCustomizationSide))
+    engine::Log::Info("Customization image '" + filePath + "' scaled down to " + std::to_string(texture->width()) +
+                      " x " + std::to_string(texture->height()));
   texture->name = engine::files::FileNameWithoutExtension(filePath);
   return texture;
 }

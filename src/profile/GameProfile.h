@@ -73,6 +73,8 @@ class GameProfile : public engine::Behaviour {
   // False when the file exists but cannot be read.
   bool ReadSettings();
   bool WriteSettings();
+  // The file's keys in write order, bound to this profile's fields.
+  DataFile::Table FileTable();
   // The name prompt's confirm control: an empty name becomes "Player".
   void SaveProfile();
   // Adds experience, gains at most one level, writes the file and refreshes the widgets.
@@ -83,8 +85,13 @@ class GameProfile : public engine::Behaviour {
   void AddDefaultCustomization();
   void AddCustomizationFolder();
   // The image at filePath as a texture; null when the file is missing. A file that is not a
-  // readable PNG or JPEG gives the blank 2 x 2 texture, with a log line.
+  // readable PNG or JPEG, or is too large to decode, gives the blank 2 x 2 texture, with a log
+  // line. Larger images are scaled down to kMaxCustomizationSide on their long side.
   static engine::TexturePtr LoadPNG(const std::string& filePath);
+  static constexpr int kMaxCustomizationSide = 2048;
+  // The folder's textures together stay within this many bytes; an image beyond it shows the
+  // blank texture (sixteen images of the largest size fit).
+  size_t CustomizationTextureBudget = size_t(256) << 20;
   void RefreshCustomization();
   // First item whose name equals `name`, both lower-cased.
   std::optional<Item> GetItemByName(const std::string& name) const;
@@ -141,8 +148,6 @@ class GameProfile : public engine::Behaviour {
   void ApplyItem(const Item& i);
   void ApplySavedItems(bool write);
   std::unique_ptr<GameProfile> DetachedCopy() const;
-  // The file's keys in write order.
-  DataFile::Table FileTable();
 
   std::string dataFolder_;  // taken at creation, so a detached profile still writes its file
 

@@ -14,8 +14,10 @@ const char* const kHeader = "#Settings#";
 // main menu would throw those changes away, so the file is read once per run.
 bool readThisRun = false;
 
-// Entries in write order. DeckWidth is written before DeckLength; `Arcade` is never stored.
-DataFile::Table Table() {
+}  // namespace
+
+// DeckWidth is written before DeckLength; `Arcade` is never stored.
+DataFile::Table Settings::FileTable() {
   return {
       DataFile::Bool("PostProcessing", &Settings::PostProcessing),
       DataFile::Bool("FisheyeCam", &Settings::FisheyeCam),
@@ -33,19 +35,17 @@ DataFile::Table Table() {
   };
 }
 
-}  // namespace
-
 bool Settings::ReadSettings(const std::string& dataFolder) {
   const std::string path = dataFolder + kFileName;
   if (!engine::files::FileExists(path) && !WriteSettings(dataFolder)) return false;
-  if (DataFile::Read(path, Table())) return true;
+  if (DataFile::Read(path, FileTable())) return true;
   // The next write at quit replaces the file; keep the unreadable one for the player or support.
   DataFile::PreserveUnreadable(path);
   return false;
 }
 
 bool Settings::WriteSettings(const std::string& dataFolder) {
-  return bool(DataFile::Write(dataFolder + kFileName, kHeader, Table()));
+  return bool(DataFile::Write(dataFolder + kFileName, kHeader, FileTable()));
 }
 
 void Settings::ResetToDefaults() {

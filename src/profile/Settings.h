@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "profile/DataFile.h"
 
 namespace engine {
 class Platform;
@@ -33,6 +34,8 @@ class Settings : public engine::Behaviour {
   // Reads the file once per run: at the first main menu's start, or at a level started without
   // the menu, which leaves a missing file missing (`createWhenMissing` false).
   static void ReadOnce(engine::Platform& platform, bool createWhenMissing);
+  // The file's keys in write order, bound to the fields above.
+  static DataFile::Table FileTable();
   // Back to the process-start values, and the next main menu reads the file again (tests).
   static void ResetToDefaults();
 

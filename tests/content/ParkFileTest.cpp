@@ -57,6 +57,7 @@ TEST_F(ParkFolder, RefusesFilesItCannotUseAndNamesFileAndProblem) {
   const BadPark cases[] = {
       {"not JSON", "{\"elements\": [", {"not valid JSON"}},
       {"empty file", "", {"not valid JSON"}},
+      {"number beyond any range", "{\"name\": 1E99999}", {"not valid JSON", "overflow"}},
       {"top level not an object", "[1, 2]", {"must be an object"}},
       {"no elements", "{\"name\": \"x\"}", {"\"elements\" is missing"}},
       {"no spawn point", R"({"elements": [{"kind": "ground", "size": [20, 20]}]})", {"no spawn point"}},

@@ -191,3 +191,37 @@ TEST_F(CatalogueTest, RefreshRebuildsFromTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CatalogueTest, LargeImagesAreScaledRefusedOrLeftBlankOnceTheBudgetIsUsed) {
+  AddImage("deck_Wide.png", 200, 2100, 100);
+  AddImage("grip_A.png", 10);
+  AddImage("grip_B.png", 20);
+  // A PNG header claiming 9000 x 8000 pixels: refused before anything is decoded.
+  AddImage("top_Huge.png", 30, 1, 1);
+  std::string huge = RawFile("/Customization/top_Huge.png");
+  huge.replace(16, 8, std::string("\x00\x00\x23\x28\x00\x00\x1F\x40", 8));
+  AddFile("top_Huge.png", huge);
+
+  engine::LogCapture log;
+  GameProfile& p = StartMenu();
+  const engine::TexturePtr wide = p.GetItemByName("Wide")->Texture;
+  EXPECT_EQ(wide->width(), GameProfile::kMaxCustomizationSide);
+  EXPECT_EQ(wide->height(), 98);
+  EXPECT_NEAR(Red(wide), 200, 2);
+  EXPECT_TRUE(log.Contains("deck_Wide.png' scaled down to 2048 x 98"));
+  EXPECT_EQ(p.GetItemByName("Huge")->Texture->width(), 2);
+  EXPECT_TRUE(log.Contains("top_Huge.png' is too large (9000 x 8000 pixels")) << "the player learns why";
+
+  // With room for the wide image and one small one, the next image shows the blank texture.
+  p.CustomizationTextureBudget = wide->byteSize() + 4 * 2 * 4;
+  p.RefreshCustomization();
+  EXPECT_EQ(Red(p.GetItemByName("A")->Texture), 10);
+  EXPECT_EQ(p.GetItemByName("B")->Texture->width(), 2);
+  EXPECT_EQ(Red(p.GetItemByName("B")->Texture), 255);
+  EXPECT_TRUE(log.Contains("grip_B.png' is not loaded: the customization images already take"));
+  EXPECT_EQ(p.GripList->options(), (Names{"Default Grip", "A", "B"}));  // still listed
+}
+
+}  // namespace

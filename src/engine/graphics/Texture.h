@@ -19,9 +19,15 @@ class Texture {
   void SetPixel(int x, int y, Color c);
   Color GetPixel(int x, int y) const;
   void SetPixels(int width, int height, std::vector<uint8_t> rgba);
+  // Images with more pixels than this are refused before decoding (8192 x 8192).
+  static constexpr int64_t kMaxDecodedPixels = 8192LL * 8192LL;
   // Decodes PNG or JPEG bytes into this texture, which takes the image's size. Returns false
-  // (texture unchanged) for data that is not a readable image.
+  // (texture unchanged) for data that is not a readable image or is too large.
   bool LoadImage(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+  // Scales the image down so that its long side is at most maxSide, keeping its proportions.
+  // True when it was scaled.
+  bool ScaleDownToFit(int maxSide);
+  size_t byteSize() const { return pixels_.size(); }
   // Writes the texture as PNG (screenshots, tests).
   bool SavePNG(const std::string& path) const;
   uint64_t version() const { return version_; }
