@@ -86,9 +86,10 @@ std::shared_ptr<AnimationClip> BoardTricks::MakeClip(const std::string& trickNam
     // The pop tilt snaps in the first fifth and levels out by the middle.
     float tilt = u < 0.2f ? u / 0.2f : std::max(0.0f, 1 - (u - 0.2f) / 0.3f);
     float lift = 0.12f * std::sin(kPi * u);  // the board rises towards the feet
-    Quat q = k == keys ? Quat::Identity()
-                       : Quat::AngleAxis(m.yaw * s, Vec3::Up()) * Quat::AngleAxis(m.pitch * tilt, Vec3::Right()) *
-                             Quat::AngleAxis(m.roll * s, Vec3::Forward());
+    // The last key is the whole turn: level again, and for a 180 shove-it the nose where the
+    // tail was, which on a board with two alike ends is the rest pose the stick pose takes over.
+    Quat q = Quat::AngleAxis(m.yaw * s, Vec3::Up()) * Quat::AngleAxis(m.pitch * tilt, Vec3::Right()) *
+             Quat::AngleAxis(m.roll * s, Vec3::Forward());
     track.rotations.push_back({t, q});
     track.positions.push_back({t, k == keys ? Vec3::Zero() : Vec3{0, lift, 0}});
   }

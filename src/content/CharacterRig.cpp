@@ -124,14 +124,15 @@ Pose SwitchRide() {
   return p;
 }
 
+// In the air the knees stay bent with the soles on the deck: the board has come up to the feet.
 Pose Air() {
   Pose p = Ride();
-  p.hipsHeight = 0.98f;
-  p.spine = Quat::Euler(15, 0, 0);
-  p.leftThigh = {-0.1f, -0.45f, 0.88f};
-  p.leftShin = {-0.08f, -0.85f, -0.52f};
-  p.rightThigh = {0.1f, -0.45f, 0.88f};
-  p.rightShin = {0.08f, -0.85f, -0.52f};
+  p.hipsHeight = 0.825f;
+  p.spine = Quat::Euler(18, 0, 0);
+  p.leftThigh = {-0.1f, -0.6f, 0.8f};
+  p.leftShin = {-0.08f, -0.8f, -0.6f};
+  p.rightThigh = {0.1f, -0.6f, 0.8f};
+  p.rightShin = {0.08f, -0.8f, -0.6f};
   p.leftArm = {-0.85f, -0.45f, 0.1f};  // arms out for balance
   p.leftForeArm = {-0.9f, -0.2f, 0.3f};
   p.rightArm = {0.85f, -0.45f, 0.1f};
@@ -153,12 +154,27 @@ Pose Snap() {
   return p;
 }
 
+// Both knees pulled up high, so the rising, turning board passes under the feet.
+Pose Tuck() {
+  Pose p = Air();
+  p.hipsHeight = 1.0f;
+  p.spine = Quat::Euler(22, 0, 0);
+  p.leftThigh = {-0.1f, -0.35f, 0.93f};
+  p.leftShin = {-0.08f, -0.9f, -0.42f};
+  p.rightThigh = {0.1f, -0.35f, 0.93f};
+  p.rightShin = {0.08f, -0.9f, -0.42f};
+  return p;
+}
+
 // The flick: the front foot kicks off the board's heel-side edge (kickflip) or toe-side edge
-// (heelflip), in the character's frame towards -z or +z.
+// (heelflip), in the character's frame towards -z or +z, while the back knee comes up off the
+// popped tail.
 Pose Flick(float side) {
   Pose p = Snap();
-  p.leftThigh = {-0.35f, -0.75f, 0.45f * side + 0.2f};
-  p.leftShin = {-0.3f, -0.8f, 0.55f * side};
+  p.leftThigh = {-0.35f, -0.6f, 0.5f};  // the knee stays up and forward, clear of the turning board
+  p.leftShin = {-0.3f, -0.55f, 0.7f * side};
+  p.rightThigh = {0.1f, -0.3f, 0.95f};
+  p.rightShin = {0.1f, -0.9f, -0.45f};
   return p;
 }
 
@@ -222,10 +238,11 @@ std::shared_ptr<AnimatorController> MakeController() {
   c->AddState("Ride", MakeClip("Ride", true, {{0, Ride()}, {1.0f, Bob(Ride(), -0.015f)}, {2.0f, Ride()}}));
   c->AddState("Crouch", MakeClip("Crouch", true, {{0, Crouch()}, {1.0f, Bob(Crouch(), -0.01f)}, {2.0f, Crouch()}}));
   c->AddState("Switch", MakeClip("Switch", true, {{0, SwitchRide()}, {1.0f, Bob(SwitchRide(), -0.015f)}, {2.0f, SwitchRide()}}));
-  c->AddState("Air", MakeClip("Air", true, {{0, Air()}, {1.0f, Bob(Air(), 0.02f)}, {2.0f, Air()}}));
-  c->AddState("PopOllie", MakeClip("PopOllie", false, {{0, Crouch()}, {0.1f, Snap()}, {0.35f, Air()}}));
-  c->AddState("PopFlip", MakeClip("PopFlip", false, {{0, Crouch()}, {0.1f, Snap()}, {0.2f, Flick(-1)}, {0.4f, Air()}}));
-  c->AddState("PopHeel", MakeClip("PopHeel", false, {{0, Crouch()}, {0.1f, Snap()}, {0.2f, Flick(1)}, {0.4f, Air()}}));
+  c->AddState("Air", MakeClip("Air", true, {{0, Air()}, {1.0f, Bob(Air(), 0.008f)}, {2.0f, Air()}}));
+  // The pops come down into the air pose as the board's trick (0.45 s) brings it back under the feet.
+  c->AddState("PopOllie", MakeClip("PopOllie", false, {{0, Crouch()}, {0.1f, Snap()}, {0.22f, Tuck()}, {0.46f, Air()}}));
+  c->AddState("PopFlip", MakeClip("PopFlip", false, {{0, Crouch()}, {0.1f, Snap()}, {0.2f, Flick(-1)}, {0.3f, Tuck()}, {0.46f, Air()}}));
+  c->AddState("PopHeel", MakeClip("PopHeel", false, {{0, Crouch()}, {0.1f, Snap()}, {0.2f, Flick(1)}, {0.3f, Tuck()}, {0.46f, Air()}}));
   c->AddState("Grind", MakeClip("Grind", true, {{0, Grind()}, {0.6f, Bob(Grind(), 0.02f)}, {1.2f, Grind()}}));
   c->defaultState = "Ride";
 

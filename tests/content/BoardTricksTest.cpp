@@ -87,6 +87,24 @@ TEST(BoardTricks, ClipsTurnTheBoardAsTheirNamesSay) {
   EXPECT_EQ(tre.yaw, shove360.yaw);
 }
 
+TEST(BoardTricks, EveryClipTurnsSmoothlyAndEndsLevelAlongTheBoardLine) {
+  for (const std::string& name : BoardTricks::TrickNames()) {
+    SCOPED_TRACE(name);
+    auto clip = BoardTricks::MakeClip(name, 0.45f);
+    const AnimationTrack& track = clip->tracks[0];
+    Quat previous = *clip->SampleRotation(track, 0);
+    // 1/240 s steps: a flip of 360 degrees over 0.45 s at twice its mean speed turns 13 degrees.
+    for (float t = 1 / 240.0f; t <= clip->length() + 1e-4f; t += 1 / 240.0f) {
+      Quat q = *clip->SampleRotation(track, t);
+      ASSERT_LT(Quat::Angle(previous, q), 15.0f) << "jumps at " << t << " s";
+      previous = q;
+    }
+    // The end: deck up, nose or tail ahead, so handing over to the rest pose shows no jump.
+    EXPECT_GT(Vec3::Dot(previous * Vec3::Up(), Vec3::Up()), 0.999f);
+    EXPECT_GT(std::abs(Vec3::Dot(previous * Vec3::Forward(), Vec3::Forward())), 0.999f);
+  }
+}
+
 TEST(BoardTricks, ATriggerPlaysTheTrickAndReturnsToZeroAtRest) {
   Engine engine;
   Animator* anim = nullptr;
