@@ -1,6 +1,10 @@
 #include "content/CharacterRig.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
+
+#include "content/SkaterBuilder.h"
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -32,6 +36,8 @@ const char* kRightFoot = "Hips/RightUpLeg/RightLeg/RightFoot";
 constexpr float kSpineLength = 0.12f, kChestLength = 0.25f, kNeck = 0.24f;
 constexpr float kUpperArm = 0.28f, kForeArm = 0.26f;
 constexpr float kHipWidth = 0.1f, kShoulderWidth = 0.2f;
+// Ankle height of a foot standing on the deck, and of one standing on the ground.
+constexpr float kDeckTopAnkle = SkaterBuilder::kDeckTop + CharacterRig::kAnkleHeight, kGroundAnkle = CharacterRig::kAnkleHeight;
 
 // The rotation that points a bone hanging straight down along `dir`.
 Quat Swing(Vec3 dir) { return Quat::FromToRotation({0, -1, 0}, dir.Normalized()); }
@@ -178,6 +184,37 @@ Pose Flick(float side) {
   return p;
 }
 
+// The thigh and shin directions that put a foot's ankle at `ankle` (the character's frame) with
+// the knee bent forward, the way the figure faces.
+void LegTo(Pose& p, float side, Vec3 ankle) {
+  const Vec3 hip{side * kHipWidth, p.hipsHeight - 0.05f, 0};
+  Vec3 reach = ankle - hip;
+  const float most = CharacterRig::kThighLength + CharacterRig::kShinLength - 0.001f;
+  if (reach.Length() > most) reach = reach.Normalized() * most;
+  const Vec3 along = reach.Normalized();
+  Vec3 forward = Vec3{0, 0, 1} - along * Vec3::Dot(Vec3{0, 0, 1}, along);
+  const float half = reach.Length() * 0.5f;
+  const float bend = std::sqrt(std::max(0.0f, CharacterRig::kThighLength * CharacterRig::kThighLength - half * half));
+  const Vec3 knee = along * half + forward.Normalized() * bend;
+  (side < 0 ? p.leftThigh : p.rightThigh) = knee;
+  (side < 0 ? p.leftShin : p.rightShin) = reach - knee;
+}
+
+// Pushing: the front foot stays on the board, the back foot swings down beside it on the toe
+// side, plants ahead, kicks back along the ground and comes up again.
+Pose Push(Vec3 backAnkle) {
+  Pose p = Ride();
+  p.hipsHeight = 0.93f;
+  p.spine = Quat::Euler(14, 0, 0);
+  p.chest = Quat::Euler(0, -15, 0);  // turned a little towards the nose
+  p.head = Quat::Euler(0, -60, 0);
+  LegTo(p, -1, {-0.19f, kDeckTopAnkle, -0.06f});
+  LegTo(p, 1, backAnkle);
+  p.leftArm = {-0.4f, -0.85f, 0.25f};
+  p.rightArm = {0.3f, -0.85f, -0.25f};
+  return p;
+}
+
 Pose Grind() {
   Pose p = Crouch();
   p.hipsHeight = 0.9f;
@@ -232,7 +269,7 @@ AnimatorTransition When(const char* from, const char* to, std::vector<Transition
 std::shared_ptr<AnimatorController> MakeController() {
   auto c = std::make_shared<AnimatorController>();
   c->name = "Character";
-  c->AddBool("IsGrounded", true).AddBool("Crouch").AddBool("Switch").AddBool("IsGrinding");
+  c->AddBool("IsGrounded", true).AddBool("Crouch").AddBool("Switch").AddBool("IsGrinding").AddBool("Push");
   c->AddTrigger("PopOllie").AddTrigger("PopFlip").AddTrigger("PopHeel");
 
   c->AddState("Ride", MakeClip("Ride", true, {{0, Ride()}, {1.0f, Bob(Ride(), -0.015f)}, {2.0f, Ride()}}));
@@ -243,6 +280,12 @@ std::shared_ptr<AnimatorController> MakeController() {
   c->AddState("PopOllie", MakeClip("PopOllie", false, {{0, Crouch()}, {0.1f, Snap()}, {0.22f, Tuck()}, {0.46f, Air()}}));
   c->AddState("PopFlip", MakeClip("PopFlip", false, {{0, Crouch()}, {0.1f, Snap()}, {0.2f, Flick(-1)}, {0.3f, Tuck()}, {0.46f, Air()}}));
   c->AddState("PopHeel", MakeClip("PopHeel", false, {{0, Crouch()}, {0.1f, Snap()}, {0.2f, Flick(1)}, {0.3f, Tuck()}, {0.46f, Air()}}));
+  c->AddState("Push", MakeClip("Push", true,
+                                {{0, Push({0.2f, 0.24f, 0.2f})},
+                                 {0.18f, Push({-0.12f, kGroundAnkle, 0.27f})},
+                                 {0.5f, Push({0.42f, kGroundAnkle, 0.25f})},
+                                 {0.68f, Push({0.4f, 0.26f, 0.12f})},
+                                 {0.85f, Push({0.2f, 0.24f, 0.2f})}}));
   c->AddState("Grind", MakeClip("Grind", true, {{0, Grind()}, {0.6f, Bob(Grind(), 0.02f)}, {1.2f, Grind()}}));
   c->defaultState = "Ride";
 
@@ -259,7 +302,11 @@ std::shared_ptr<AnimatorController> MakeController() {
   c->AddTransition(When("Air", "Switch", {{"IsGrounded", true}, {"Switch", true}}, 0.08f));
   c->AddTransition(When("Air", "Ride", {{"IsGrounded", true}}, 0.08f));
 
-  for (const char* ground : {"Ride", "Crouch", "Switch"}) c->AddTransition(When(ground, "Air", {{"IsGrounded", false}}, 0.15f));
+  for (const char* ground : {"Ride", "Crouch", "Switch", "Push"}) c->AddTransition(When(ground, "Air", {{"IsGrounded", false}}, 0.15f));
+  for (const char* riding : {"Ride", "Switch"}) c->AddTransition(When(riding, "Push", {{"Push", true}, {"Crouch", false}}, 0.15f));
+  c->AddTransition(When("Push", "Crouch", {{"Crouch", true}}));
+  c->AddTransition(When("Push", "Switch", {{"Push", false}, {"Switch", true}}, 0.2f));
+  c->AddTransition(When("Push", "Ride", {{"Push", false}}, 0.2f));
   c->AddTransition(When("Ride", "Crouch", {{"Crouch", true}}));
   c->AddTransition(When("Ride", "Switch", {{"Switch", true}}, 0.2f));
   c->AddTransition(When("Switch", "Crouch", {{"Crouch", true}}));

@@ -18,6 +18,7 @@
 #include "profile/Settings.h"
 #include "skater/Deck.h"
 #include "skater/IKFootPlacement.h"
+#include "skater/PushAnimation.h"
 #include "skater/SkController.h"
 #include "skater/Skateboard.h"
 #include "skater/Truck.h"
@@ -225,6 +226,10 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
   }
 
   AddCharacter(scene, r, tuning, outfit);
+  // After the foot placement, so its foot-goal pass can let the back foot go for a push.
+  PushAnimation* push = r.character->AddComponent<PushAnimation>();
+  push->Controller = r.controller;
+  push->Animator = r.characterAnimator;
 
   Skateboard* sb = r.skateboard;
   sb->TrickDuration = tuning.TrickDuration;

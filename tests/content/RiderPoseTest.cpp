@@ -77,6 +77,30 @@ class RiderPose : public testing::Test {
   CharacterRig rig_;
 };
 
+TEST_F(RiderPose, PushPlantsTheBackFootBesideTheBoardAndKicksItBack) {
+  rig_.animator->SetBool("Push", true);
+  Step(0.3f);
+  EXPECT_EQ(rig_.animator->CurrentStateName(), "Push");
+  float lowest = 1, planted = 0, kickedBack = 0;
+  for (float t = 0; t < 0.85f; t += kDt) {
+    Step(kDt);
+    Vec3 back = skater_->transform().InverseTransformPoint(rig_.rightFoot->transform().position());
+    lowest = std::min(lowest, back.y - CharacterRig::kAnkleHeight);
+    if (back.y - CharacterRig::kAnkleHeight < 0.02f) {
+      // On the ground, clear of the deck's toe-side edge (the board's +x for this rider).
+      EXPECT_GT(back.x, SkaterBuilder::kDeckWidth * 0.5f + 0.05f);
+      if (planted == 0) planted = back.z;
+      kickedBack = std::max(kickedBack, planted - back.z);
+    }
+    EXPECT_NEAR(SoleAboveDeck(rig_.leftFoot), 0, 0.03f) << "the front foot rides on";
+  }
+  EXPECT_LT(lowest, 0.01f) << "the back foot never reaches the ground";
+  EXPECT_GT(kickedBack, 0.3f) << "the planted foot must travel back towards the tail";
+  rig_.animator->SetBool("Push", false);
+  Step(0.4f);
+  EXPECT_EQ(rig_.animator->CurrentStateName(), "Ride");
+}
+
 struct PopCase {
   const char* character;
   const char* board;
