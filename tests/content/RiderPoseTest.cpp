@@ -8,6 +8,7 @@
 
 #include "content/CharacterRig.h"
 #include "content/SkaterBuilder.h"
+#include "content/SkaterOutfit.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -22,8 +23,8 @@ class RiderPose : public testing::Test {
   void SetUp() override {
     engine_.RegisterScene(1, "Rider", [&](Scene& s) {
       skater_ = s.CreateObject("Skater");
-      board_ = SkaterBuilder::BuildBoard(s, skater_, 0.5f, false);
-      rig_ = CharacterRig::Build(s, skater_, "Character");
+      board_ = SkaterBuilder::BuildBoard(s, skater_, 0.5f, false, SkaterOutfit::BuiltIn());
+      rig_ = CharacterRig::Build(s, skater_, "Character", SkaterOutfit::BuiltIn());
     });
     ASSERT_TRUE(engine_.LoadSceneNow(1));
     Step(0.3f);  // settle in the riding pose
