@@ -82,7 +82,7 @@ struct SliderRow {
 
 void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int qualityLevels) {
   Ref<MainMenu> self(&menu);
-  Image* backdrop = AddWidget<Image>(scene, "SettingsBackdrop", page, Anchor::Center, {0, 10}, {1200, 560});
+  Image* backdrop = AddWidget<Image>(scene, "SettingsBackdrop", page, Anchor::Center, {0, 35}, {1200, 530});
   backdrop->color = Color{0.05f, 0.06f, 0.08f, 0.82f};
 
   const SliderRow rows[] = {
@@ -101,7 +101,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
       {"MaxSpeedSlider", "MaxSpeedText", &MainMenu::MaxSpeedSlider, &MainMenu::MaxSpeedText,
        &MainMenu::MaxSpeedChange, 4, 10, false},
   };
-  float y = -225;
+  float y = -200;
   for (const SliderRow& row : rows) {
     menu.*row.text = Label(scene, row.textName, page, Anchor::Center, {-430, y}, {300, 34}, "");
     Slider* s = AddWidget<Slider>(scene, row.sliderName, page, Anchor::Center, {-120, y}, {280, 24});
@@ -112,7 +112,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
     s->onValueChanged.AddListener([self, change = row.onChange](float) {
       if (MainMenu* m = self.Get()) (m->*change)();
     });
-    y += 62;
+    y += 58;
   }
 
   struct ToggleRow {
@@ -128,7 +128,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
       {"Terrain", "Terrain", &MainMenu::Terrain, &MainMenu::SetTerrain},
       {"Fisheye", "Fisheye camera", nullptr, &MainMenu::SetFisheye},
   };
-  y = -225;
+  y = -200;
   for (const ToggleRow& row : toggles) {
     Toggle* t = AddWidget<Toggle>(scene, row.name, page, Anchor::Center, {300, y}, {300, 40});
     t->label = row.label;
@@ -136,7 +136,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
     t->onValueChanged.AddListener([self, change = row.onChange](bool on) {
       if (MainMenu* m = self.Get()) (m->*change)(on);
     });
-    y += 56;
+    y += 52;
   }
 
   Label(scene, "HairLabel", page, Anchor::Center, {215, y}, {130, 34}, "Haircut");
@@ -148,7 +148,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
   hair->onValueChanged.AddListener([self](float) {
     if (MainMenu* m = self.Get()) m->HairSliderChange();
   });
-  y += 62;
+  y += 60;
 
   menu.ModFolder = Label(scene, "ModFolder", page, Anchor::Center, {300, y}, {520, 50}, "Mod folder: ");
   menu.ModFolder->fontSize = 16;

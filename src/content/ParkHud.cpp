@@ -62,7 +62,8 @@ Arcade* BuildArcadeRun(Scene& scene) {
   return arcade;
 }
 
-void BuildTrickFeedback(Scene& scene, SkController* skater, Arcade* arcade) {
+void BuildTrickFeedback(Scene& scene, SkController* skater, Arcade* arcade, GameObject* controls) {
+  if (ArcadePanel* panel = arcade->ArcadePanel.Get()) panel->Controls = controls;
   GameObject* hud = scene.CreateObject("TrickFeedback");
   TrickFeedback* feedback = hud->AddComponent<TrickFeedback>();
   feedback->skater = skater;

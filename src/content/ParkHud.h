@@ -3,11 +3,12 @@
 // advertising wrapper, and the trick feedback.
 namespace engine {
 class Scene;
-}
+class GameObject;
+}  // namespace engine
 class Arcade;
 class SkController;
 
 // The arcade with its countdown line, the hidden results panel and the advertising wrapper.
 Arcade* BuildArcadeRun(engine::Scene& scene);
-// The trick line and the run's points for the skater.
-void BuildTrickFeedback(engine::Scene& scene, SkController* skater, Arcade* arcade);
+// The trick line and the run's points for the skater; the results panel puts `controls` away.
+void BuildTrickFeedback(engine::Scene& scene, SkController* skater, Arcade* arcade, engine::GameObject* controls);

@@ -61,5 +61,5 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
   c->LeftTurn = controls->LeftButton;
   c->RightTurn = controls->RightButton;
   c->PushButton = controls->PushButton;
-  BuildTrickFeedback(scene, rig.controller, arcade);
+  BuildTrickFeedback(scene, rig.controller, arcade, controls->gameObject());
 }

@@ -21,6 +21,7 @@ void ArcadePanel::Show(int points, int m, int xp, bool ad) {
     line += " EXP\nYou can watch an ad to multiply your gains by 2.";
   }
   if (Text) Text->text = line;
+  if (Controls) Controls->SetActive(false);
   gameObject()->SetActive(true);
 }
 

@@ -2,6 +2,7 @@
 // The results panel of an arcade run: the score and the gains, the offer of a rewarded video
 // that doubles them, and the way back to the main menu that pays them into the profile.
 #include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/ui/Widget.h"
 
@@ -14,6 +15,9 @@ class ArcadePanel : public engine::Behaviour {
   engine::Ref<Arcade> ac;                // the level's arcade
   int money = 0;                         // paid into the profile when leaving
   int exp = 0;                           // added to the profile when leaving
+  // The level's on-screen sticks and buttons, put away while the panel shows so that touch,
+  // keys and the pad all reach its buttons.
+  engine::Ref<engine::GameObject> Controls;
 
   void Show(int points, int m, int xp, bool ad);
   void WatchAd();

@@ -50,8 +50,10 @@ TEST_F(ArcadeTest, RunEndsStrictlyAfterItsDurationAndTheLineThenCountsBelowZero)
   EXPECT_EQ(arcade.text->text, "Time left: 0s , Points : 15");
   EXPECT_FALSE(Panel().gameObject()->activeSelf());
 
+  EXPECT_TRUE(scene().Find("Controls")->activeSelf());
   TickAt(arcade, start + 120.02);
   EXPECT_TRUE(arcade.hasFinished);
+  EXPECT_FALSE(scene().Find("Controls")->activeSelf()) << "the panel's buttons take over";
   EXPECT_EQ(recording->shown, (std::vector<std::string>{"Interstitial_Android"}));
   EXPECT_TRUE(Panel().gameObject()->activeSelf());
   EXPECT_EQ(Panel().Text->text, "Score: 15\nYou earnt: 2 $\nand 3 EXP\nYou can watch an ad to multiply your gains by 2.");

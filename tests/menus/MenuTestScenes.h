@@ -36,7 +36,7 @@ class MenuSceneTest : public profiletest::DataFolderTest {
     for (int k = 1; k <= 3; ++k)
       engine.RegisterScene(k, "Park " + std::to_string(k), [this](engine::Scene& s) {
         arcadeFlagAtLoad.push_back(Settings::Arcade);
-        BuildArcadeRun(s);
+        BuildTrickFeedback(s, nullptr, BuildArcadeRun(s), s.CreateObject("Controls"));
       });
   }
   engine::Scene& scene() { return *engine.activeScene(); }

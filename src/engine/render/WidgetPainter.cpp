@@ -56,13 +56,21 @@ void PushFrameHeight(float height, float fontSize) {
 
 void WidgetPainter::Paint(Scene& scene, Vec2 screen) {
   WidgetLayout::DrawOrder(scene, widgets_);
+  // Where no on-screen stick shows (the menu, a level's results), arrow keys or the pad's
+  // d-pad move between the widgets and Enter, Space or the pad's A press them. While the sticks
+  // show, those keys and buttons skate and must not press a widget as well.
+  const bool navigable = std::none_of(widgets_.begin(), widgets_.end(), [](Widget* w) {
+    return w->IsAlive() && w->visible() && dynamic_cast<VirtualJoystick*>(w);
+  });
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
+                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                           ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
+  if (!navigable) flags |= ImGuiWindowFlags_NoNav;
+  else if (!ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow)) ImGui::SetNextWindowFocus();
   ImGui::SetNextWindowPos({0, 0});
   ImGui::SetNextWindowSize(Im(screen));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-  ImGui::Begin("##widgets", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::Begin("##widgets", nullptr, flags);
   ImGui::PopStyleVar();
   for (Widget* w : widgets_) {
     // A handler run by an earlier widget may have destroyed this one.

@@ -234,6 +234,7 @@ bool Window::Session::Open() {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
   float baseFontSize = 13;
   ImFont* font = LoadFont(baseFontSize);
   StyleWidgets();
