@@ -100,7 +100,7 @@ void GameProfile::Start() {
 GameProfile* GameProfile::LoadSaved(std::unique_ptr<GameProfile> profile, const std::string& dataFolder) {
   GameProfile& p = *profile;
   p.dataFolder_ = dataFolder;
-  p.custom_path = dataFolder + "/Customization/";
+  p.custom_path = CustomizationFolder(dataFolder);
   p.WearBuiltInTextures();
   p.AddDefaultCustomization();
   p.ScanCustomizationFolder();
