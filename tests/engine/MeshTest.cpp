@@ -76,6 +76,8 @@ const ShapeCase kClosedShapes[] = {
     {"TubeStraight", [] { return Mesh::Tube({{0, 0, 0}, {0, 0, 1}, {0, 0, 3}}, 0.1f, 16); }, PolygonArea(16, 0.1f) * 3, 1e-3},
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
 class ClosedShape : public testing::TestWithParam<ShapeCase> {};
 
 }  // namespace

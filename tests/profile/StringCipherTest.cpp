@@ -9,6 +9,17 @@
 
 #include "profile/Rijndael.h"
 
+// Readable test names and parameters: the engine by name.
+std::string NameOf(Rijndael::Engine e) {
+  switch (e) {
+    case Rijndael::Engine::Portable: return "Portable";
+    case Rijndael::Engine::AesInstructions: return "AesInstructions";
+    case Rijndael::Engine::WideAesInstructions: return "WideAesInstructions";
+    default: return "Best";
+  }
+}
+void PrintTo(Rijndael::Engine e, std::ostream* os) { *os << NameOf(e); }
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -60,14 +71,7 @@ std::vector<Rijndael::Engine> Engines() {
   return e;
 }
 
-std::string EngineName(const testing::TestParamInfo<Rijndael::Engine>& info) {
-  switch (info.param) {
-    case Rijndael::Engine::Portable: return "Portable";
-    case Rijndael::Engine::AesInstructions: return "AesInstructions";
-    case Rijndael::Engine::WideAesInstructions: return "WideAesInstructions";
-    default: return "Best";
-  }
-}
+std::string EngineName(const testing::TestParamInfo<Rijndael::Engine>& info) { return NameOf(info.param); }
 
 class RijndaelTest : public testing::TestWithParam<Rijndael::Engine> {};
 
@@ -189,6 +193,10 @@ TEST(StringCipher, DamagedOrForeignTextsFailCleanly) {
     // Re-encode a prefix of the decoded bytes; trimming whole 3-byte groups keeps it valid Base64.
     return full.substr(0, bytes / 3 * 4);
   };
+  // Sealing 31 bytes and a zero byte gives that block and a whole block of padding; without
+  // the padding block the text opens to a last byte of 0, which is no PKCS #7 padding.
+  const std::string zeroPad =
+      StringCipher::EncryptWithSaltAndIv(std::string(31, 'a') + '\0', "p", Bytes(32, 3), Bytes(32, 4)).text.substr(0, 128);
   std::string flipped = good;
   flipped[good.size() - 6] = flipped[good.size() - 6] == 'A' ? 'B' : 'A';  // last block damaged
   struct Case {
@@ -208,6 +216,7 @@ TEST(StringCipher, DamagedOrForeignTextsFailCleanly) {
       {"not whole blocks", base64Of(111), "vintu584", "whole number"},
       {"wrong passphrase", good, "vintu585", "padding"},
       {"damaged last block", flipped, "vintu584", "padding"},
+      {"pad byte 0", zeroPad, "p", "padding"},
   };
   for (const Case& c : cases) {
     auto r = StringCipher::Decrypt(c.text, c.passphrase);

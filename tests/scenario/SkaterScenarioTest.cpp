@@ -78,6 +78,7 @@ struct PopCase {
   const char* trick;
   int points;
 };
+void PrintTo(const PopCase& c, std::ostream* os) { *os << c.name; }
 
 class SkaterPop : public ::testing::TestWithParam<PopCase> {};
 
