@@ -24,7 +24,7 @@ float Yaw(const engine::GameObject* o) { return o->transform().eulerAngles().y; 
 
 TEST_F(SkaterRig, GroundProbeDistanceDecidesGrounding) {
   At(10);
-  PlaceAbove(*this, 0.19f);
+  PlaceAbove(*this, 0.2f);  // the probe exactly 0.2 above the floor still grounds
   sk->FixedUpdate();
   EXPECT_TRUE(sk->IsGrounded);
   PlaceAbove(*this, 0.21f);
@@ -126,6 +126,34 @@ TEST_F(SkaterRig, AirLeanPitchesOnlyWithTheSticksCentred) {
   EXPECT_NEAR(pitchAfterStep(0.1f, 0), 0, 1e-3) << "a stick off centre leaves the pitch alone";
   block->transform().SetPosition({0, 0.4f, -0.5f});  // now under the tail
   EXPECT_NEAR(pitchAfterStep(0, 0), sk->autoLean, 1e-3);
+  // Ends whose grounds lie within 0.1 of each other count as level.
+  for (auto [noseGround, leans] : {std::pair{0.12f, true}, {0.08f, false}}) {
+    block->transform().SetPosition({0, noseGround - 0.4f, 0.5f});  // under the nose, its top that high
+    EXPECT_NEAR(pitchAfterStep(0, 0), leans ? -sk->autoLean : 0, 1e-3) << "nose ground at " << noseGround;
+  }
+}
+
+TEST_F(SkaterRig, GroundProbeLooksAlongTheSkatersDownAndTheLeanProbesStraightDown) {
+  At(10);
+  sk->IsGrounded = false;
+  // Tipped on its side 5 m up with a wall 0.15 below its wheels: the wall is its ground.
+  skater->transform().SetPositionAndRotation({0, 5, 0}, Quat::Euler(0, 0, 90));
+  const Vec3 down = skater->transform().rotation() * Vec3{0, -1, 0};
+  engine::GameObject* wall = scene->CreateObject("Wall");
+  wall->transform().SetPosition(groundChecker->transform().position() + down * 1.15f);
+  wall->AddComponent<engine::BoxCollider>(Vec3{2, 2, 2});
+  sk->FixedUpdate();
+  EXPECT_TRUE(sk->IsGrounded);
+  scene->Destroy(wall);
+
+  // Nose down by 60 degrees over the floor: straight down the tail's ground is 0.69 farther than
+  // the nose's, so the nose lifts; along the skater's own down the tail's probe would miss.
+  sk->IsGrounded = false;
+  skater->transform().SetPositionAndRotation({0, 1, 0}, Quat::Euler(60, 0, 0));
+  body->SetVelocity(Vec3::Zero());
+  sk->FixedUpdate();
+  ASSERT_FALSE(sk->IsGrounded);
+  EXPECT_NEAR(skater->transform().eulerAngles().x, 60 - sk->autoLean, 1e-2);
 }
 
 TEST_F(SkaterRig, SpeedCapAndDriftRemovalOnlyOnTheGround) {
@@ -284,6 +312,19 @@ TEST_F(SkaterRig, SpawnPointStoresAndRestores) {
   EXPECT_EQ(replay->frameCount(), 0);
   EXPECT_TRUE(sk->IsGrounded) << "grounding and the latch are left alone";
   EXPECT_TRUE(sk->RegularFirst);
+}
+
+TEST_F(SkaterRig, SceneStartTakesPopForceAndMaxSpeedFromTheSettings) {
+  const float savedPop = Settings::PopForce, savedSpeed = Settings::MaxSpeed;
+  Settings::PopForce = 123;
+  Settings::MaxSpeed = 4.25f;
+  ASSERT_TRUE(engine.LoadSceneNow(1));  // a fresh level starts with the store's values
+  EXPECT_EQ(sk->PopForce, 123);
+  EXPECT_EQ(sk->MaxSpeed, 4.25f);
+  Settings::PopForce = savedPop;
+  Settings::MaxSpeed = savedSpeed;
+  // Copied, not read live: a change in the menu waits for the next level.
+  EXPECT_EQ(sk->MaxSpeed, 4.25f);
 }
 
 TEST_F(SkaterRig, MarkerAndRespawnButtonsActEveryPhysicsStep) {

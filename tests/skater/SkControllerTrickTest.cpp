@@ -169,6 +169,24 @@ TEST_F(SkaterRig, RegularLatchIgnoresNollieUntilLanding) {
   EXPECT_TRUE(sk->IsGrounded);
 }
 
+TEST_F(SkaterRig, NollieLatchIgnoresTheRegularGestureUntilItPops) {
+  sk->IsGrounded = true;
+  At(10);
+  Sticks(0, 0.8f, 0, 0);
+  Sticks(0, 0.8f, 0, -0.9f);  // the right stick pulled down as well
+  Sticks(0, 0.8f, 0, -0.9f);
+  EXPECT_TRUE(sk->NollieFirst);
+  EXPECT_FALSE(sk->RegularFirst);
+  EXPECT_TRUE(anim->GetBool("Switch"));
+  Sticks(0, 0.8f, 0, 0);  // only the right stick comes back: no ollie
+  EXPECT_EQ(arcade->points, 0);
+  EXPECT_TRUE(sk->IsGrounded);
+  Sticks(0, 0, 0, 0);
+  EXPECT_EQ(arcade->points, 2);  // the nollie, 2 points
+  EXPECT_FALSE(sk->IsGrounded);
+  EXPECT_TRUE(anim->GetBool("Switch"));
+}
+
 TEST_F(SkaterRig, AirKeepsExtremesAndRecognisesNothing) {
   sk->IsGrounded = true;
   At(10);
