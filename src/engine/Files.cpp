@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/Log.h"
+
 namespace fs = std::filesystem;
 
 namespace engine::files {
@@ -98,43 +100,71 @@ std::optional<std::string> ReadAllText(const std::string& path) {
   return std::string(b.begin(), b.end());
 }
 
+namespace {
+WriteFaultHook& FaultHook() {
+  static WriteFaultHook hook;
+  return hook;
+}
+// The injected errno for this step, or 0 to go ahead.
+int InjectedFault(WriteStep step) { return FaultHook() ? FaultHook()(step) : 0; }
+constexpr const char* kTemporarySuffix = ".tmp";
+}  // namespace
+
+void SetWriteFaultHook(WriteFaultHook hook) { FaultHook() = std::move(hook); }
+
 bool WriteAllTextAtomic(const std::string& path, const std::string& text, std::string* error) {
-  auto fail = [&](const std::string& what) {
-    if (error) *error = what + " '" + path + "': " + std::strerror(errno);
+  const std::string tmp = path + kTemporarySuffix;
+  // errno is taken where the step failed, before close or unlink can overwrite it.
+  auto fail = [&](const std::string& what, int code) {
+    if (error) *error = what + " '" + path + "': " + std::strerror(code);
     return false;
   };
-  std::string tmp = path + ".tmp";
+  // Closes and deletes the temporary file of a failed write; the old file stays as it was.
+  auto abandon = [&](int fd, const std::string& what, int code) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmp.c_str());
+    return fail(what, code);
+  };
+  if (int e = InjectedFault(WriteStep::Create)) return fail("cannot create", e);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("cannot create");
+  if (fd < 0) return fail("cannot create", errno);
   size_t written = 0;
   while (written < text.size()) {
+    if (int e = InjectedFault(WriteStep::Write)) return abandon(fd, "cannot write", e);
     ssize_t n = ::write(fd, text.data() + written, text.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return fail("cannot write");
+      return abandon(fd, "cannot write", errno);
     }
     written += size_t(n);
   }
-  if (::fsync(fd) != 0) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return fail("cannot flush");
+  if (int e = InjectedFault(WriteStep::Flush)) return abandon(fd, "cannot flush", e);
+  if (::fsync(fd) != 0) return abandon(fd, "cannot flush", errno);
+  if (::close(fd) != 0) return abandon(-1, "cannot flush", errno);
+  if (int e = InjectedFault(WriteStep::Rename)) return abandon(-1, "cannot replace", e);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return abandon(-1, "cannot replace", errno);
+  // Make the rename itself durable. The new content is in place either way.
+  const std::string dir = fs::path(path).parent_path().string();
+  int code = InjectedFault(WriteStep::FlushFolder);
+  if (code == 0) {
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0 || ::fsync(dfd) != 0) code = errno;
+    if (dfd >= 0) ::close(dfd);
   }
-  ::close(fd);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return fail("cannot replace");
-  }
-  // Make the rename itself durable.
-  std::string dir = fs::path(path).parent_path().string();
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  if (code != 0)
+    Log::Warning("Wrote '" + path + "' but could not flush its folder (" + std::strerror(code) +
+                 "); a power loss now may bring back the previous file");
   return true;
+}
+
+int RemoveLeftoverTemporaryFiles(const std::string& folder) {
+  int removed = 0;
+  for (const std::string& file : ListFiles(folder)) {
+    if (!file.ends_with(kTemporarySuffix) || !DeleteFile(file)) continue;
+    Log::Info("Removed '" + file + "', left by an interrupted write");
+    ++removed;
+  }
+  return removed;
 }
 
 std::vector<std::string> ListFiles(const std::string& folder) {

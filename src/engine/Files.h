@@ -1,6 +1,7 @@
 #pragma once
 // File and folder operations of the platform. Paths are plain UTF-8 texts.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,20 @@ std::optional<std::string> ReadAllText(const std::string& path);
 // Replaces the file atomically: writes a temporary file in the same folder, flushes it to disk
 // and renames it over the old one. An interruption leaves the old or the new file, never a
 // missing or empty one. Returns false (and leaves the old file) on any failure.
+// A failure to flush the folder after the rename leaves the new file in place: the write counts
+// as done and a warning is logged.
 bool WriteAllTextAtomic(const std::string& path, const std::string& text, std::string* error = nullptr);
+
+// The steps of an atomic write, for fault injection in tests.
+enum class WriteStep { Create, Write, Flush, Rename, FlushFolder };
+// Called before each step; a non-zero result makes the step fail with that errno value (ENOSPC,
+// EIO, EROFS, ...). An empty hook restores normal writing.
+using WriteFaultHook = std::function<int(WriteStep)>;
+void SetWriteFaultHook(WriteFaultHook hook);
+
+// Deletes the temporary files that writes interrupted by a crash or power loss left directly
+// inside `folder` (their names end in ".tmp"). Returns how many were removed.
+int RemoveLeftoverTemporaryFiles(const std::string& folder);
 // Full paths of the files (not folders) directly inside a folder, sorted by name.
 std::vector<std::string> ListFiles(const std::string& folder);
 // "a/b/deck_Fire.png" -> "deck_Fire"

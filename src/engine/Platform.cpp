@@ -32,6 +32,8 @@ std::string ResolveDataFolder(const std::string& explicitFolder, const std::func
   if (folder.empty()) folder = fallback();
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   files::CreateDirectory(folder);
+  // The game's only writer is the game itself, so at start any temporary file is a leftover.
+  files::RemoveLeftoverTemporaryFiles(folder);
   return folder;
 }
 

@@ -1,0 +1,67 @@
+// The saving half of the kill test (scripts/kill-test.sh):
+//   save_loop run DIR START   saves settings then profile with the values START, START+1, ...
+//                             announcing each value on stdout before its two saves, until killed
+//   save_loop check DIR       starts as the game does (clearing leftover temporary files), opens
+//                             both files and prints "settings=<ReplayFreq> profile=<Balance>";
+//                             exit status 1 when a file does not open or a temporary file stays
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "content/MainMenuScene.h"
+#include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "profile/DataFile.h"
+#include "profile/GameProfile.h"
+#include "profile/Settings.h"
+
+namespace {
+
+int Run(const std::string& dir, long start) {
+  engine::Engine engine;
+  engine.platform().SetDataFolder(engine::ResolveDataFolder(dir, [] { return std::string(); }));
+  engine.RegisterScene(0, "Menu", BuildMainMenuScene);
+  if (!engine.LoadSceneNow(0)) return 2;
+  GameProfile* profile = engine.activeScene()->FindComponent<GameProfile>();
+  if (!profile) return 2;
+  for (long value = start;; ++value) {
+    std::printf("%ld\n", value);
+    std::fflush(stdout);
+    Settings::ReplayFreq = int(value);
+    profile->Balance = int(value);
+    if (!Settings::WriteSettings(dir) || !profile->WriteSettings()) return 3;
+  }
+}
+
+int Check(const std::string& dir) {
+  engine::ResolveDataFolder(dir, [] { return std::string(); });
+  int status = 0;
+  for (const std::string& file : engine::files::ListFiles(dir))
+    if (file.ends_with(".tmp")) {
+      std::cerr << "leftover temporary file " << file << "\n";
+      status = 1;
+    }
+  Settings::ReplayFreq = -1;
+  if (!DataFile::Read(dir + "/settings.data", Settings::FileTable())) status = 1;
+  GameProfile profile;
+  profile.Balance = -1;
+  if (!DataFile::Read(dir + "/player.data", profile.FileTable())) status = 1;
+  std::printf("settings=%d profile=%d\n", Settings::ReplayFreq, profile.Balance);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 2 ? argv[1] : "";
+  // Only problems reach stderr; every read line would otherwise be echoed.
+  engine::Log::SetStderrLevel(engine::LogLevel::Error);
+  if (mode == "run" && argc == 4) return Run(argv[2], std::atol(argv[3]));
+  if (mode == "check" && argc == 3) return Check(argv[2]);
+  std::cerr << "usage: save_loop run DIR START | save_loop check DIR\n";
+  return 2;
+}
