@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libbullet-dev libglew-dev libimgui-dev libopenal-dev
   libssl-dev libstb-dev nlohmann-json3-dev libcli11-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
   fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri mesa-utils
 )

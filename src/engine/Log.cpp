@@ -1,7 +1,9 @@
 #include "engine/Log.h"
 
+#include <spdlog/logger.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+
 #include <cstdio>
-#include <fstream>
 #include <memory>
 
 namespace engine {
@@ -9,7 +11,7 @@ namespace engine {
 namespace {
 struct LogState {
   Log::Sink sink;
-  std::unique_ptr<std::ofstream> file;
+  std::shared_ptr<spdlog::logger> file;
   LogLevel stderrLevel = LogLevel::Info;
 };
 LogState& State() {
@@ -35,9 +37,11 @@ void Log::Write(LogLevel level, std::string_view line) {
   if (level >= s.stderrLevel) {
     std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(line.size()), line.data());
   }
-  if (s.file && *s.file) {
-    *s.file << '[' << LevelName(level) << "] " << line << '\n';
-    s.file->flush();
+  if (s.file) {
+    const auto fileLevel = level == LogLevel::Error     ? spdlog::level::err
+                           : level == LogLevel::Warning ? spdlog::level::warn
+                                                        : spdlog::level::info;
+    s.file->log(fileLevel, spdlog::string_view_t(line.data(), line.size()));
   }
 }
 
@@ -47,7 +51,15 @@ void Log::AttachFile(const std::string& path) {
     s.file.reset();
     return;
   }
-  s.file = std::make_unique<std::ofstream>(path, std::ios::app);
+  try {
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, kMaxFileBytes, kOldFiles);
+    s.file = std::make_shared<spdlog::logger>("plankrunner", std::move(sink));
+    s.file->set_pattern("[%l] %v");
+    s.file->flush_on(spdlog::level::info);  // a crash loses no line
+  } catch (const spdlog::spdlog_ex& e) {
+    s.file.reset();
+    std::fprintf(stderr, "[warning] Cannot write the log file '%s': %s\n", path.c_str(), e.what());
+  }
 }
 
 void Log::SetSink(Sink sink) { State().sink = std::move(sink); }

@@ -20,7 +20,11 @@ class Log {
   static void Write(LogLevel level, std::string_view line);
 
   // Appends every later line to this file as well (the data folder's log); empty detaches.
+  // Past kMaxFileBytes the file is renamed to its ".1" name (replacing an older one) and a new
+  // file begins, so the log never takes more than twice that.
   static void AttachFile(const std::string& path);
+  static constexpr size_t kMaxFileBytes = 1 << 20;
+  static constexpr size_t kOldFiles = 1;
   // Replaces where lines go (a test hook); an empty sink restores stderr and the file.
   static void SetSink(Sink sink);
   // Lines below this level are not written to stderr (the file still gets them).
