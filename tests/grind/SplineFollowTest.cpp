@@ -223,6 +223,7 @@ TEST(GrindExit, PopEndsTheGrindBeforeItsOwnForce) {
   s.TouchWith({3, 0, 0});
   s.Frame();
   ASSERT_TRUE(s.follower->follow);
+  s.skater->transform().SetRotation(Quat::Euler(30, 0, 25));  // tipped over on the rail
   s.skater->Pop();
   EXPECT_FALSE(s.follower->follow);
   EXPECT_FALSE(s.skater->IsGrinding);
@@ -234,6 +235,10 @@ TEST(GrindExit, PopEndsTheGrindBeforeItsOwnForce) {
   s.Frame();
   s.Frame();
   EXPECT_GT(s.body->transform().position().x, before.x);
+  // The pop goes along the skater's up as the grind's end left it, level: straight up.
+  EXPECT_NEAR(s.body->velocity().x, 3, 1e-3f);
+  EXPECT_NEAR(s.body->velocity().z, 0, 1e-3f);
+  EXPECT_GT(s.body->velocity().y, 1);
 }
 
 TEST(GrindExit, RespawnEndsTheGrindAndStopFollowIsIdempotent) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "SkControllerTestRig.h"
+#include "engine/audio/SilentAudioDevice.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "grind/Spline.h"
 
@@ -19,6 +20,19 @@ void PlaceAbove(SkaterRig& rig, float probeHeight) {
 }
 
 float Yaw(const engine::GameObject* o) { return o->transform().eulerAngles().y; }
+
+// A silent device that notes the one-shots it is asked to play.
+class OneShotRecorder : public engine::SilentAudioDevice {
+ public:
+  explicit OneShotRecorder(std::vector<std::string>& played) : played_(played) {}
+  void PlayOneShot(engine::AudioSource&, engine::AudioClipPtr clip, float) override {
+    played_.push_back(clip ? clip->name : "");
+  }
+
+ private:
+  std::vector<std::string>& played_;
+};
+
 
 }  // namespace
 
@@ -56,9 +70,14 @@ TEST_F(SkaterRig, PopWindowThenLandingClearsGestureState) {
   EXPECT_FALSE(sk->IsGrounded) << "inside 0.1 s of a pop the skater is airborne";
   EXPECT_TRUE(sk->RegularFirst);
 
+  std::vector<std::string> oneShots;
+  engine.SetAudioDevice(std::make_unique<OneShotRecorder>(oneShots));
   At(10.1);
   sk->FixedUpdate();
   EXPECT_TRUE(sk->IsGrounded);
+  // The landing plays one clip of the landing pool.
+  ASSERT_EQ(oneShots.size(), 1u);
+  EXPECT_EQ(oneShots[0].rfind("land", 0), 0u) << oneShots[0];
   EXPECT_FALSE(sk->RegularFirst);
   EXPECT_FALSE(sk->NollieFirst);
   EXPECT_TRUE(AllExtremesZero());
@@ -74,6 +93,25 @@ TEST_F(SkaterRig, PopWindowThenLandingClearsGestureState) {
   At(10.12);
   sk->FixedUpdate();
   EXPECT_TRUE(sk->RegularFirst);
+  EXPECT_EQ(oneShots.size(), 1u);
+}
+
+TEST_F(SkaterRig, SwitchFollowsFakieOnTheGroundOnly) {
+  At(10);
+  PlaceAbove(*this, 0.1f);
+  for (bool fakie : {true, false, true}) {
+    sk->Fakie = fakie;
+    body->SetVelocity({0, 0, fakie ? -2.0f : 2.0f});  // rolling the way the stance says
+    sk->FixedUpdate();
+    ASSERT_TRUE(sk->IsGrounded);
+    EXPECT_EQ(anim->GetBool("Switch"), fakie);
+  }
+  PlaceAbove(*this, 50);
+  sk->IsGrounded = false;
+  sk->Fakie = false;
+  body->SetVelocity({0, 0, 2});
+  sk->FixedUpdate();
+  EXPECT_TRUE(anim->GetBool("Switch")) << "in the air the stance shown stays";
 }
 
 TEST_F(SkaterRig, FakieTogglesOnReversalOnly) {
