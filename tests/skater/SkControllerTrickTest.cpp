@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "SkControllerTestRig.h"
+#include "skater/Truck.h"
 
 namespace {
 
@@ -282,4 +283,53 @@ TEST_F(SkaterRig, TrickDuringRunningBoardTrickStillCountsAndSamples) {
   EXPECT_EQ(PopTrigger(), "PopHeel");
   EXPECT_EQ(replay->frameCount(), frames + 1);
   EXPECT_EQ(replay->triggers.back(), "Heelflip");
+}
+
+TEST_F(SkaterRig, SampleFillsEachChannelFromItsOwnSource) {
+  At(10);
+  Truck* trucks[2];
+  for (int i = 0; i < 2; ++i) {
+    engine::GameObject* t = scene->CreateObject(i == 0 ? "FrontTruck" : "BackTruck", skater);
+    t->transform().SetLocalRotation(engine::Quat::Euler(i == 0 ? -80.0f : -100.0f, 0, 0));
+    trucks[i] = t->AddComponent<Truck>();
+  }
+  sk->FrontTruck.Reset(trucks[0]);
+  sk->BackTruck.Reset(trucks[1]);
+  skater->transform().SetPositionAndRotation({1, 2, 3}, engine::Quat::Euler(0, 30, 0));
+  board->transform().SetLocalRotation(engine::Quat::Euler(5, 10, 0));
+  feet->FrontFoot->transform().SetLocalPosition({0.01f, 0.1f, 0.2f});
+  feet->BackFoot->transform().SetLocalPosition({-0.02f, 0.1f, -0.2f});
+
+  // Each row sets the flags, takes a sample and reads it back.
+  struct Row {
+    bool grounded, grinding, switchStance, crouch;
+  };
+  for (Row r : {Row{true, false, true, false}, Row{false, true, false, true}}) {
+    sk->IsGrounded = r.grounded;
+    sk->IsGrinding = r.grinding;
+    anim->SetBool("Switch", r.switchStance);
+    anim->SetBool("Crouch", r.crouch);
+    const int before = replay->frameCount();
+    sk->SaveReplayValue("none");
+    ASSERT_EQ(replay->frameCount(), before + 1);
+    EXPECT_EQ(replay->isgrounded.back(), r.grounded);
+    EXPECT_EQ(replay->isgrinding.back(), r.grinding);
+    EXPECT_EQ(replay->switchStance.back(), r.switchStance);
+    EXPECT_EQ(replay->crouch.back(), r.crouch);
+  }
+  EXPECT_EQ(replay->positions.back(), engine::Vec3(1, 2, 3));
+  EXPECT_LT(engine::Quat::Angle(replay->rotations.back(), engine::Quat::Euler(0, 30, 0)), 0.01f);
+  EXPECT_LT(engine::Quat::Angle(replay->boardrotation.back(), engine::Quat::Euler(5, 10, 0)), 0.01f);
+  EXPECT_LT(engine::Quat::Angle(replay->ftruckrotation.back(), engine::Quat::Euler(-80, 0, 0)), 0.01f);
+  EXPECT_LT(engine::Quat::Angle(replay->btruckrotation.back(), engine::Quat::Euler(-100, 0, 0)), 0.01f);
+  EXPECT_EQ(replay->frontfootpos.back(), engine::Vec3(0.01f, 0.1f, 0.2f));
+  EXPECT_EQ(replay->backfootpos.back(), engine::Vec3(-0.02f, 0.1f, -0.2f));
+  EXPECT_EQ(replay->footik.back(), 1);
+  EXPECT_FLOAT_EQ(replay->timeStamps.back(), 10);
+
+  // An inactive skater takes no samples.
+  const int frames = replay->frameCount();
+  skater->SetActive(false);
+  sk->SaveReplayValue("Ollie");
+  EXPECT_EQ(replay->frameCount(), frames);
 }
