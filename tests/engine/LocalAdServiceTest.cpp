@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ads/LocalAdService.h"
+#include "engine/graphics/VideoPlayer.h"
 #include "engine/ui/Widget.h"
 
 using namespace engine;
@@ -86,6 +87,7 @@ TEST_F(AdServiceTest, TheAdCoversTheGameStopsItsTimeAndCanBeSkipped) {
   EXPECT_NE(scene.Find("AdVideo")->GetComponent<RawImage>()->texture, nullptr);
   Frames(4);
   EXPECT_TRUE(service->isShowing());
+  EXPECT_GT(scene.Find("AdOverlay")->GetComponent<VideoPlayer>()->time(), 0.3f) << "the clip plays in real time";
   scene.Find("SkipAd")->GetComponent<Button>()->Click();
   Frames(1);
   EXPECT_EQ(recorder->calls, (std::vector<std::string>{"start Interstitial_Android", "finish Interstitial_Android 1",

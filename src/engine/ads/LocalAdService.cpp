@@ -118,6 +118,7 @@ void LocalAdService::OpenOverlay(Scene& scene) {
     VideoPlayer* player = root->AddComponent<VideoPlayer>();
     player->clip = clips[nextClip_++ % clips.size()];
     player->loop = true;
+    player->unscaledTime = true;  // the ad stops game time
     player->targetTexture = std::make_shared<Texture>(320, 180, Color::Black());
     video->texture = player->targetTexture;
   }

@@ -33,7 +33,7 @@ void VideoPlayer::Update() {
   } else if (!playing_) {
     return;  // a stopped or paused player keeps its last frame
   } else if (clip) {
-    time_ += engine().time().deltaTime;
+    time_ += unscaledTime ? engine().time().unscaledDeltaTime : engine().time().deltaTime;
     float length = std::max(clip->length, 1e-3f);
     if (time_ >= length) {
       if (loop) {

@@ -27,6 +27,8 @@ class VideoPlayer : public Behaviour {
   VideoClipPtr clip;
   bool loop = true;
   bool playOnAwake = true;
+  // Plays on in real time while game time stands still (an ad over a stopped game).
+  bool unscaledTime = false;
   // Where the frames go; a 256 x 144 texture is made at creation when none is set.
   TexturePtr targetTexture;
 
