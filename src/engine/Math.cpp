@@ -1,5 +1,6 @@
 #include "engine/Math.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -172,10 +173,11 @@ std::string FormatDouble7(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   if (value == 0) return "0";
+  // 7 significant digits, "-d.dddddde+XX". to_chars ignores the locale: stored files use "."
+  // whatever the player's number conventions.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6e", value);  // 7 significant digits
-  // buf is "-d.dddddde+XX"
-  std::string s(buf);
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 6);
+  std::string s(buf, r.ptr);
   size_t ePos = s.find('e');
   int exponent = std::atoi(s.c_str() + ePos + 1);
   std::string mantissa = s.substr(0, ePos);

@@ -1,7 +1,7 @@
 #include "profile/DataFile.h"
 
 #include <cerrno>
-#include <clocale>
+#include <locale.h>
 #include <cstdlib>
 #include <limits>
 
@@ -148,11 +148,7 @@ std::optional<float> DataFile::ParseFloat(std::string_view text) {
   if (EqualsIgnoreCase(t, "infinity"))
     return sign == "-" ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
 
-  // Numbers follow the current C locale's decimal point and group separator.
-  const std::lconv* conv = std::localeconv();
-  std::string_view point = conv->decimal_point && *conv->decimal_point ? conv->decimal_point : ".";
-  std::string_view group = conv->thousands_sep ? conv->thousands_sep : "";
-
+  // Numbers use "." whatever the process's locale, so a file reads the same on every machine.
   std::string normal = sign;
   size_t digits = 0;
   size_t i = 0;
@@ -161,12 +157,9 @@ std::optional<float> DataFile::ParseFloat(std::string_view text) {
     if (t[i] >= '0' && t[i] <= '9') {
       normal += t[i++];
       ++digits;
-    } else if (!fraction && t.substr(i).starts_with(point)) {
-      normal += point;
-      i += point.size();
+    } else if (!fraction && t[i] == '.') {
+      normal += t[i++];
       fraction = true;
-    } else if (!fraction && !group.empty() && digits > 0 && t.substr(i).starts_with(group)) {
-      i += group.size();  // group separators are accepted and dropped
     } else {
       break;
     }
@@ -184,7 +177,8 @@ std::optional<float> DataFile::ParseFloat(std::string_view text) {
   // Values beyond the float range become infinity, as the number parsers of game platforms do.
   char* end = nullptr;
   errno = 0;
-  float value = std::strtof(normal.c_str(), &end);
+  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+  float value = strtof_l(normal.c_str(), &end, cLocale);
   if (end != normal.c_str() + normal.size()) return std::nullopt;
   return value;
 }

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <limits>
 
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -21,6 +24,36 @@ std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return s;
+}
+
+// Unicode full case folding ("Été" and "été", "STRASSE" and "straße" are one name).
+std::string FoldCase(const std::string& utf8) {
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
+  text.foldCase();
+  std::string folded;
+  return text.toUTF8String(folded);
+}
+
+// The profile file keeps only valid UTF-8, so a file name in another encoding (a Latin-1
+// "Fl\xE9mes") would come back changed and lose its choice: each byte outside a valid sequence
+// is read as the Latin-1 character it most likely was.
+std::string ValidUtf8(const std::string& name) {
+  std::string out;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+  const int32_t length = int32_t(name.size());
+  for (int32_t i = 0; i < length;) {
+    const int32_t start = i;
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (c >= 0) {
+      out.append(name, size_t(start), size_t(i - start));
+      continue;
+    }
+    i = start + 1;
+    out += char(0xC0 | (bytes[start] >> 6));
+    out += char(0x80 | (bytes[start] & 0x3F));
+  }
+  return out;
 }
 
 int SaturatingAdd(int a, int b) {
@@ -276,7 +309,8 @@ void GameProfile::ScanCustomizationFolder() {
     if (texture) textureBytes += texture->byteSize();
     const std::string prefix = Lower(base.substr(0, first));
     const size_t second = base.find('_', first + 1);
-    const std::string name = base.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    const std::string name =
+        ValidUtf8(base.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1));
 
     ItemType type = ItemType::Unknown;
     for (const Slot& slot : Slots()) {
@@ -317,9 +351,9 @@ void GameProfile::RefreshCustomization() {
 }
 
 std::optional<Item> GameProfile::GetItemByName(const std::string& name) const {
-  const std::string wanted = Lower(name);
+  const std::string wanted = FoldCase(name);
   for (const Item& item : ItemsAvaible)
-    if (Lower(item.Name) == wanted) return item;
+    if (FoldCase(item.Name) == wanted) return item;
   return std::nullopt;
 }
 

@@ -93,7 +93,7 @@ class GameProfile : public engine::Behaviour {
   // blank texture (sixteen images of the largest size fit).
   size_t CustomizationTextureBudget = size_t(256) << 20;
   void RefreshCustomization();
-  // First item whose name equals `name`, both lower-cased.
+  // First item whose name equals `name` ignoring letter case (Unicode case folding).
   std::optional<Item> GetItemByName(const std::string& name) const;
   // Position of the first item with exactly this name; 0 when none.
   int GetItemId(const Item& it) const;

@@ -225,3 +225,34 @@ TEST_F(CatalogueTest, LargeImagesAreScaledRefusedOrLeftBlankOnceTheBudgetIsUsed)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CatalogueTest, NamesMatchIgnoringCaseBeyondAscii) {
+  AddImage("deck_Été.png", 10);
+  AddImage("top_Straße.png", 20);
+  GameProfile& p = StartMenu();
+  for (const char* asked : {"été", "ÉTÉ", "Été"}) {
+    std::optional<Item> item = p.GetItemByName(asked);
+    ASSERT_TRUE(item) << asked;
+    EXPECT_EQ(item->Name, "Été");
+  }
+  ASSERT_TRUE(p.GetItemByName("STRASSE"));  // full folding: ß is ss
+  EXPECT_EQ(p.GetItemByName("STRASSE")->Name, "Straße");
+  EXPECT_FALSE(p.GetItemByName("ete"));  // accents count
+}
+
+TEST_F(CatalogueTest, AFileNameThatIsNotUtf8KeepsItsChoiceAcrossARestart) {
+  AddImage("deck_Fl\xE9mes.png", 200);  // Latin-1, as an old archive tool may name it
+  GameProfile& p = StartMenu();
+  EXPECT_EQ(p.SkateList->options(), (Names{"Default Deck", "Flémes"}));
+  p.SkateList->SetValue(1);
+  EXPECT_EQ(p.SavedName(ItemType::Deck), "Flémes");
+
+  GameProfile& next = StartMenu();
+  EXPECT_EQ(next.SavedName(ItemType::Deck), "Flémes");
+  EXPECT_EQ(Red(next.SkateMaterial->mainTexture), 200);
+  EXPECT_EQ(next.SkateList->value(), 1);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +84,12 @@ TEST(DataFileRead, AppliesLinesByTheRules) {
        With([](Fields& f) { f.replayFreq = -2147483647 - 1; })},
       {"integer overflow fails", "#H\nReplayFreq:2147483648", false, start},
       {"no header needed", "ReplayFreq:+8", true, With([](Fields& f) { f.replayFreq = 8; })},
+      {"no-break spaces around a line are trimmed", "#H\n\u00A0MaxSpeed:7\u00A0", true,
+       With([](Fields& f) { f.maxSpeed = 7; })},
+      {"a name typed with a trailing ideographic space", "#H\nUsername:Ann\u3000\u2003", true,
+       With([](Fields& f) { f.username = "Ann"; })},
+      {"a no-break space after the colon stays", "#H\nUsername:\u00A0Ann", true,
+       With([](Fields& f) { f.username = "\u00A0Ann"; })},
   };
   for (const ReadCase& c : cases) {
     Fields f;
@@ -169,6 +176,24 @@ struct SettingsFields {
   }
 };
 
+// A German locale in the process uses "," as its decimal point; stored files must not notice.
+TEST(DataFileRead, NumbersUseAPointWhateverTheLocale) {
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/install-deps.sh generates this locale";
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  SettingsFields fields;
+  fields.maxSpeed = 6.5f;
+  fields.deckWidth = 1.25e-5f;
+  const std::string text = DataFile::BuildText("#Settings#", fields.Table());
+  const std::optional<float> point = DataFile::ParseFloat("6.5"), comma = DataFile::ParseFloat("6,5");
+  std::setlocale(LC_ALL, before.c_str());
+
+  EXPECT_NE(text.find("\nMaxSpeed:6.5\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nDeckWidth:1.25E-05\n"), std::string::npos) << text;
+  EXPECT_EQ(point, 6.5f);
+  EXPECT_FALSE(comma.has_value());
+}
+
 TEST_F(DataFileDisk, WritesTheDefaultSettingsAndReadsThemBack) {
   SettingsFields defaults;
   const std::string text = DataFile::BuildText("#Settings#", defaults.Table());
@@ -204,6 +229,39 @@ TEST_F(DataFileDisk, WritesTheDefaultSettingsAndReadsThemBack) {
   EXPECT_TRUE(foreign.shadows);  // nothing applied
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
   EXPECT_FALSE(log.Contains("other")) << "the passphrase must never reach the log";
+}
+
+// Files an editor saved again: a UTF-8 byte-order mark or UTF-16 in either byte order still
+// open; UTF-16 without a mark is not guessed at.
+TEST_F(DataFileDisk, ByteOrderMarksAndUtf16FilesOpen) {
+  Fields f;
+  f.replayFreq = 12;
+  WriteFixedSeal("#P#", f.Table(), "pass");
+  const std::string sealed = Stored();
+  auto utf16 = [&](bool bigEndian, bool mark) {
+    std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (char c : sealed) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + sealed, true},
+      {"UTF-16 little endian", utf16(false, true), true},
+      {"UTF-16 big endian", utf16(true, true), true},
+      {"UTF-16 without a mark", utf16(false, false), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(engine::files::WriteAllTextAtomic(path_, c.bytes));
+    Fields read;
+    LogCapture quiet;
+    EXPECT_EQ(DataFile::Read(path_, read.Table(), "pass").ok, c.opens);
+    EXPECT_EQ(read.replayFreq, c.opens ? 12 : 25);
+  }
 }
 
 TEST_F(DataFileDisk, TextValuesSurviveRoundTrip) {

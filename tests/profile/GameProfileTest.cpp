@@ -148,6 +148,23 @@ TEST_F(GameProfileTest, TheProfileOutlivesItsSceneForTheArcadePayment) {
   EXPECT_EQ(next.BalanceText->text, "Balance : 75$");
 }
 
+// The lines before a bad one are applied, but the widgets keep the scene's texts and the
+// saved items are not put on: the player sees nothing half-read.
+TEST_F(GameProfileTest, AProfileThatStopsAtABadLineRefreshesNoWidget) {
+  WriteSealed("/player.data", "#PlayerData#\nUsername:Zoe\nCurrentLevel:7\nBalance:lots\nSkateName:Default Deck");
+  engine::LogCapture log;
+  GameProfile& profile = StartMenu();
+  EXPECT_EQ(profile.Username, "Zoe");
+  EXPECT_EQ(profile.CurrentLevel, 7);
+  EXPECT_EQ(profile.UsernameText->text, "");
+  EXPECT_EQ(profile.LevelText->text, "Level : 1");
+  EXPECT_EQ(profile.CurLevelNbr->text, "1");
+  EXPECT_EQ(profile.NextLevelNbr->text, "2");
+  EXPECT_EQ(profile.BalanceText->text, "Balance : 0$");
+  EXPECT_EQ(profile.SavedName(ItemType::Deck), "");
+  EXPECT_TRUE(log.Contains("'lots' is not a valid integer for Balance"));
+}
+
 TEST_F(GameProfileTest, AnUnreadableProfileIsKeptAndNotApplied) {
   WriteSealed("/player.data", "#PlayerData#\nUsername:Zoe\nBalance:500", "another passphrase");
   const std::string original = RawFile("/player.data");

@@ -9,6 +9,8 @@
 
 #include "profile/Rijndael.h"
 
+#include <openssl/evp.h>
+
 // Readable test names and parameters: the engine by name.
 std::string NameOf(Rijndael::Engine e) {
   switch (e) {
@@ -160,6 +162,52 @@ TEST(StringCipher, RoundTripSizesAndFreshRandomness) {
     EXPECT_NE(first.text, second.text);
     EXPECT_EQ(StringCipher::Decrypt(first.text, "vintu584").text, c.plain);
     EXPECT_EQ(StringCipher::Decrypt(second.text, "vintu584").text, c.plain);
+  }
+}
+
+TEST(StringCipher, SaltAndIvAreSeparateDraws) {
+  auto bytesOf = [](const std::string& base64) {
+    Bytes out(base64.size() / 4 * 3);
+    out.resize(size_t(EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(base64.data()), int(base64.size()))));
+    return out;
+  };
+  const Bytes first = bytesOf(StringCipher::Encrypt("x", "k").text), second = bytesOf(StringCipher::Encrypt("x", "k").text);
+  ASSERT_EQ(first.size(), 96u);
+  const Bytes salt(first.begin(), first.begin() + 32), iv(first.begin() + 32, first.begin() + 64);
+  EXPECT_NE(salt, iv);
+  EXPECT_NE(salt, Bytes(second.begin(), second.begin() + 32));
+  EXPECT_NE(iv, Bytes(second.begin() + 32, second.begin() + 64));
+}
+
+// Every pad byte is checked, not only the last one that gives the pad length.
+TEST(StringCipher, EveryPadByteIsChecked) {
+  const Bytes salt(32, 5), iv(32, 6);
+  uint8_t key[32];
+  ASSERT_EQ(PKCS5_PBKDF2_HMAC("k", 1, salt.data(), 32, 1000, EVP_sha1(), 32, key), 1);
+  struct Case {
+    const char* name;
+    Bytes tail;  // the last four bytes of the only block
+    bool opens;
+  };
+  const Case cases[] = {
+      {"valid padding", {4, 4, 4, 4}, true},
+      {"a bad byte before a valid last one", {4, 4, 7, 4}, false},
+      {"the first pad byte bad", {9, 4, 4, 4}, false},
+      {"a text byte before a shorter pad", {9, 3, 3, 3}, true},
+      {"pad length zero", {0, 0, 0, 0}, false},
+      {"pad longer than a block", {33, 33, 33, 33}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes block(28, 'a');
+    block.insert(block.end(), c.tail.begin(), c.tail.end());
+    Bytes sealed(salt);
+    sealed.insert(sealed.end(), iv.begin(), iv.end());
+    sealed.resize(96);
+    ASSERT_TRUE(Rijndael(key).EncryptCbc(iv.data(), block.data(), sealed.data() + 64, 32));
+    std::string base64(4 * 32 + 1, '\0');
+    base64.resize(size_t(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), sealed.data(), 96)));
+    EXPECT_EQ(StringCipher::Decrypt(base64, "k").ok, c.opens);
   }
 }
 
