@@ -74,6 +74,17 @@ TEST(Truck, StartFindsTheSkater) {
   EXPECT_EQ(run.truck->controller.Get(), run.sk);
 }
 
+TEST(Truck, AnAnchorTheSceneLeftOutFindsNoGround) {
+  // Ground under both anchors, but the second one is gone: it reads as a miss.
+  TruckRun run({"", true, 0.2f, 0.2f, -94, 1, std::nullopt});
+  run.truck->anchors[1].Reset(nullptr);
+  run.engine.RunFrame(1 / 60.f);
+  EXPECT_FLOAT_EQ(run.board->zRot, -kMaxAngle) << "as with only A hit";
+  run.truck->anchors.resize(1);  // a list too short for the second anchor
+  run.engine.RunFrame(1 / 60.f);
+  EXPECT_FLOAT_EQ(run.board->zRot, -kMaxAngle);
+}
+
 TEST(Truck, TiltAndRollOverGroundCases) {
   const TruckCase cases[] = {
       {"off a rail with ground under both: straight", false, 0.2f, 0.1f, -94, 1, 0.0f},
