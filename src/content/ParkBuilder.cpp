@@ -1,5 +1,6 @@
 #include "content/ParkBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -101,10 +102,19 @@ class Builder {
     AddPath(o, {{0, top, -half}, {0, top, half}});
   }
 
+  // Facets short enough that the board's wheelbase spans several of them: each facet edge is a
+  // small kink the wheels roll over.
+  static int TransitionSegments(float radius, float height) {
+    constexpr float kFacetLength = 0.08f;
+    if (!(radius > 0) || !(height > 0)) return 16;
+    const float arc = radius * std::acos(std::clamp(1 - height / radius, -1.0f, 1.0f));
+    return std::clamp(static_cast<int>(std::ceil(arc / kFacetLength)), 16, 256);
+  }
+
   void QuarterPipe(const ParkElement& e) {
     GameObject* o = Create(e, 0);
     o->transform().SetPositionAndRotation(e.position, Quat::Euler(0, e.yaw, 0));
-    MeshPtr mesh = Mesh::QuarterPipe(e.width, e.radius, e.height, e.deck, 16);
+    MeshPtr mesh = Mesh::QuarterPipe(e.width, e.radius, e.height, e.deck, TransitionSegments(e.radius, e.height));
     AddRenderer(o, mesh, e);
     AddMeshCollider(o, e, *mesh);
   }

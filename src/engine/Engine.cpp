@@ -53,6 +53,7 @@ bool Engine::LoadSceneNow(int index) {
   pendingLoad_ = -1;
   scene_.reset();  // every Ref into the old scene reads null from here on
   accumulator_ = 0;
+  fixedTime_ = frameTime_;  // the new scene's first step runs at the clock's time
   scene_ = std::make_unique<Scene>(*this, index, it->second.name);
   it->second.builder(*scene_);
   scene_->AwakeAndStartPending();
@@ -67,8 +68,13 @@ void Engine::CarryOutLoad() {
 }
 
 // The frame order lives here and nowhere else.
+// One game clock: the physics steps of a frame run at their own times, and the frame's clock is
+// where the last step left it plus the time not yet stepped. A slow frame that reaches the step
+// cap drops the time it could not step from the clock as well, so no behaviour ever compares a
+// frame-tick time with a physics-step time that lags behind it.
 void Engine::RunFrame(double realDelta, const std::function<void()>& render) {
   const double scaledDelta = realDelta * time_.timeScale;
+  const double clockBefore = frameTime_;
   time_.unscaledDeltaTime = static_cast<float>(realDelta);
   time_.deltaTime = static_cast<float>(scaledDelta);
   time_.frameCount++;
@@ -95,9 +101,13 @@ void Engine::RunFrame(double realDelta, const std::function<void()>& render) {
     }
     if (steps == time_.maxStepsPerFrame) accumulator_ = std::min<double>(accumulator_, time_.fixedDeltaTime);
     time_.inFixedStep = false;
+    frameTime_ = fixedTime_ + accumulator_;
+  } else {
+    frameTime_ += scaledDelta;
+    fixedTime_ = frameTime_;
   }
-  frameTime_ += scaledDelta;
   time_.time = frameTime_;
+  time_.deltaTime = static_cast<float>(frameTime_ - clockBefore);
   if (scene) {
     scene->UpdateAll();
     Stage("update");

@@ -93,7 +93,7 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   int pendingLoad_ = -1;
   double accumulator_ = 0;
-  double frameTime_ = 0;  // game clock at the end of the current frame
+  double frameTime_ = 0;  // game clock of the current frame: fixedTime_ + accumulator_ with a scene
   double fixedTime_ = 0;  // game clock of the next physics step
   bool quitRequested_ = false;
   FrameListener* listener_ = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 // The game clock. `time` is scaled seconds since the application started; `deltaTime` the
-// scaled length of the current frame. A time scale of 0 stops the clock and the physics steps.
+// scaled length of the current frame, as far as the clock advanced in it (a frame longer than
+// the step cap allows advances the clock by the capped steps only). A time scale of 0 stops the
+// clock and the physics steps.
 namespace engine {
 
 struct Time {

@@ -146,8 +146,8 @@ TEST_F(AnimationTest, SpeedScalesClipTimeAndSpeed100RunsAClipToItsEndInOneFrame)
 
   a->speed = 0.5f;
   a->Play("Kickflip");
-  Frames(3, 0.25f);
-  ExpectNear(board->transform().localPosition(), {0, 0.75f, 0}, 1e-5f);
+  Frames(3, 0.1f);
+  ExpectNear(board->transform().localPosition(), {0, 0.3f, 0}, 1e-5f);
 }
 
 TEST_F(AnimationTest, ClipsSampleOntoChildPathsBelowTheAnimator) {

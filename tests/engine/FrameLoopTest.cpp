@@ -90,3 +90,56 @@ TEST_F(FrameLoopFixture, FixedStepsFollowScaledTime) {
   engine.RunFrame(5.0f);
   EXPECT_EQ(fixedCount(), engine.time().maxStepsPerFrame);
 }
+
+namespace {
+
+// Notes the game clock as each physics tick and each frame tick sees it.
+class ClockProbe : public Behaviour {
+ public:
+  double lastStep = -1, lastFrame = -1;
+  int steps = 0;
+  void FixedUpdate() override {
+    lastStep = engine().time().time;
+    ++steps;
+  }
+  void Update() override { lastFrame = engine().time().time; }
+};
+
+}  // namespace
+
+// A frame longer than the step cap allows drops the time it cannot step from the clock too:
+// frame ticks and physics ticks keep reading one clock, so a trick started in a frame tick
+// times out in the physics steps as it would at any frame rate.
+TEST(FrameLoopClock, CappedFramesLeaveNoLagBetweenFrameAndStepClocks) {
+  Engine engine;
+  ClockProbe* probe = nullptr;
+  engine.RegisterScene(1, "Clock", [&](Scene& s) { probe = s.CreateObject("probe")->AddComponent<ClockProbe>(); });
+  engine.LoadSceneNow(1);
+  const double step = engine.time().fixedDeltaTime;
+  const double cappedFrame = engine.time().maxStepsPerFrame * step;
+
+  for (int i = 0; i < 5; ++i) {
+    const double before = engine.time().time;
+    engine.RunFrame(1.0);
+    EXPECT_NEAR(engine.time().time - before, cappedFrame, step + 1e-6) << "frame " << i;
+    EXPECT_NEAR(engine.time().deltaTime, engine.time().time - before, 1e-6);
+    EXPECT_GE(probe->lastFrame, probe->lastStep);
+    EXPECT_LE(probe->lastFrame - probe->lastStep, 2 * step + 1e-6) << "frame " << i;
+  }
+  EXPECT_NEAR(engine.time().time, 5 * cappedFrame, step + 1e-6);
+
+  // One step's worth of the dropped time carries over, and only that: a frame of almost no
+  // time right after runs exactly one step and hardly moves the clock.
+  const double before = engine.time().time;
+  probe->steps = 0;
+  engine.RunFrame(1e-4);
+  EXPECT_EQ(probe->steps, 1);
+  EXPECT_NEAR(engine.time().time, before + 1e-4, 1e-6);
+
+  // Back at 60 frames a second the two clocks never drift apart.
+  for (int i = 0; i < 120; ++i) {
+    engine.RunFrame(1.0 / 60);
+    EXPECT_GE(probe->lastFrame, probe->lastStep);
+    EXPECT_LE(probe->lastFrame - probe->lastStep, 2 * step + 1e-6) << "frame " << i;
+  }
+}

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/physics/MeshCreases.h"
 #include "engine/physics/PhysicsImpl.h"
 
 #include <LinearMath/btConvexHullComputer.h>
@@ -175,13 +176,15 @@ btCollisionShape* Collider::Impl::EnsureShape() {
     } else {
       auto tris = std::make_shared<btTriangleMesh>();
       size_t bad = 0;
+      std::vector<btVector3> corners;  // three a triangle, in the order the shape holds them
+      corners.reserve(idx.size());
       for (size_t i = 0; i + 2 < idx.size(); i += 3) {
         if (idx[i] >= v.size() || idx[i + 1] >= v.size() || idx[i + 2] >= v.size()) {
           ++bad;
           continue;
         }
-        tris->addTriangle(ToBt(Vec3::Scale(v[idx[i]], scale)), ToBt(Vec3::Scale(v[idx[i + 1]], scale)),
-                          ToBt(Vec3::Scale(v[idx[i + 2]], scale)));
+        for (size_t k = 0; k < 3; ++k) corners.push_back(ToBt(Vec3::Scale(v[idx[i + k]], scale)));
+        tris->addTriangle(corners[corners.size() - 3], corners[corners.size() - 2], corners.back());
       }
       if (bad > 0)
         Log::Warning("Mesh collider on " + owner->gameObject()->name + ": " + std::to_string(bad) +
@@ -189,9 +192,12 @@ btCollisionShape* Collider::Impl::EnsureShape() {
       if (tris->getNumTriangles() == 0) {
         Log::Warning("Mesh collider on " + owner->gameObject()->name + " has no triangles");
       } else {
-        // The shape keeps its triangles alive: a compound may hold it after the collider left.
-        shape = std::shared_ptr<btCollisionShape>(new btBvhTriangleMeshShape(tris.get(), true),
-                                                  [tris](btCollisionShape* s) { delete s; });
+        auto* mesh = new btBvhTriangleMeshShape(tris.get(), true);
+        auto creases = std::make_shared<MeshCreases>(corners);
+        mesh->setUserPointer(creases.get());  // read by the contact callback
+        // The shape keeps its triangles and creases alive: a compound may hold it after the
+        // collider left.
+        shape = std::shared_ptr<btCollisionShape>(mesh, [tris, creases](btCollisionShape* s) { delete s; });
       }
     }
   }

@@ -5,10 +5,12 @@
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/physics/MeshCreases.h"
 #include "engine/physics/PhysicsImpl.h"
 #include "engine/physics/ShapeSweep.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 namespace engine {
@@ -41,9 +43,28 @@ const PhysicMaterial* MaterialOf(const btCollisionObjectWrapper* wrap, int index
   }
 }
 
-// Friction and bounciness of two colliders are averaged, as game engines do by default.
+// A contact with a triangle of a mesh collider that sits on a crease of a smooth surface takes
+// the face's normal (see MeshCreases).
+void SmoothMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* mesh, int triangle,
+                       const btCollisionObjectWrapper* other, bool meshIsB) {
+  if (mesh->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE) return;
+  const btCollisionShape* whole = mesh->getCollisionObject()->getCollisionShape();
+  if (!whole || whole->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return;
+  const auto* creases = static_cast<const MeshCreases*>(whole->getUserPointer());
+  if (!creases) return;
+  const auto* shape = static_cast<const btTriangleShape*>(mesh->getCollisionShape());
+  const btTransform& placement = mesh->getWorldTransform();
+  const btVector3 corners[3] = {placement(shape->m_vertices1[0]), placement(shape->m_vertices1[1]),
+                                placement(shape->m_vertices1[2])};
+  creases->Smooth(cp, triangle, corners, placement, other->getWorldTransform().getOrigin(), meshIsB);
+}
+
+// Contacts with mesh colliders first take the surface's normal where the test saw an edge
+// (MeshCreases); friction and bounciness of two colliders are averaged, as game engines do.
 bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                       const btCollisionObjectWrapper* w1, int, int index1) {
+  SmoothMeshContact(cp, w1, index1, w0, true);
+  SmoothMeshContact(cp, w0, index0, w1, false);
   const PhysicMaterial* m0 = MaterialOf(w0, index0);
   const PhysicMaterial* m1 = MaterialOf(w1, index1);
   if (m0 && m1) {
