@@ -139,10 +139,10 @@ void SkController::Trick() {
   R_curYAxis = (right ? right->Vertical() : 0.0f) + input.GetAxis("R_Ver");
 
   if (::Skateboard* board = Skateboard.Get()) {
-    board->IsGrounded = IsGrounded;
-    board->IsGrinding = IsGrinding;
-    board->BoneFactor = engine::mathf::Clamp(L_curYAxis + R_curYAxis, -2.0f, 2.0f) * 0.5f;
-    board->RotateFactor = engine::mathf::Clamp(0.5f * L_curXAxis - 0.5f * R_curXAxis, -1.0f, 1.0f);
+    board->SetGround(IsGrounded);
+    board->SetGrinding(IsGrinding);
+    board->SetBoneFactor(L_curYAxis + R_curYAxis);
+    board->SetRotateFactor(0.5f * L_curXAxis - 0.5f * R_curXAxis);
   }
   if (IKFootPlacement* feet = FootPlacement.Get()) feet->FeetOffset(R_curXAxis, R_curYAxis, L_curXAxis, L_curYAxis, NollieFirst);
 

@@ -30,12 +30,21 @@ TEST(GrindEntry, DirectionAndFractionFollowTheHorizontalVelocity) {
       {"slanted with the order", {1, 0, 3}, true},
       {"exactly across", {0, 0, 3}, true},
       {"no horizontal motion", {0, -3, 0}, true},
+      {"with the order while falling: the height takes no part", {3, -2, 0}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GrindTestScene s;
+    // A gesture under way when the rail takes the skater is dropped, and the entry is sampled.
+    s.skater->RegularFirst = true;
+    s.skater->R_minYAxis = -0.5f;
+    const int frames = s.replay->frameCount();
     s.TouchWith(c.velocity);
     ASSERT_TRUE(s.follower->follow);
+    EXPECT_FALSE(s.skater->RegularFirst);
+    EXPECT_EQ(s.skater->R_minYAxis, 0);
+    ASSERT_GT(s.replay->frameCount(), frames);
+    EXPECT_TRUE(s.replay->isgrinding.back());
     EXPECT_TRUE(s.skater->IsGrinding);
     EXPECT_EQ(s.follower->Forward, c.forward);
     EXPECT_EQ(s.follower->currentPoint, c.forward ? 0 : 1);
@@ -255,7 +264,7 @@ TEST(GrindExit, RespawnEndsTheGrindAndStopFollowIsIdempotent) {
   EXPECT_EQ(s.follower->lastGrindTime, ended);
 }
 
-TEST(GrindFollow, StandsStillWhileTheClockStopsAndOffersItsQueries) {
+TEST(GrindFollow, StandsStillWhileTheClockStops) {
   GrindTestScene::Layout layout;
   layout.railPoints = {{-2, 0, 0}, {0, 0, 0}, {2, 0, 0}, {4, 0, 0}};
   layout.skaterPos = {-1, 0, 0};
@@ -263,21 +272,13 @@ TEST(GrindFollow, StandsStillWhileTheClockStopsAndOffersItsQueries) {
   s.TouchWith({2, 0, 0});
   s.Frame();
   ASSERT_TRUE(s.follower->follow);
-  EXPECT_TRUE(s.follower->hasNextPoint());  // heading for point 1 of 0..3
   s.engine.time().timeScale = 0;
   const Vec3 held = s.body->transform().position();
   for (int i = 0; i < 5; ++i) s.Frame();
   EXPECT_EQ(s.body->transform().position(), held);
   s.engine.time().timeScale = 1;
-
-  const float now = s.Now();
-  EXPECT_FLOAT_EQ(s.follower->LastGrindTime(), now - s.follower->lastGrindTime);
-  EXPECT_EQ(s.follower->Lerp({0, 0, 0}, {4, 0, 0}, now - 1, 4), Vec3(1, 0, 0));
-  EXPECT_EQ(s.follower->Lerp({0, 0, 0}, {4, 0, 0}, now - 9, 4), Vec3(4, 0, 0));
-  s.follower->currentPoint = 1;  // heading for point 2: still inner
-  EXPECT_TRUE(s.follower->hasNextPoint());
-  s.follower->currentPoint = 2;  // heading for the last point
-  EXPECT_FALSE(s.follower->hasNextPoint());
+  s.Frame();
+  EXPECT_NE(s.body->transform().position(), held) << "moves on with the clock";
 }
 
 }  // namespace

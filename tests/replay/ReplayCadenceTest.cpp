@@ -70,13 +70,15 @@ TEST_F(ReplayCadenceTest, SamplesWhenMoreThanTheIntervalHasPassed) {
 TEST_F(ReplayCadenceTest, StoppedClockSamplesOnlyFromFrequency51) {
   struct Case {
     int frequency;
-    int frames;
+    bool clockMovedSinceTheLastSample;
+    int frames;  // over five frames with the clock standing still
   };
   engine.RunFrame(kFrame);
-  for (Case c : {Case{50, 0}, Case{51, 5}}) {
-    SCOPED_TRACE("Frequency " + std::to_string(c.frequency));
+  for (Case c : {Case{50, false, 0}, Case{50, true, 1}, Case{51, false, 5}}) {
+    SCOPED_TRACE("Frequency " + std::to_string(c.frequency) + (c.clockMovedSinceTheLastSample ? ", clock moved" : ""));
     replay->Reset();
     replay->Frequency = c.frequency;
+    if (c.clockMovedSinceTheLastSample) replay->lastReplayKey = engine.time().Now() - 0.1f;
     engine.time().timeScale = 0;
     for (int i = 0; i < 5; ++i) engine.RunFrame(kFrame);
     engine.time().timeScale = 1;

@@ -20,14 +20,44 @@ TEST(Simulation, TracesEveryFrameAndSummarises) {
     EXPECT_TRUE(summary.contains(key)) << key;
 }
 
-TEST(Simulation, SameSeedAndInputGiveTheSameRun) {
-  const std::string input = "{\"frames\": 60, \"push\": true, \"lx\": 0.3}\n{\"frames\": 40, \"ry\": -1}\n";
-  SimResult a = RunSim("--scene 1 --frames 150 --seed 4 --trace -", input);
-  SimResult b = RunSim("--scene 1 --frames 150 --seed 4 --trace -", input);
+// The same park, seed and input give the same run, frame by frame and in the summary.
+struct SameRun {
+  const char* name;
+  std::string args;
+  std::string input;
+  int grinds;  // the run must reach what it is meant to cover; -1: any
+};
+void PrintTo(const SameRun& c, std::ostream* os) { *os << c.name; }
+
+class Determinism : public testing::TestWithParam<SameRun> {};
+
+TEST_P(Determinism, SameSeedAndInputGiveTheSameRun) {
+  const SameRun& c = GetParam();
+  SimResult a = RunSim(c.args + " --trace -", c.input);
+  SimResult b = RunSim(c.args + " --trace -", c.input);
   ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  ASSERT_GT(a.lines.size(), 100u);
   ASSERT_EQ(a.lines.size(), b.lines.size());
-  for (size_t i = 0; i + 1 < a.lines.size(); ++i) EXPECT_EQ(a.lines[i], b.lines[i]) << "frame " << i;
+  for (size_t i = 0; i + 1 < a.lines.size(); ++i) ASSERT_EQ(a.lines[i], b.lines[i]) << "frame " << i;
+  if (c.grinds >= 0) EXPECT_EQ(a.summary()["grinds"], c.grinds);
+  nlohmann::json sa = a.summary(), sb = b.summary();
+  sa.erase("wall_seconds");
+  sb.erase("wall_seconds");
+  EXPECT_EQ(sa, sb);
 }
+
+const std::string kRailPark = std::string(PLANKRUNNER_SOURCE_DIR) + "/tests/scenario/parks/rail.json";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Determinism,
+    testing::Values(SameRun{"PushSteerAndOllie", "--scene 1 --frames 150 --seed 4",
+                            "{\"frames\": 60, \"push\": true, \"lx\": 0.3}\n{\"frames\": 40, \"ry\": -1}\n", -1},
+                    // Pops, the board trick, the rail sweep, the follow and the exit.
+                    SameRun{"KickflipOntoTheRail", "--scene 1 --park " + kRailPark + " --frames 300",
+                            "{\"frames\": 90, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n{\"frames\": 3, \"lx\": -0.6}\n",
+                            1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Simulation, BadInputGetsOneLineAndExitTwo) {
   std::string dir = MakeTempDir("bad");

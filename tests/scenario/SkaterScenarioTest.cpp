@@ -180,22 +180,4 @@ TEST(SkaterScenario, OllieOntoARailGrindsAlongItAndHopsOffAtItsEnd) {
   EXPECT_EQ(r.summary()["tricks"], nlohmann::json::array({"Ollie"}));
 }
 
-TEST(SkaterScenario, SameParkAndInputGiveTheSameGrindRun) {
-  // A kickflip onto the rail: pops, the board trick, the rail sweep, the follow and the exit.
-  const std::string input = kPushThenPop + "{\"frames\": 3, \"lx\": -0.6}\n";
-  const std::string args = "--scene 1 --park " + kRailPark + " --frames 300 --trace -";
-  SimResult a = RunSim(args, input);
-  SimResult b = RunSim(args, input);
-  ASSERT_EQ(a.status, 0) << a.err;
-  ASSERT_EQ(b.status, 0) << b.err;
-  ASSERT_EQ(a.lines.size(), 301u);
-  ASSERT_EQ(a.lines.size(), b.lines.size());
-  for (size_t i = 0; i + 1 < a.lines.size(); ++i) ASSERT_EQ(a.lines[i], b.lines[i]) << "frame " << i;
-  EXPECT_EQ(a.summary()["grinds"], 1) << "the run must reach the rail to cover the grind";
-  nlohmann::json sa = a.summary(), sb = b.summary();
-  sa.erase("wall_seconds");
-  sb.erase("wall_seconds");
-  EXPECT_EQ(sa, sb);
-}
-
 }  // namespace

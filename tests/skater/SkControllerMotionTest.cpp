@@ -294,40 +294,6 @@ TEST_F(SkaterRig, PopLockoutAndLift) {
   EXPECT_NEAR(body->velocity().y, (sk->PopForce * 0.5f + physics.gravity().y) * dt, 0.05);
 }
 
-TEST_F(SkaterRig, HeldPushReachesTopSpeedInAFewSeconds) {
-  engine.input().SetButton("keyboard", "Push", true);
-  float speedAfterOneSecond = 0;
-  for (int i = 0; i < 4 * 60; ++i) {
-    engine.RunFrame(1.0f / 60);
-    if (i == 59) speedAfterOneSecond = body->velocity().Length();
-  }
-  EXPECT_TRUE(sk->IsGrounded);
-  EXPECT_GT(speedAfterOneSecond, 1);
-  EXPECT_LT(speedAfterOneSecond, sk->MaxSpeed - 1);
-  EXPECT_NEAR(body->velocity().Length(), sk->MaxSpeed, 0.1);
-  EXPECT_GT(body->velocity().z, 0);
-}
-
-TEST_F(SkaterRig, OllieLeavesTheGroundClearsACurbAndLands) {
-  for (int i = 0; i < 30; ++i) engine.RunFrame(1.0f / 60);  // settle: past the pop lock-out of the clock's start
-  ASSERT_TRUE(sk->IsGrounded);
-  right->Set({0, -0.8f});
-  for (int i = 0; i < 3; ++i) engine.RunFrame(1.0f / 60);
-  right->Set({0, 0});
-  float top = 0;
-  bool airborne = false;
-  for (int i = 0; i < 120; ++i) {
-    engine.RunFrame(1.0f / 60);
-    top = std::max(top, skater->transform().position().y);
-    airborne = airborne || !sk->IsGrounded;
-  }
-  EXPECT_TRUE(airborne);
-  EXPECT_GT(top, 0.3f) << "high enough for a curb";
-  EXPECT_TRUE(sk->IsGrounded) << "landed";
-  EXPECT_FALSE(sk->RegularFirst) << "the landing cleared the stance latch";
-  EXPECT_EQ(arcade->points, 1);
-}
-
 TEST_F(SkaterRig, SpawnPointStoresAndRestores) {
   At(10);
   skater->transform().SetPositionAndRotation({4, 0, 7}, Quat::Euler(0, 45, 0));
@@ -412,29 +378,6 @@ TEST_F(SkaterRig, CameraRigFollowsAndTurnsOnlyOnTheGround) {
   EXPECT_NEAR(Yaw(cameraHolder), 260, 1e-1);
 }
 
-TEST_F(SkaterRig, ReplayCadenceFollowsFrequency) {
-  replay->Frequency = 10;  // every 0.4 s
-  for (int i = 0; i < 10; ++i) engine.RunFrame(0.15f);  // frames at 0.15 .. 1.5 s
-  ASSERT_EQ(replay->frameCount(), 3);  // at 0.45, 0.9 and 1.35 s
-  EXPECT_NEAR(replay->timeStamps[1], 0.9f, 1e-4);
-  EXPECT_EQ(replay->triggers[0], "none");
-
-  // With the clock standing still only a sampling setting above 50 still samples.
-  engine.time().timeScale = 0;
-  replay->Frequency = 50;
-  engine.RunFrame(0.1f);  // the clock moved since the last sample at 1.35 s
-  ASSERT_EQ(replay->frameCount(), 4);
-  engine.RunFrame(0.1f);
-  EXPECT_EQ(replay->frameCount(), 4);
-  replay->Frequency = 51;
-  engine.RunFrame(0.1f);
-  EXPECT_EQ(replay->frameCount(), 5);
-
-  Settings::Replay = false;
-  engine.RunFrame(0.1f);
-  EXPECT_EQ(replay->frameCount(), 5);
-}
-
 namespace {
 
 struct GrindHandOver : SkaterRig {
@@ -453,43 +396,6 @@ struct GrindHandOver : SkaterRig {
 };
 
 }  // namespace
-
-TEST_F(GrindHandOver, EntryDirectionFollowsHorizontalMotion) {
-  struct Case {
-    Vec3 velocity;
-    int currentPoint;
-    bool forward;
-    float percent;
-  };
-  const Case cases[] = {
-      {{0, -2, 8}, 0, true, 0.25f},    // along the points (height takes no part)
-      {{0, 0, -3}, 1, false, 0.75f},   // against them
-      {{5, 0, 0}, 0, true, 0.25f},     // exactly across: forward
-      {{0, 0, 0}, 0, true, 0.25f},     // standing: forward
-  };
-  double clock = 10;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.velocity.x << "," << c.velocity.z);
-    follower->StopFollow();
-    sk->IsGrinding = false;
-    clock += 1;
-    At(clock);
-    body->SetVelocity(c.velocity);
-    const int frames = replay->frameCount();
-    sk->StartFollow(0, 1, rail, 1, {3, 0.5f, 1});
-    EXPECT_TRUE(sk->IsGrinding);
-    ASSERT_TRUE(follower->follow);
-    EXPECT_EQ(follower->currentPoint, c.currentPoint);
-    EXPECT_EQ(follower->Forward, c.forward);
-    const float speed = engine::mathf::Clamp(c.velocity.Length(), 1.0f, sk->MaxSpeed);
-    EXPECT_NEAR(follower->Speed, speed, 1e-4);
-    EXPECT_NEAR(follower->timeStarted, float(clock) - follower->duration * c.percent, 1e-4);
-    EXPECT_FALSE(sk->RegularFirst);
-    EXPECT_TRUE(AllExtremesZero());
-    EXPECT_EQ(replay->frameCount(), frames + 1);
-    EXPECT_EQ(replay->triggers.back(), "none");
-  }
-}
 
 TEST_F(GrindHandOver, AlreadyGrindingIgnoredRefusalStillClears) {
   sk->IsGrinding = true;

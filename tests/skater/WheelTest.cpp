@@ -31,17 +31,20 @@ struct WheelScene : testing::Test {
 };
 
 TEST_F(WheelScene, StartScalesByWheelSizeOnceAndRemembersThePosition) {
-  Load(1.2f, {1, 1, 1});
-  EXPECT_EQ(wheel->transform().localScale(), (Vec3{1.2f, 1.2f, 1.2f}));
-  EXPECT_EQ(wheel->oldPos, (Vec3{1, 0.05f, 2}));
-  Settings::WheelSize = 2;  // a running level keeps its wheels
-  Step();
-  EXPECT_EQ(wheel->transform().localScale(), (Vec3{1.2f, 1.2f, 1.2f}));
-}
-
-TEST_F(WheelScene, NonUniformWheelKeepsItsProportions) {
-  Load(0.5f, {2, 1, 4});
-  EXPECT_EQ(wheel->transform().localScale(), (Vec3{1, 0.5f, 2}));
+  struct Case {
+    float wheelSize;
+    Vec3 startScale, scale;
+  };
+  // A non-uniform wheel keeps its proportions.
+  for (Case c : {Case{1.2f, {1, 1, 1}, {1.2f, 1.2f, 1.2f}}, Case{0.5f, {2, 1, 4}, {1, 0.5f, 2}}}) {
+    SCOPED_TRACE(testing::Message() << "wheel size " << c.wheelSize);
+    Load(c.wheelSize, c.startScale);
+    EXPECT_EQ(wheel->transform().localScale(), c.scale);
+    EXPECT_EQ(wheel->oldPos, (Vec3{1, 0.05f, 2}));
+    Settings::WheelSize = 2;  // a running level keeps its wheels
+    Step();
+    EXPECT_EQ(wheel->transform().localScale(), c.scale);
+  }
 }
 
 TEST_F(WheelScene, SpinFollowsHorizontalTravelOnly) {
