@@ -111,8 +111,9 @@ void LocalAdService::End(Engine& engine, ShowResult result) {
 void LocalAdService::OpenOverlay(Scene& scene) {
   GameObject* root = scene.CreateObject("AdOverlay");
   overlay_ = root;
-  AddOverlayWidget<Image>(scene, "AdBackdrop", root, Anchor::Center, {0, 0}, {8000, 8000}, 0)->color =
-      Color{0, 0, 0, 1};
+  Image* backdrop = AddOverlayWidget<Image>(scene, "AdBackdrop", root, Anchor::Center, {0, 0}, {8000, 8000}, 0);
+  backdrop->color = Color{0, 0, 0, 1};
+  backdrop->blocksInput = true;
   RawImage* video = AddOverlayWidget<RawImage>(scene, "AdVideo", root, Anchor::Center, {0, 10}, {960, 540}, 1);
   if (!clips.empty()) {
     VideoPlayer* player = root->AddComponent<VideoPlayer>();

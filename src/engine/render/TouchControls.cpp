@@ -45,6 +45,7 @@ void TouchControls::FingerDown(Scene* scene, int finger, Vec2 position, Vec2 scr
     Widget& w = **it;
     if (!WidgetLayout::RectOf(w, screen).Contains(position)) continue;
     if (IsInteractive(w)) return;
+    if (auto* image = dynamic_cast<Image*>(&w); image && image->blocksInput) return;
     int* slot = FingerSlot(w);
     if (!slot || *slot >= 0) continue;
     *slot = finger;

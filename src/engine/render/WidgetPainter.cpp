@@ -59,7 +59,12 @@ void WidgetPainter::Paint(Scene& scene, Vec2 screen) {
   // Where no on-screen stick shows (the menu, a level's results), arrow keys or the pad's
   // d-pad move between the widgets and Enter, Space or the pad's A press them. While the sticks
   // show, those keys and buttons skate and must not press a widget as well.
-  const bool navigable = std::none_of(widgets_.begin(), widgets_.end(), [](Widget* w) {
+  // Widgets under the topmost input-blocking backdrop are drawn but cannot be pressed.
+  size_t firstPressable = 0;
+  for (size_t i = 0; i < widgets_.size(); ++i)
+    if (auto* image = dynamic_cast<Image*>(widgets_[i]); image && image->blocksInput && image->visible())
+      firstPressable = i;
+  const bool navigable = std::none_of(widgets_.begin() + firstPressable, widgets_.end(), [](Widget* w) {
     return w->IsAlive() && w->visible() && dynamic_cast<VirtualJoystick*>(w);
   });
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
@@ -72,11 +77,15 @@ void WidgetPainter::Paint(Scene& scene, Vec2 screen) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
   ImGui::Begin("##widgets", nullptr, flags);
   ImGui::PopStyleVar();
-  for (Widget* w : widgets_) {
+  for (size_t i = 0; i < widgets_.size(); ++i) {
+    Widget* w = widgets_[i];
     // A handler run by an earlier widget may have destroyed this one.
     if (!w->IsAlive() || !w->visible()) continue;
     ImGui::PushID(w);
+    const bool blocked = i < firstPressable;
+    if (blocked) ImGui::BeginDisabled();
     PaintWidget(*w, screen);
+    if (blocked) ImGui::EndDisabled();
     ImGui::PopID();
   }
   ImGui::SetWindowFontScale(1);

@@ -48,6 +48,9 @@ class Image : public Widget {
   Color color = Color::White();
   TexturePtr texture;
   float fillAmount = 1;  // 0..1 from the left (bars)
+  // A backdrop that takes every touch and click on it, so the widgets drawn under it cannot
+  // be pressed through it (an ad over the level).
+  bool blocksInput = false;
 };
 
 class RawImage : public Widget {
