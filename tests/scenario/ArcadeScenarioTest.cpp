@@ -30,6 +30,7 @@ struct AdsCase {
   const char* mode;
   int money, exp;  // what the run pays
 };
+void PrintTo(const AdsCase& c, std::ostream* os) { *os << c.mode; }
 
 class ArcadeScenario : public testing::TestWithParam<AdsCase> {};
 
