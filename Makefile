@@ -36,4 +36,24 @@ fuzz: build-fuzz
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-test build-bench build-fuzz
+	rm -rf build build-test build-bench build-fuzz build-web
+
+# make web: the game for the browser in build-web/ (libraries for WebAssembly built once and cached).
+# make serve: serve build-web/ on this machine and print the address.
+# make test-web: build it and play it in headless Chromium.
+WEB_PORT ?= 8080
+WEB_HOST ?= 127.0.0.1
+.PHONY: web serve test-web
+
+web: deps
+	@prefix="$$(bash scripts/install-web-deps.sh | tail -1)" && \
+	export NODE_PATH=/usr/share/nodejs && \
+	emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DPLANKRUNNER_TESTS=OFF -DPLANKRUNNER_BENCH=OFF \
+	  -DPLANKRUNNER_WEB_PREFIX="$$prefix" && \
+	cmake --build build-web -j $(JOBS) --target plankrunner
+
+serve: web
+	python3 scripts/serve-web.py build-web $(WEB_PORT) $(WEB_HOST)
+
+test-web: web
+	bash scripts/test-web.sh

@@ -1,11 +1,15 @@
 #include "app/PageStateHook.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include "app/Simulation.h"
 #include "content/SkaterProbe.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/render/WidgetLayout.h"
+#include "engine/ui/Widget.h"
 
 void PageStateHook::AfterFrame(engine::Engine& engine, long frame) {
   engine::Scene* scene = engine.activeScene();
@@ -24,6 +28,20 @@ void PageStateHook::AfterFrame(engine::Engine& engine, long frame) {
   nlohmann::json line = SnapshotJson(frame, engine.time().time, skater, trickThisFrame_ ? &lastTrick_ : nullptr);
   line["scene"] = scene ? scene->buildIndex() : -1;
   line["park_frames"] = parkFrames_;
+  // Where each visible widget sits in the canvas, in CSS pixels, so a test touches it by name.
+  nlohmann::json widgets = nlohmann::json::object(), texts = nlohmann::json::object();
+  double width = 0, height = 0;
+  if (scene && emscripten_get_element_css_size("#canvas", &width, &height) == EMSCRIPTEN_RESULT_SUCCESS) {
+    engine::Vec2 screen{float(width), float(height)};
+    for (engine::Widget* w : scene->Registered<engine::Widget>()) {
+      if (!w->IsAlive() || !w->enabled() || !w->visible() || !w->gameObject()) continue;
+      engine::ScreenRect r = engine::WidgetLayout::RectOf(*w, screen);
+      widgets[w->gameObject()->name] = {r.min.x, r.min.y, r.max.x, r.max.y};
+      if (auto* text = dynamic_cast<engine::Text*>(w)) texts[w->gameObject()->name] = text->text;
+    }
+  }
+  line["widgets"] = std::move(widgets);
+  line["texts"] = std::move(texts);
   trickThisFrame_ = false;
   std::string text = line.dump();
   EM_ASM({ Module.plankrunnerState = UTF8ToString($0); }, text.c_str());

@@ -1,7 +1,8 @@
 #pragma once
 // The web page's view of the game for scripted browser tests: after every frame the page's
 // `plankrunnerState` holds one trace line (the same fields as `plankrunner sim --trace`) plus
-// the scene index and how many frames have drawn a park.
+// the scene index, how many frames have drawn a park and where each visible widget sits
+// and what the visible texts say.
 #include <optional>
 #include <string>
 

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -154,6 +157,12 @@ bool WriteAllTextAtomic(const std::string& path, const std::string& text, std::s
   if (code != 0)
     Log::Warning("Wrote '" + path + "' but could not flush its folder (" + std::strerror(code) +
                  "); a power loss now may bring back the previous file");
+#ifdef __EMSCRIPTEN__
+  // In the browser the file system lives in memory; the page copies it to IndexedDB.
+  EM_ASM({
+    if (Module.plankrunnerPersist) Module.plankrunnerPersist();
+  });
+#endif
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/audio/OpenALAudioDevice.h"
 
+#ifndef __EMSCRIPTEN__
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +28,12 @@ std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::Open() {
   return std::unique_ptr<OpenALAudioDevice>(new OpenALAudioDevice(device, context));
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's OpenAL plays through WebAudio and has no loopback device: films are made on
+// the desktop.
+std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::OpenLoopback(int) { return nullptr; }
+bool OpenALAudioDevice::RenderSamples(int16_t*, int) { return false; }
+#else
 namespace {
 LPALCRENDERSAMPLESSOFT RenderSamplesFunction() {
   return reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
@@ -63,6 +71,7 @@ bool OpenALAudioDevice::RenderSamples(int16_t* out, int frames) {
   RenderSamplesFunction()(device_, out, frames);
   return true;
 }
+#endif
 
 OpenALAudioDevice::OpenALAudioDevice(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
   const ALCchar* n = alcGetString(device_, ALC_DEVICE_SPECIFIER);

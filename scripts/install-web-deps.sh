@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Builds the native libraries of the web game for WebAssembly: SDL2, Bullet, Dear ImGui and
+# OpenSSL's libcrypto, from Debian's own source packages, with Debian's emscripten.
+# The result is cached (default ~/.cache/plankrunner-web; WEB_DEPS_DIR overrides) and rebuilt
+# only when `recipe` below or the emscripten version changes. Prints the prefix on the last line.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+
+packages=(emscripten chromium dpkg-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}" >&2
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q >&2
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}" >&2
+fi
+
+# Debian's emscripten runs its optimiser on the installed node, which finds acorn only here.
+export NODE_PATH=/usr/share/nodejs
+jobs="${JOBS:-$(nproc)}"
+cache="${WEB_DEPS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/plankrunner-web}"
+prefix="$cache/prefix"
+recipe=1  # raise whenever the build steps below change
+key="$recipe-$(emcc --version | head -1 | sha256sum | cut -c1-16)"
+if [ -f "$prefix/.built" ] && [ "$(cat "$prefix/.built")" = "$key" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+start=$(date +%s)
+rm -rf "$prefix" "$cache/build"
+mkdir -p "$prefix/include" "$prefix/lib" "$cache/src" "$cache/apt"
+
+# A private apt folder whose lists hold the source packages of the machine's own archives.
+apt_dir="$cache/apt"
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/sources.list.d"
+rm -f "$apt_dir/sources.list.d/"*
+for f in /etc/apt/sources.list.d/*.sources; do
+  [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" > "$apt_dir/sources.list.d/$(basename "$f")"
+done
+: > "$apt_dir/sources.list"
+for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+  [ -f "$f" ] && sed -n 's/^deb \(.*\)/deb-src \1/p' "$f" >> "$apt_dir/sources.list"
+done
+apt_opts=(-o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts="$apt_dir/sources.list.d"
+  -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache::Archives="$apt_dir/archives" -o APT::Sandbox::User=root)
+src_of() { find "$cache/src" -maxdepth 1 -type d -name "$1-*" | head -1; }
+apt-get -q "${apt_opts[@]}" update >&2
+cd "$cache/src"
+for source in libsdl2 bullet imgui openssl; do
+  [ -n "$(src_of "$source")" ] && continue
+  # A mirror may list a version whose files it no longer holds: try the older ones in turn.
+  fetched=no
+  for version in $(apt-cache "${apt_opts[@]}" showsrc "$source" | sed -n 's/^Version: //p'); do
+    if apt-get -q "${apt_opts[@]}" source "$source=$version" >&2; then fetched=yes; break; fi
+  done
+  [ "$fetched" = yes ] || { echo "Cannot fetch the source package $source" >&2; exit 1; }
+done
+
+# SDL2 with its Emscripten backend (WebGL 2, touch, the Gamepad API, WebAudio).
+sdl="$(src_of libsdl2)"
+emcmake cmake -S "$sdl" -B "$cache/build/sdl2" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF >&2
+cmake --build "$cache/build/sdl2" -j "$jobs" >&2
+cmake --install "$cache/build/sdl2" >&2
+
+# Bullet: only the collision, dynamics and maths libraries the game links.
+bullet="$(src_of bullet)"
+emcmake cmake -S "$bullet" -B "$cache/build/bullet" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DBUILD_SHARED_LIBS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF \
+  -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=ON \
+  -DUSE_GRAPHICAL_BENCHMARK=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF >&2
+cmake --build "$cache/build/bullet" -j "$jobs" --target BulletDynamics BulletCollision LinearMath >&2
+mkdir -p "$prefix/include/bullet"
+(cd "$bullet/src" && find . -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
+find "$cache/build/bullet" -name 'libBulletDynamics.a' -o -name 'libBulletCollision.a' -o -name 'libLinearMath.a' |
+  xargs -I{} cp {} "$prefix/lib/"
+
+# Dear ImGui: its sources and the SDL2 and OpenGL 3 backends, compiled by the game's build.
+imgui="$(src_of imgui)"
+mkdir -p "$prefix/imgui/backends"
+cp "$imgui"/*.cpp "$imgui"/*.h "$prefix/imgui/"
+cp "$imgui"/backends/imgui_impl_sdl.* "$imgui"/backends/imgui_impl_opengl3.* "$prefix/imgui/backends/"
+cp "$imgui"/backends/imgui_impl_opengl3_loader.h "$prefix/imgui/backends/" 2>/dev/null || true
+cp "$imgui"/misc/cpp/imgui_stdlib.* "$prefix/imgui/"
+
+# libcrypto alone: PBKDF2, Base64 and random bytes; no assembly, threads or sockets.
+openssl="$(src_of openssl)"
+(cd "$openssl" &&
+  CC=emcc AR=emar RANLIB=emranlib ./Configure linux-generic32 no-asm no-threads no-shared no-dso no-engine \
+    no-sock no-tests no-ui-console no-afalgeng no-async no-secure-memory --prefix="$prefix" --libdir=lib >&2 &&
+  make -j "$jobs" build_generated libcrypto.a >&2 &&
+  cp libcrypto.a "$prefix/lib/" && cp -r include/openssl "$prefix/include/")
+
+# The header-only libraries come straight from the installed Debian packages.
+for dir in nlohmann CLI stb spdlog fmt; do cp -r "/usr/include/$dir" "$prefix/include/"; done
+
+echo "$key" > "$prefix/.built"
+echo "Web libraries built in $(( $(date +%s) - start )) s" >&2
+echo "$prefix"

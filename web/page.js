@@ -1,0 +1,160 @@
+// The page around the game: the command line from the address (?scene=1, ?park=NAME,
+// ?quality=0, ?sound=0), loading progress, full screen and landscape, the turn prompt, the
+// image picker for the customization folder, and the game's state for scripted tests.
+(function () {
+  'use strict';
+  var saveFolder = '/save';
+  var canvas = document.getElementById('canvas');
+  var statusBox = document.getElementById('status');
+  var statusText = document.getElementById('status-text');
+  var progress = document.getElementById('progress');
+  var tools = document.getElementById('tools');
+  var note = document.getElementById('note');
+
+  function fail(message) {
+    statusText.textContent = message;
+    progress.hidden = true;
+    statusBox.className = 'failed';
+    statusBox.hidden = false;
+  }
+
+  function showNote(text) {
+    note.textContent = text;
+    note.style.display = 'block';
+    clearTimeout(showNote.timer);
+    showNote.timer = setTimeout(function () { note.style.display = 'none'; }, 4000);
+  }
+
+  // The query parameters become the game's command line; anything else is refused here.
+  function commandLine() {
+    var query = new URLSearchParams(location.search);
+    var args = ['--data-dir', saveFolder];
+    var scene = query.get('scene');
+    if (scene !== null) {
+      if (!/^[0-9]{1,2}$/.test(scene)) throw new Error('scene must be a scene number, such as ?scene=1');
+      args.push('--scene', scene);
+    }
+    var park = query.get('park');
+    if (park !== null) {
+      if (!/^[A-Za-z0-9_-]{1,64}(\.json)?$/.test(park)) throw new Error('park must be the name of a park file, such as ?park=01-plaza');
+      args.push('--park', '/data/parks/' + (/\.json$/.test(park) ? park : park + '.json'));
+      if (scene === null) args.push('--scene', '1');
+    }
+    var quality = query.get('quality');
+    if (quality !== null) {
+      if (!/^[0-9]$/.test(quality)) throw new Error('quality must be a level from 0 (lightest) up, such as ?quality=0');
+      args.push('--quality', quality);
+    }
+    if (query.get('sound') === '0') args.push('--no-sound');
+    return args;
+  }
+
+  var args;
+  try {
+    args = commandLine();
+  } catch (e) {
+    fail('Plankrunner cannot start: ' + e.message);
+    return;
+  }
+
+  // The game's log lines start with their level; errors reach the console as errors.
+  var lastError = '';
+  function log(text) {
+    if (/^\[error\]/.test(text) || /^plankrunner:/.test(text)) {
+      lastError = text;
+      console.error(text);
+    } else if (/^\[warning\]/.test(text)) {
+      console.warn(text);
+    } else {
+      console.log(text);
+    }
+  }
+
+  window.plankrunnerTimings = {};
+  // One line of the game's trace after the last frame (see plankrunner sim --trace).
+  window.plankrunnerState = function () {
+    return window.Module.plankrunnerState ? JSON.parse(window.Module.plankrunnerState) : null;
+  };
+
+  window.Module = {
+    arguments: args,
+    saveFolder: saveFolder,
+    canvas: canvas,
+    print: log,
+    printErr: log,
+    setStatus: function (text) {
+      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
+      if (m) progress.value = Number(m[1]) / Number(m[2]);
+    },
+    onAbort: function (what) { fail('Plankrunner stopped: ' + (lastError || what)); },
+    onRuntimeInitialized: function () {
+      window.plankrunnerTimings.runtimeReady = performance.now();
+      watchFrames();
+    }
+  };
+
+  // Hides the loading screen at the first frame, notes when a park first drew, and shows the
+  // page's buttons in the main menu.
+  function watchFrames() {
+    var lastScene = null;
+    function check() {
+      var text = window.Module.plankrunnerState;
+      if (text) {
+        if (!statusBox.hidden) {
+          statusBox.hidden = true;
+          window.plankrunnerTimings.firstFrame = performance.now();
+        }
+        var state = JSON.parse(text);
+        if (state.park_frames > 0 && window.plankrunnerTimings.firstParkFrame === undefined)
+          window.plankrunnerTimings.firstParkFrame = performance.now();
+        if (state.scene !== lastScene) {
+          lastScene = state.scene;
+          tools.className = state.scene === 0 ? 'shown' : '';
+        }
+      } else if (lastError && performance.now() - window.plankrunnerTimings.runtimeReady > 1000) {
+        fail(lastError);
+        return;
+      }
+      requestAnimationFrame(check);
+    }
+    requestAnimationFrame(check);
+  }
+
+  // Full screen in landscape, where the browser allows it (a tap is needed first).
+  document.getElementById('fullscreen').addEventListener('click', function () {
+    var root = document.documentElement;
+    var request = root.requestFullscreen || root.webkitRequestFullscreen;
+    if (!request) { showNote('This browser cannot go full screen'); return; }
+    Promise.resolve(request.call(root, { navigationUI: 'hide' })).then(function () {
+      if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('landscape');
+    }).catch(function () {});
+  });
+  document.addEventListener('fullscreenchange', function () {
+    document.getElementById('fullscreen').hidden = !!document.fullscreenElement;
+  });
+  document.getElementById('turn-anyway').addEventListener('click', function () {
+    document.getElementById('turn').className = 'dismissed';
+  });
+
+  // Players' own images go into the customization folder, which the game reads when it builds
+  // its menus; the folder is saved to the browser like the rest of the save folder.
+  var picker = document.getElementById('image-picker');
+  document.getElementById('add-image').addEventListener('click', function () { picker.click(); });
+  picker.addEventListener('change', function () {
+    var files = Array.prototype.slice.call(picker.files);
+    picker.value = '';
+    files.forEach(function (file) {
+      if (!/\.(png|jpe?g)$/i.test(file.name)) { showNote(file.name + ' is not a PNG or JPEG image'); return; }
+      if (file.size > 8 * 1024 * 1024) { showNote(file.name + ' is larger than 8 MB'); return; }
+      var name = file.name.replace(/[^A-Za-z0-9_. -]/g, '_');
+      file.arrayBuffer().then(function (buffer) {
+        var FS = window.Module.FS;
+        var folder = saveFolder + '/Customization';
+        FS.mkdirTree(folder);
+        FS.writeFile(folder + '/' + name, new Uint8Array(buffer));
+        window.Module.plankrunnerPersist();
+        showNote('Added ' + name + '; it shows in the shop when the menu opens again');
+      }).catch(function (e) { showNote('Cannot read ' + file.name + ': ' + e); });
+    });
+  });
+})();
