@@ -55,5 +55,5 @@ web: deps
 serve: web
 	python3 scripts/serve-web.py build-web $(WEB_PORT) $(WEB_HOST)
 
-test-web: web
+test-web: web build
 	bash scripts/test-web.sh

@@ -13,6 +13,11 @@ packages=(
   xvfb xauth libgl1-mesa-dri mesa-utils
   locales libicu-dev
 )
+# The web build and its browser test (make web, make test-web): install-deps.sh --web
+if [ "${1:-}" = "--web" ]; then
+  packages+=(emscripten chromium dpkg-dev python3)
+  command -v npm > /dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,172 @@
+// Plays the web game in headless Chromium (WebGL 2 on SwiftShader): the park loads without
+// console errors and shows sky above ground, a two-finger touch pops the skater, and a name
+// typed at the first start survives a reload. Screenshots and figures go to the artifact folder.
+// usage: node play.mjs URL ARTIFACT_FOLDER
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { band, decodePng } from './png.mjs';
+
+const [base, artifacts] = process.argv.slice(2);
+if (!base || !artifacts) {
+  console.error('usage: node play.mjs URL ARTIFACT_FOLDER');
+  process.exit(2);
+}
+fs.mkdirSync(artifacts, { recursive: true });
+const results = [];
+const figures = {};
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function check(name, body) {
+  try {
+    await body();
+    results.push({ name, ok: true });
+    console.log(`ok - ${name}`);
+  } catch (e) {
+    results.push({ name, ok: false });
+    console.log(`not ok - ${name}: ${e.message}`);
+  }
+}
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'plankrunner-chromium-'));
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  userDataDir: profile,
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+    '--autoplay-policy=no-user-gesture-required', '--window-size=1280,720'],
+  defaultViewport: { width: 1280, height: 720, hasTouch: true },
+});
+
+// A page whose console errors, failed requests and uncaught exceptions are all kept.
+async function openPage(context, query) {
+  const page = await context.newPage();
+  await page.setViewport({ width: 1280, height: 720, hasTouch: true });
+  page.problems = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error') page.problems.push(`console error: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => page.problems.push(`page error: ${e.message}`));
+  page.on('requestfailed', (r) => page.problems.push(`request failed: ${r.url()}`));
+  await page.goto(base + query);
+  await page.waitForFunction(() => window.plankrunnerTimings && window.plankrunnerTimings.firstFrame !== undefined,
+    { timeout: 90000 });
+  return page;
+}
+const state = (page) => page.evaluate(() => window.plankrunnerState());
+const centre = (rect) => ({ x: (rect[0] + rect[2]) / 2, y: (rect[1] + rect[3]) / 2 });
+
+async function waitForState(page, test, what, timeout = 15000) {
+  const start = Date.now();
+  for (;;) {
+    const s = await state(page);
+    if (s && test(s)) return s;
+    if (Date.now() - start > timeout) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+await check('park 1 loads and runs with no console errors', async () => {
+  const page = await openPage(browser.defaultBrowserContext(), '?scene=1&quality=0&sound=0');
+  await page.waitForFunction(() => window.plankrunnerTimings.firstParkFrame !== undefined, { timeout: 30000 });
+  figures.firstParkFrameMs = Math.round(await page.evaluate(() => window.plankrunnerTimings.firstParkFrame));
+  figures.transferBytes = await page.evaluate(() => performance.getEntriesByType('navigation')
+    .concat(performance.getEntriesByType('resource')).reduce((sum, e) => sum + e.transferSize, 0));
+  await sleep(1000);
+  const first = await state(page);
+  const started = Date.now();
+  await sleep(5000);
+  const last = await state(page);
+  figures.webFps = Math.round(((last.frame - first.frame) / ((Date.now() - started) / 1000)) * 10) / 10;
+  const shot = await page.screenshot({ path: path.join(artifacts, 'web-park.png') });
+  const image = decodePng(Buffer.from(shot));
+  const sky = band(image, 0.02, 0.2), ground = band(image, 0.5, 0.58), whole = band(image, 0, 1);
+  expect(whole.spread > 12, `the canvas looks blank (brightness spread ${whole.spread.toFixed(1)})`);
+  expect(sky.b > sky.r + 25, `the top of the picture is not sky blue (${JSON.stringify(sky)})`);
+  expect(Math.abs(ground.b - ground.r) < 25 && Math.abs(ground.b - sky.b) > 25,
+    `the lower middle of the picture is not ground (${JSON.stringify(ground)})`);
+  expect(page.problems.length === 0, page.problems.join('; '));
+  figures.parkPage = page;
+});
+
+await check('a two-finger touch (hold push, pull the tail stick down and let go) pops the skater', async () => {
+  const page = figures.parkPage;
+  expect(page, 'the park did not load');
+  const before = await waitForState(page, (s) => s.grounded === true && s.widgets.PushButton && s.widgets.RightStick,
+    'a grounded skater with its touch controls');
+  const push = centre(before.widgets.PushButton), stick = centre(before.widgets.RightStick);
+  const stickHeight = before.widgets.RightStick[3] - before.widgets.RightStick[1];
+  const touch = await page.createCDPSession();
+  const send = (type, points) => touch.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  const pushFinger = { x: push.x, y: push.y, id: 1 };
+  await send('touchStart', [pushFinger]);
+  await sleep(1200);
+  const rolling = await state(page);
+  // Watch every frame from here, so a short hop between two looks is not missed.
+  await page.evaluate(() => {
+    window.plankrunnerHop = { airborne: false, top: -1e9, tricks: [] };
+    const watch = () => {
+      const s = window.plankrunnerState();
+      if (s && !s.grounded) window.plankrunnerHop.airborne = true;
+      if (s && s.pos) window.plankrunnerHop.top = Math.max(window.plankrunnerHop.top, s.pos[1]);
+      if (s && s.trick) window.plankrunnerHop.tricks.push(s.trick);
+      requestAnimationFrame(watch);
+    };
+    requestAnimationFrame(watch);
+  });
+  await send('touchStart', [pushFinger, { x: stick.x, y: stick.y, id: 2 }]);
+  for (let step = 1; step <= 6; ++step) {
+    await send('touchMove', [pushFinger, { x: stick.x, y: stick.y + (stickHeight * 0.45 * step) / 6, id: 2 }]);
+    await sleep(30);
+  }
+  await sleep(150);
+  await send('touchEnd', [pushFinger]);  // the tail finger lets go; push stays held
+  await sleep(1500);
+  await send('touchEnd', []);
+  const hop = await page.evaluate(() => window.plankrunnerHop);
+  await page.screenshot({ path: path.join(artifacts, 'web-after-pop.png') });
+  figures.hop = { speedWhilePushing: rolling.speed, top: hop.top, groundY: before.pos[1], tricks: hop.tricks };
+  expect(rolling.speed > 0.5, `holding push did not get the skater rolling (speed ${rolling.speed})`);
+  expect(hop.airborne, 'the skater never left the ground');
+  expect(hop.top > before.pos[1] + 0.1, `the board rose only to ${hop.top} from ${before.pos[1]}`);
+  expect(page.problems.length === 0, page.problems.join('; '));
+  await page.close();
+});
+
+await check('a name typed at the first start survives a reload', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context, '?sound=0');
+  const prompt = await waitForState(page, (s) => s.widgets.UsernameField && s.widgets.Confirm, 'the name prompt');
+  const field = centre(prompt.widgets.UsernameField);
+  await page.mouse.click(field.x, field.y);
+  await sleep(200);
+  await page.keyboard.type('Rosa Flip', { delay: 40 });
+  await sleep(200);
+  await page.screenshot({ path: path.join(artifacts, 'web-name-typed.png') });
+  const confirm = centre(prompt.widgets.Confirm);
+  await page.mouse.click(confirm.x, confirm.y);
+  await waitForState(page, (s) => (s.texts.Username || '').includes('Rosa Flip'), 'the name in the menu');
+  await page.waitForFunction(() => !window.Module.plankrunnerPersisting(), { timeout: 10000 });
+  await page.reload();
+  await page.waitForFunction(() => window.plankrunnerTimings && window.plankrunnerTimings.firstFrame !== undefined,
+    { timeout: 90000 });
+  const after = await waitForState(page, (s) => s.texts && s.texts.Username !== undefined, 'the menu after the reload');
+  await page.screenshot({ path: path.join(artifacts, 'web-name-after-reload.png') });
+  expect(after.texts.Username.includes('Rosa Flip'), `after the reload the menu says "${after.texts.Username}"`);
+  expect(!after.widgets.UsernameField, 'the name prompt came back after the reload');
+  expect(page.problems.length === 0, page.problems.join('; '));
+  await context.close();
+});
+
+delete figures.parkPage;
+fs.writeFileSync(path.join(artifacts, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
+console.log(`figures: ${JSON.stringify(figures)}`);
+await browser.close();
+fs.rmSync(profile, { recursive: true, force: true });
+const failed = results.filter((r) => !r.ok).length;
+console.log(`${results.length - failed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
