@@ -36,14 +36,14 @@ fuzz: build-fuzz
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-test build-bench build-fuzz build-web
+	rm -rf build build-test build-bench build-fuzz build-web build-web-bench
 
 # make web: the game for the browser in build-web/ (libraries for WebAssembly built once and cached).
 # make serve: serve build-web/ on this machine and print the address.
 # make test-web: build it and play it in headless Chromium.
 WEB_PORT ?= 8080
 WEB_HOST ?= 127.0.0.1
-.PHONY: web serve test-web
+.PHONY: web serve test-web bench-web
 
 web: deps
 	@prefix="$$(bash scripts/install-web-deps.sh | tail -1)" && \
@@ -57,3 +57,12 @@ serve: web
 
 test-web: web build
 	bash scripts/test-web.sh
+
+# make bench-web: the park and physics frame benchmarks in WebAssembly (node) beside native ones.
+bench-web: bench
+	@prefix="$$(bash scripts/install-web-deps.sh | tail -1)" && \
+	export NODE_PATH=/usr/share/nodejs && \
+	emcmake cmake -S . -B build-web-bench -DCMAKE_BUILD_TYPE=Release -DPLANKRUNNER_TESTS=OFF \
+	  -DPLANKRUNNER_WEB_PREFIX="$$prefix" && \
+	cmake --build build-web-bench -j $(JOBS) --target bench_park_frame bench_physics_frame
+	bash scripts/bench-web.sh

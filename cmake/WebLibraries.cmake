@@ -41,6 +41,11 @@ target_link_libraries(PkgConfig::OPENAL INTERFACE openal)
 # Films are encoded on the desktop only.
 add_library(PkgConfig::LIBAV INTERFACE IMPORTED)
 
+# Google Benchmark, for timing the game's steps in WebAssembly beside the native ones.
+add_library(benchmark::benchmark_main INTERFACE IMPORTED)
+target_include_directories(benchmark::benchmark_main SYSTEM INTERFACE ${web}/include)
+target_link_libraries(benchmark::benchmark_main INTERFACE ${web}/lib/libbenchmark_main.a ${web}/lib/libbenchmark.a)
+
 # Dear ImGui from its Debian source, with the SDL2 and OpenGL ES 3 backends.
 set(IMGUI_INCLUDE_DIRS ${web}/imgui ${web}/imgui/backends)
 add_library(imgui STATIC ${web}/imgui/imgui.cpp ${web}/imgui/imgui_draw.cpp ${web}/imgui/imgui_tables.cpp
@@ -67,4 +72,11 @@ function(plankrunner_web_page target)
   foreach(file index.html page.js)
     configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
   endforeach()
+endfunction()
+
+# A command-line program for node (the benchmarks): the parks are embedded, files live in memory.
+function(plankrunner_node_program target)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js")
+  target_link_options(${target} PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+    "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/data@/data")
 endfunction()

@@ -120,6 +120,13 @@
     requestAnimationFrame(check);
   }
 
+  // Fingers never scroll, zoom or select on the page, even where CSS alone is not enough (iOS).
+  ['touchmove', 'gesturestart', 'gesturechange'].forEach(function (type) {
+    document.addEventListener(type, function (e) { if (e.target === canvas || type !== 'touchmove') e.preventDefault(); },
+      { passive: false });
+  });
+  document.addEventListener('selectstart', function (e) { e.preventDefault(); });
+
   // Full screen in landscape, where the browser allows it (a tap is needed first).
   document.getElementById('fullscreen').addEventListener('click', function () {
     var root = document.documentElement;
