@@ -140,24 +140,25 @@ await check('a two-finger touch (hold push, pull the tail stick down and let go)
 await check('a name typed at the first start survives a reload', async () => {
   const context = await browser.createBrowserContext();
   const page = await openPage(context, '?sound=0');
-  const prompt = await waitForState(page, (s) => s.widgets.UsernameField && s.widgets.Confirm, 'the name prompt');
-  const field = centre(prompt.widgets.UsernameField);
+  const prompt = await waitForState(page, (s) => s.widgets.NameField && s.widgets.NameOk, 'the name prompt');
+  const field = centre(prompt.widgets.NameField);
   await page.mouse.click(field.x, field.y);
   await sleep(200);
   await page.keyboard.type('Rosa Flip', { delay: 40 });
   await sleep(200);
   await page.screenshot({ path: path.join(artifacts, 'web-name-typed.png') });
-  const confirm = centre(prompt.widgets.Confirm);
+  const confirm = centre(prompt.widgets.NameOk);
   await page.mouse.click(confirm.x, confirm.y);
-  await waitForState(page, (s) => (s.texts.Username || '').includes('Rosa Flip'), 'the name in the menu');
+  const showsName = (s) => Object.values(s.texts).some((text) => text.includes('Rosa Flip'));
+  await waitForState(page, showsName, 'the name in the menu');
   await page.waitForFunction(() => !window.Module.plankrunnerPersisting(), { timeout: 10000 });
   await page.reload();
   await page.waitForFunction(() => window.plankrunnerTimings && window.plankrunnerTimings.firstFrame !== undefined,
     { timeout: 90000 });
-  const after = await waitForState(page, (s) => s.texts && s.texts.Username !== undefined, 'the menu after the reload');
+  const after = await waitForState(page, (s) => s.scene === 0 && s.frame > 30, 'the menu after the reload');
   await page.screenshot({ path: path.join(artifacts, 'web-name-after-reload.png') });
-  expect(after.texts.Username.includes('Rosa Flip'), `after the reload the menu says "${after.texts.Username}"`);
-  expect(!after.widgets.UsernameField, 'the name prompt came back after the reload');
+  expect(showsName(after), `after the reload the menu shows ${JSON.stringify(after.texts)}`);
+  expect(!after.widgets.NameField, 'the name prompt came back after the reload');
   expect(page.problems.length === 0, page.problems.join('; '));
   await context.close();
 });
