@@ -58,6 +58,12 @@ async function openPage(context, query) {
   return page;
 }
 const state = (page) => page.evaluate(() => window.plankrunnerState());
+// Waits until the game has drawn `count` more frames, so a slow software renderer still sees
+// every step of a gesture.
+async function waitFrames(page, count) {
+  const start = (await state(page)).frame;
+  while ((await state(page)).frame < start + count) await sleep(10);
+}
 const centre = (rect) => ({ x: (rect[0] + rect[2]) / 2, y: (rect[1] + rect[3]) / 2 });
 
 async function waitForState(page, test, what, timeout = 15000) {
@@ -121,9 +127,9 @@ await check('a two-finger touch (hold push, pull the tail stick down and let go)
   await send('touchStart', [pushFinger, { x: stick.x, y: stick.y, id: 2 }]);
   for (let step = 1; step <= 6; ++step) {
     await send('touchMove', [pushFinger, { x: stick.x, y: stick.y + (stickHeight * 0.45 * step) / 6, id: 2 }]);
-    await sleep(30);
+    await waitFrames(page, 1);
   }
-  await sleep(150);
+  await waitFrames(page, 6);
   await send('touchEnd', [pushFinger]);  // the tail finger lets go; push stays held
   await sleep(1500);
   await send('touchEnd', []);
