@@ -46,7 +46,7 @@ WEB_HOST ?= 127.0.0.1
 .PHONY: web serve test-web bench-web
 
 web: deps
-	@prefix="$$(bash scripts/install-web-deps.sh | tail -1)" && \
+	@prefix="$$(bash scripts/install-web-deps.sh)" && \
 	export NODE_PATH=/usr/share/nodejs && \
 	emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DPLANKRUNNER_TESTS=OFF -DPLANKRUNNER_BENCH=OFF \
 	  -DPLANKRUNNER_WEB_PREFIX="$$prefix" && \
@@ -60,7 +60,7 @@ test-web: web build
 
 # make bench-web: the park and physics frame benchmarks in WebAssembly (node) beside native ones.
 bench-web: bench
-	@prefix="$$(bash scripts/install-web-deps.sh | tail -1)" && \
+	@prefix="$$(bash scripts/install-web-deps.sh)" && \
 	export NODE_PATH=/usr/share/nodejs && \
 	emcmake cmake -S . -B build-web-bench -DCMAKE_BUILD_TYPE=Release -DPLANKRUNNER_TESTS=OFF \
 	  -DPLANKRUNNER_WEB_PREFIX="$$prefix" && \

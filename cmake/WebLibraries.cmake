@@ -41,6 +41,14 @@ target_link_libraries(PkgConfig::OPENAL INTERFACE openal)
 # Films are encoded on the desktop only.
 add_library(PkgConfig::LIBAV INTERFACE IMPORTED)
 
+# ICU's common library from its Debian source, with the stub data library.
+file(GLOB ICU_SOURCES ${web}/icu/common/*.cpp)
+add_library(icuuc STATIC ${ICU_SOURCES})
+target_include_directories(icuuc SYSTEM PUBLIC ${web}/icu/common)
+target_compile_definitions(icuuc PRIVATE U_COMMON_IMPLEMENTATION PUBLIC U_STATIC_IMPLEMENTATION)
+target_compile_options(icuuc PRIVATE -w)
+add_library(ICU::uc ALIAS icuuc)
+
 # Google Benchmark, for timing the game's steps in WebAssembly beside the native ones.
 add_library(benchmark::benchmark_main INTERFACE IMPORTED)
 target_include_directories(benchmark::benchmark_main SYSTEM INTERFACE ${web}/include)

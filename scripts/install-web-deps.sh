@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the native libraries of the web game for WebAssembly: SDL2, Bullet, Dear ImGui,
-# OpenSSL's libcrypto and Google Benchmark (for make bench-web), from Debian's own source
+# OpenSSL's libcrypto, ICU's common library and Google Benchmark (for make bench-web), from Debian's own source
 # packages, with Debian's emscripten.
 # The result is cached (default ~/.cache/plankrunner-web; WEB_DEPS_DIR overrides) and rebuilt
-# only when `recipe` below or the emscripten version changes. Prints the prefix on the last line.
+# only when `recipe` below or the emscripten version changes. Prints the prefix (and only that) on standard output.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
@@ -14,7 +14,7 @@ export NODE_PATH=/usr/share/nodejs
 jobs="${JOBS:-$(nproc)}"
 cache="${WEB_DEPS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/plankrunner-web}"
 prefix="$cache/prefix"
-recipe=2  # raise whenever the build steps below change
+recipe=4  # raise whenever the build steps below change
 key="$recipe-$(emcc --version | head -1 | sha256sum | cut -c1-16)"
 if [ -f "$prefix/.built" ] && [ "$(cat "$prefix/.built")" = "$key" ]; then
   echo "$prefix"
@@ -41,7 +41,7 @@ apt_opts=(-o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourcePar
 src_of() { find "$cache/src" -maxdepth 1 -type d -name "$1-*" | head -1; }
 apt-get -q "${apt_opts[@]}" update >&2
 cd "$cache/src"
-for source in libsdl2 bullet imgui openssl benchmark; do
+for source in libsdl2 bullet imgui openssl icu benchmark; do
   [ -n "$(src_of "$source")" ] && continue
   # A mirror may list a version whose files it no longer holds: try the older ones in turn.
   fetched=no
@@ -85,6 +85,13 @@ openssl="$(src_of openssl)"
     no-sock no-tests no-ui-console no-afalgeng no-async no-secure-memory --prefix="$prefix" --libdir=lib >&2 &&
   make -j "$jobs" build_generated libcrypto.a >&2 &&
   cp libcrypto.a "$prefix/lib/" && cp -r include/openssl "$prefix/include/")
+
+# ICU's common library (case folding of item names), compiled by the game's build with the stub
+# data library: the case rules are built into the code, no data file is needed.
+icu="$(src_of icu)"
+mkdir -p "$prefix/icu"
+cp -r "$icu/source/common" "$prefix/icu/"
+cp "$icu/source/stubdata/stubdata.cpp" "$icu/source/stubdata/stubdata.h" "$prefix/icu/common/"
 
 # Google Benchmark; its version comes from git, which a source package does not have.
 emcmake cmake -S "$(src_of benchmark)" -B "$cache/build/benchmark" -DCMAKE_BUILD_TYPE=Release \

@@ -176,8 +176,15 @@ std::string FormatDouble7(double value) {
   // 7 significant digits, "-d.dddddde+XX". to_chars ignores the locale: stored files use "."
   // whatever the player's number conventions.
   char buf[64];
+#ifdef __EMSCRIPTEN__
+  // The browser build's C++ library has no floating-point to_chars; its C library knows only
+  // the "C" locale, so printf writes "." as well.
+  const int n = std::snprintf(buf, sizeof buf, "%.6e", value);
+  std::string s(buf, n > 0 ? size_t(n) : 0);
+#else
   const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 6);
   std::string s(buf, r.ptr);
+#endif
   size_t ePos = s.find('e');
   int exponent = std::atoi(s.c_str() + ePos + 1);
   std::string mantissa = s.substr(0, ePos);
