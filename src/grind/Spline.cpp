@@ -55,4 +55,6 @@ void Spline::Update() {
     skater->StartFollow(i, i + 1, this, hit.distance, hit.point);
     return;
   }
+  if (SkController* skater = player.Get())
+    if (::SplineFollow* follower = skater->SplineFollow.Get()) follower->RailClear(this);
 }

@@ -1,5 +1,6 @@
 #include "grind/SplineFollow.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/Engine.h"
@@ -29,9 +30,19 @@ void SplineFollow::Start() {
 void SplineFollow::StartFollow(Spline* sp, float speed, bool forward, int cp, float percent, Vec3 contact) {
   SkController* skater = sc.Get();
   engine::RigidBody* body = rb.Get();
-  if (!skater || !body) return;
+  if (!skater) return;
+  if (!body) {
+    skater->IsGrinding = false;  // nothing to carry along the path
+    return;
+  }
   const float now = Now();
   if (now < lastGrindTime + grindDelay) {
+    skater->IsGrinding = false;
+    return;
+  }
+  // The rail just left must be left behind before it can carry the skater again: a hop off a
+  // ledge that lands back on it would otherwise start the same grind over and over.
+  if (sp && sp == lastRail.Get() && !lastRailLeft) {
     skater->IsGrinding = false;
     return;
   }
@@ -73,6 +84,25 @@ void SplineFollow::StartFollow(Spline* sp, float speed, bool forward, int cp, fl
   CalculateDuration(cp);
   follow = true;
   timeStarted = now - duration * percent;
+  // The skater keeps the angle he came in at to the rail, segment after segment.
+  headingToRail = OldRot.EulerAngles().y - SegmentYaw();
+}
+
+float SplineFollow::SegmentYaw() const {
+  const Spline* path = spline.Get();
+  const int target = currentPoint + nextPoint;
+  if (!path || currentPoint < 0 || target < 0 || currentPoint >= static_cast<int>(path->points.size()) ||
+      target >= static_cast<int>(path->points.size()))
+    return 0;
+  const Vec3 d = path->points[target] - path->points[currentPoint];
+  if (d.x == 0 && d.z == 0) return 0;
+  return std::atan2(d.x, d.z) * engine::kRad2Deg;
+}
+
+void SplineFollow::FaceAlongSegment() {
+  const float yaw = SegmentYaw() + headingToRail;
+  const float turn = yaw - transform().eulerAngles().y;
+  transform().SetRotation(engine::Quat::Euler(0, turn, 0) * transform().rotation());
 }
 
 void SplineFollow::CalculateDuration(int p) {
@@ -99,24 +129,29 @@ void SplineFollow::Update() {
   body->SetVelocity(Vec3::Zero());
   body->SetAngularVelocity(Vec3::Zero());
 
+  // Every point reached by now is passed, and the time left over carries into the next
+  // segment, so the speed along the rail is the same however closely its points lie.
   const std::vector<Vec3>& pts = path->points;
-  const int target = currentPoint + nextPoint;
-  const Vec3 a = pts[currentPoint] + offset;
-  const Vec3 b = pts[target] + offset;
-  // A zero-length segment (two equal points) is crossed at once instead of dividing by zero.
-  const float t = duration > 0 ? mathf::Clamp01((Now() - timeStarted) / duration) : 1.0f;
-  transform().SetPosition(a + (b - a) * t);
-
-  if (Vec3::Distance(transform().position() - offset, pts[target]) < kArrivalDistance) {
-    const int w = target;
-    if (w >= 1 && w < static_cast<int>(pts.size()) - 1) {
-      currentPoint = w;
-      CalculateDuration(w);
-      timeStarted = Now();
-    } else {
+  const int last = static_cast<int>(pts.size()) - 1;
+  while (true) {
+    const int target = currentPoint + nextPoint;
+    const Vec3 a = pts[currentPoint] + offset;
+    const Vec3 b = pts[target] + offset;
+    // A zero-length segment (two equal points) is crossed at once instead of dividing by zero.
+    const float t = duration > 0 ? (Now() - timeStarted) / duration : 1.0f;
+    transform().SetPosition(a + (b - a) * mathf::Clamp01(t));
+    const bool pathEnds = target <= 0 || target >= last;
+    const bool arrived = t >= 1 || (pathEnds && Vec3::Distance(transform().position() - offset, pts[target]) < kArrivalDistance);
+    if (!arrived) break;
+    if (pathEnds) {
       engine::Log::Warning("Stop Follow");
       StopFollow();
+      return;
     }
+    timeStarted += duration;  // the moment the point was reached
+    currentPoint = target;
+    CalculateDuration(currentPoint);
+    FaceAlongSegment();
   }
 }
 
@@ -124,6 +159,8 @@ void SplineFollow::StopFollow() {
   if (!follow) return;
   follow = false;
   lastGrindTime = Now();
+  lastRail = spline;
+  lastRailLeft = false;
 
   engine::RigidBody* body = rb.Get();
   if (body) {
@@ -146,6 +183,10 @@ void SplineFollow::StopFollow() {
     body->AddForceAtPosition(transform().up() * popOut, body->worldCenterOfMass(), engine::ForceMode::Acceleration);
   }
   if (SkController* skater = sc.Get()) skater->IsGrinding = false;
+}
+
+void SplineFollow::RailClear(const Spline* path) {
+  if (path && path == lastRail.Get()) lastRailLeft = true;
 }
 
 float SplineFollow::LastGrindTime() const { return Now() - lastGrindTime; }

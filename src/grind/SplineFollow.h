@@ -45,10 +45,21 @@ class SplineFollow : public engine::Behaviour {
   // Ends the grind and launches the skater; nothing happens when no grind is under way.
   void StopFollow();
 
+  // A path's sweep found the skater nowhere on it this frame.
+  void RailClear(const Spline* path);
+
   float LastGrindTime() const;
   bool hasNextPoint() const;
   engine::Vec3 Lerp(engine::Vec3 start, engine::Vec3 end, float timeStartedLerping, float lerpTime) const;
 
  private:
   float Now() const;
+  // Heading of the current segment in the direction of travel, degrees about the up axis.
+  float SegmentYaw() const;
+  // Turns the skater about the up axis so he meets the current segment at his entry angle.
+  void FaceAlongSegment();
+
+  float headingToRail = 0;        // the skater's heading minus the rail's at the grind's start
+  engine::Ref<Spline> lastRail;   // the path of the last grind
+  bool lastRailLeft = true;       // the skater has been clear of that path since
 };

@@ -285,8 +285,9 @@ void SkController::FixedUpdate() {
   if (anim) anim->SetBool("IsGrounded", IsGrounded);
 
   engine::Input& input = engine().input();
-  if (input.GetButton("Marker")) SetSpawnPoint();
-  if (input.GetButton("Respawn")) MoveToSpawnPoint();
+  const long frame = engine().time().frameCount;
+  if (marker_.InStep(input.GetButton("Marker"), frame)) SetSpawnPoint();
+  if (respawn_.InStep(input.GetButton("Respawn"), frame)) MoveToSpawnPoint();
   if (input.GetButton("Push") || (PushButton && PushButton->pressed)) Push();
 
   // Right wins when both turns are held.
@@ -350,7 +351,23 @@ void SkController::CheckVelocity() {
 // ---------------------------------------------------------------------------------------------
 // Frame tick
 
+bool SkController::StepButton::InStep(bool held, long frame) {
+  if (held) seenInFrame = frame;
+  const bool act = held || pending;
+  pending = false;
+  return act;
+}
+
+void SkController::StepButton::InFrame(bool held, long frame) {
+  if (held && seenInFrame != frame) pending = true;
+}
+
 void SkController::Update() {
+  // A press that lasted only a frame in which no physics step ran is kept for the next step.
+  const engine::Input& input = engine().input();
+  const long frame = engine().time().frameCount;
+  marker_.InFrame(input.GetButton("Marker"), frame);
+  respawn_.InFrame(input.GetButton("Respawn"), frame);
   Trick();
   if (engine::Animator* anim = Animator.Get()) anim->SetBool("IsGrinding", IsGrinding);
 

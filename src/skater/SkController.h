@@ -120,5 +120,15 @@ class SkController : public engine::Behaviour {
   void ReleasePop(bool nollie, float sweepMin, float sweepMax, float flick);
   bool IsRollingClip(const engine::AudioClipPtr& clip) const;
   float Now() const;
+
+  // A configured button read in the physics steps. A frame may run no step at all; a press
+  // seen only by that frame's tick is kept for the next step, so no press is lost.
+  struct StepButton {
+    bool pending = false;
+    long seenInFrame = -1;  // the last frame whose physics step saw it held
+    bool InStep(bool held, long frame);
+    void InFrame(bool held, long frame);
+  };
+  StepButton marker_, respawn_;
   bool TurnHeld(const engine::Ref<engine::HoldButton>& button, const char* axis, const char* key) const;
 };

@@ -172,14 +172,15 @@ TEST(GrindExit, AtThePathEndLaunchesAlongTheLastSegment) {
     float maxSpeed;
     int lastPoint;
     Vec3 exitVelocity;
+    float exitYaw;  // the skater turns with the rail, keeping his entry angle to it
   };
   const Case cases[] = {
-      {"forward off the last point", {{-2, 0, 0}, {2, 0, 0}}, {1.5f, 0, 0}, {4, 0, 0}, 6.5f, 1, {4, 0, 0}},
-      {"backward off the first point", {{-2, 0, 0}, {2, 0, 0}}, {-1.5f, 0, 0}, {-4, 0, 0}, 6.5f, 0, {-4, 0, 0}},
-      {"slow exit is pushed at 1 m/s", {{-2, 0, 0}, {2, 0, 0}}, {1.7f, 0, 0}, {0.2f, 0, 0}, 6.5f, 1, {1, 0, 0}},
-      {"fast exit is pushed at 7 m/s", {{-2, 0, 0}, {2, 0, 0}}, {0.5f, 0, 0}, {9, 0, 0}, 10, 1, {7, 0, 0}},
+      {"forward off the last point", {{-2, 0, 0}, {2, 0, 0}}, {1.5f, 0, 0}, {4, 0, 0}, 6.5f, 1, {4, 0, 0}, 30},
+      {"backward off the first point", {{-2, 0, 0}, {2, 0, 0}}, {-1.5f, 0, 0}, {-4, 0, 0}, 6.5f, 0, {-4, 0, 0}, 30},
+      {"slow exit is pushed at 1 m/s", {{-2, 0, 0}, {2, 0, 0}}, {1.7f, 0, 0}, {0.2f, 0, 0}, 6.5f, 1, {1, 0, 0}, 30},
+      {"fast exit is pushed at 7 m/s", {{-2, 0, 0}, {2, 0, 0}}, {0.5f, 0, 0}, {9, 0, 0}, 10, 1, {7, 0, 0}, 30},
       {"round a corner, out along the last segment", {{-2, 0, 0}, {0, 0, 0}, {0, 0, 2}}, {-1, 0, 0}, {3, 0, 0},
-       6.5f, 2, {0, 0, 3}},
+       6.5f, 2, {0, 0, 3}, 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,10 +200,10 @@ TEST(GrindExit, AtThePathEndLaunchesAlongTheLastSegment) {
     EXPECT_EQ(s.follower->currentPoint + s.follower->nextPoint, c.lastPoint);
     EXPECT_LT(Vec3::Distance(s.body->transform().position() - s.follower->offset, c.points[c.lastPoint]), 0.1f);
     EXPECT_EQ(s.follower->lastGrindTime, s.Now());
-    // Launched along the last segment; pitch and roll dropped, heading kept.
+    // Launched along the last segment; pitch and roll dropped, heading as the rail left it.
     EXPECT_LT(Vec3::Distance(s.body->velocity(), c.exitVelocity), 1e-3f);
     const Vec3 euler = s.body->transform().eulerAngles();
-    EXPECT_NEAR(euler.y, 30, 0.01f);
+    EXPECT_NEAR(euler.y, c.exitYaw, 0.01f);
     EXPECT_LT(Quat::Angle(s.body->transform().rotation(), Quat::Euler(0, euler.y, 0)), 0.01f);
     // Right after the exit the rail touches the skater again but the re-grind delay refuses it.
     s.Frame();
@@ -220,11 +221,20 @@ TEST(GrindExit, CornerIsTakenAtTheInnerPoint) {
   while (s.follower->follow && s.follower->currentPoint == 0) s.Frame();
   ASSERT_TRUE(s.follower->follow);
   EXPECT_EQ(s.follower->currentPoint, 1);
-  EXPECT_EQ(s.follower->timeStarted, s.Now());
+  // The new segment is timed from the moment the corner was reached, within the last frame, and
+  // the body already went on past it by the time left over.
+  EXPECT_LE(s.follower->timeStarted, s.Now());
+  EXPECT_GT(s.follower->timeStarted, s.Now() - GrindTestScene::kFrame);
+  const float carried = (s.Now() - s.follower->timeStarted) * 3;
+  const Vec3 onPath = s.body->transform().position() - s.follower->offset;
+  EXPECT_NEAR(onPath.z, carried, 1e-4f);
+  EXPECT_NEAR(onPath.x, 0, 1e-4f);
   EXPECT_NEAR(s.follower->duration, 2.0f / 3, 1e-5f);
   EXPECT_TRUE(log.Contains("NextPoint: 2"));
+  // Entering along +x while facing +z, the skater keeps that angle to the rail after the turn.
+  EXPECT_NEAR(s.skater->transform().eulerAngles().y, 270, 0.01f);
   s.Frame();
-  EXPECT_GT(s.body->transform().position().z, 0);
+  EXPECT_GT(s.body->transform().position().z - s.follower->offset.z, carried);
 }
 
 TEST(GrindExit, PopEndsTheGrindBeforeItsOwnForce) {

@@ -15,6 +15,7 @@ namespace {
 const std::string kRailPark = std::string(PLANKRUNNER_SOURCE_DIR) + "/tests/scenario/parks/rail.json";
 // The fixture's rail: straight ahead of the spawn point, then bending to the right.
 const std::vector<std::array<double, 3>> kRailPath = {{0, 0.35, 5}, {0, 0.35, 9}, {2, 0.35, 13}};
+const double kRailLength = 4 + std::hypot(2.0, 4.0);
 
 constexpr double kMaxSpeed = 6.5;  // the settings' default
 // The cap acts at the end of a physics step and the trace reads the body after the next one, so a
@@ -159,7 +160,9 @@ TEST(SkaterScenario, OllieOntoARailGrindsAlongItAndHopsOffAtItsEnd) {
     const PathPlace place = PlaceOnRail(X(frames[i]), Z(frames[i]));
     EXPECT_LT(place.distance, 0.3) << "off the rail at frame " << i;
     EXPECT_NEAR(Y(frames[i]), height, 0.01) << "frame " << i;
-    EXPECT_GT(place.along, along) << "not moving along the rail at frame " << i;
+    // The body rides its contact offset ahead of the path, so near the end it runs past the
+    // path's last point while still on the rail.
+    if (place.along < kRailLength - 0.3) EXPECT_GT(place.along, along) << "not moving along the rail at frame " << i;
     along = place.along;
     if (X(frames[i]) > 1.0) throughBend = true;
   }

@@ -68,6 +68,7 @@ void RigidBody::Sleep() {
   if (!impl_ || kinematic_) return;
   impl_->body->setLinearVelocity(btVector3(0, 0, 0));
   impl_->body->setAngularVelocity(btVector3(0, 0, 0));
+  impl_->body->clearForces();  // a push queued for the next step must not wake it moving
   impl_->body->setActivationState(ISLAND_SLEEPING);
 }
 

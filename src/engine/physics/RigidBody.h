@@ -55,8 +55,8 @@ class RigidBody : public Component {
   uint32_t constraints() const { return constraints_; }
   void SetConstraints(uint32_t c);
 
-  // Sleep stops the body (velocities zeroed) until something wakes it: a force, a non-zero
-  // velocity, WakeUp or a contact.
+  // Sleep stops the body (velocities and forces queued for the next step dropped) until
+  // something wakes it: a force, a non-zero velocity, WakeUp or a contact.
   void Sleep();
   void WakeUp();
   bool IsSleeping() const;
