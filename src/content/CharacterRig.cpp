@@ -4,14 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include "content/HairModels.h"
 #include "content/SkaterBuilder.h"
-
+#include "content/SkaterOutfit.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/animation/Animator.h"
 #include "engine/graphics/MeshRenderer.h"
-#include "content/HairModels.h"
-#include "content/SkaterOutfit.h"
 #include "profile/Haircut.h"
 
 using namespace engine;
