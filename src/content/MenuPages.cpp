@@ -82,7 +82,7 @@ struct SliderRow {
 
 void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int qualityLevels) {
   Ref<MainMenu> self(&menu);
-  Image* backdrop = AddWidget<Image>(scene, "SettingsBackdrop", page, Anchor::Center, {0, 35}, {1200, 530});
+  Image* backdrop = AddWidget<Image>(scene, "SettingsBackdrop", page, Anchor::Center, {0, 20}, {1200, 500});
   backdrop->color = Color{0.05f, 0.06f, 0.08f, 0.82f};
 
   const SliderRow rows[] = {
