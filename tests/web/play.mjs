@@ -169,6 +169,34 @@ await check('a name typed at the first start survives a reload', async () => {
   await context.close();
 });
 
+await check('the park fits phone screens from 16:9 to 21:9, and an upright phone is asked to turn', async () => {
+  const context = await browser.createBrowserContext();
+  for (const [width, height, name] of [[960, 540, '16x9'], [1170, 540, '19.5x9'], [1260, 540, '21x9']]) {
+    const page = await context.newPage();
+    await page.setViewport({ width, height, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+    page.problems = [];
+    page.on('console', (m) => { if (m.type() === 'error') page.problems.push(m.text()); });
+    await page.goto(base + '?scene=1&quality=0&sound=0');
+    const s = await waitForState(page, (st) => st.park_frames > 10 && st.widgets.RightStick, 'the park', 90000);
+    await page.screenshot({ path: path.join(artifacts, `web-park-${name}.png`) });
+    for (const [widget, r] of Object.entries(s.widgets))
+      expect(r[0] >= 0 && r[1] >= 0 && r[2] <= width && r[3] <= height,
+        `${widget} at ${JSON.stringify(r)} leaves the ${width}x${height} screen`);
+    const turn = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+    expect(turn === 'none', `the turn prompt shows on a landscape ${name} screen`);
+    expect(page.problems.length === 0, page.problems.join('; '));
+    await page.close();
+  }
+  const upright = await context.newPage();
+  await upright.setViewport({ width: 540, height: 1170, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+  await upright.goto(base + '?scene=1&quality=0&sound=0');
+  await upright.waitForFunction(() => document.getElementById('turn'), { timeout: 30000 });
+  const shown = await upright.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+  await upright.screenshot({ path: path.join(artifacts, 'web-upright.png') });
+  expect(shown === 'flex', 'an upright phone is not asked to turn');
+  await context.close();
+});
+
 delete figures.parkPage;
 fs.writeFileSync(path.join(artifacts, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
 console.log(`figures: ${JSON.stringify(figures)}`);
