@@ -143,6 +143,32 @@
     document.getElementById('turn').className = 'dismissed';
   });
 
+  // A phone's keyboard for the game's text fields: while one takes text, a hidden page field
+  // keeps the focus, and whatever the player types there is passed on to the canvas as keys
+  // (keys the phone sends as key presses, such as Enter, reach the canvas by themselves).
+  var keyboard = document.getElementById('keyboard');
+  var touchScreen = window.matchMedia('(pointer: coarse)').matches;
+  function sendKey(type, init) { window.dispatchEvent(new KeyboardEvent(type, init)); }
+  function pressKey(code, key, keyCode) {
+    sendKey('keydown', { code: code, key: key, keyCode: keyCode, which: keyCode });
+    sendKey('keyup', { code: code, key: key, keyCode: keyCode, which: keyCode });
+  }
+  window.Module.plankrunnerTextInput = function (on) {
+    if (!touchScreen) return;
+    keyboard.value = '';
+    if (on) keyboard.focus(); else keyboard.blur();
+  };
+  keyboard.addEventListener('input', function (e) {
+    if (e.inputType === 'deleteContentBackward') {
+      pressKey('Backspace', 'Backspace', 8);
+    } else if (e.data) {
+      Array.from(e.data).forEach(function (ch) {
+        sendKey('keypress', { key: ch, charCode: ch.codePointAt(0), which: ch.codePointAt(0) });
+      });
+    }
+    keyboard.value = '';
+  });
+
   // Players' own images go into the customization folder, which the game reads when it builds
   // its menus; the folder is saved to the browser like the rest of the save folder.
   var picker = document.getElementById('image-picker');

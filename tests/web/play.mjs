@@ -169,6 +169,32 @@ await check('a name typed at the first start survives a reload', async () => {
   await context.close();
 });
 
+await check('on a phone, tapping the name field opens the keyboard and what is typed lands in the game', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 1170, height: 540, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+  await page.goto(base + '?sound=0');
+  const prompt = await waitForState(page, (s) => s.widgets.NameField && s.widgets.NameOk, 'the name prompt', 90000);
+  const field = centre(prompt.widgets.NameField);
+  await page.touchscreen.tap(field.x, field.y);
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'keyboard', { timeout: 5000 })
+    .catch(() => { throw new Error('the hidden keyboard field did not take the focus'); });
+  // What a phone's on-screen keyboard sends: text input events, no key codes.
+  await page.evaluate(() => {
+    const field = document.getElementById('keyboard');
+    for (const ch of 'Kim') {
+      field.value = ch;
+      field.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: ch }));
+    }
+  });
+  await waitFrames(page, 3);
+  const ok = centre(prompt.widgets.NameOk);
+  await page.touchscreen.tap(ok.x, ok.y);
+  const named = await waitForState(page, (s) => Object.values(s.texts).some((t) => t.includes('Kim')), 'the name Kim');
+  expect(!named.widgets.NameField, 'the name prompt stayed open');
+  await context.close();
+});
+
 await check('the park fits phone screens from 16:9 to 21:9, and an upright phone is asked to turn', async () => {
   const context = await browser.createBrowserContext();
   for (const [width, height, name] of [[960, 540, '16x9'], [1170, 540, '19.5x9'], [1260, 540, '21x9']]) {

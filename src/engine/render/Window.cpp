@@ -148,6 +148,7 @@ struct Window::Session {
   Uint64 last = 0, previousPresent = 0;
   int frame = 0, status = 0;
   bool running = false;
+  bool typing = false;  // a widget takes text input
 
   Session(Engine& e, WindowOptions o) : engine(e), options(std::move(o)) {}
   ~Session() {
@@ -347,6 +348,15 @@ bool Window::Session::Frame() {
     drawEnd = SDL_GetPerformanceCounter();
   });
   Uint64 logicEnd = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+  // A phone shows its keyboard only for a page's text field: the page keeps a hidden one
+  // focused while a widget takes text and types what the player enters into the canvas.
+  bool wantsText = ImGui::GetIO().WantTextInput;
+  if (wantsText != typing) {
+    typing = wantsText;
+    EM_ASM({ if (Module.plankrunnerTextInput) Module.plankrunnerTextInput($0); }, typing);
+  }
+#endif
   if (options.afterFrame) options.afterFrame(frame);
   ++frame;
   bool lastFrame = (options.frames > 0 && frame >= options.frames) || engine.quitRequested();
