@@ -73,8 +73,9 @@ int RunWindowedGame(int scene, int quality, const std::string& parkFile, const s
         run->engine.RequestQuit();
     };
   }
-  if (quality >= 0) engine.platform().SetQualityLevel(quality);
   engine.LoadSceneNow(scene);
+  // After the scene's start, which applies the quality level of the settings file.
+  if (quality >= 0) engine.platform().SetQualityLevel(quality);
 #ifdef __EMSCRIPTEN__
   windowOptions.afterFrame = [run = run.get()](long frame) { run->stateHook.AfterFrame(run->engine, frame); };
   return engine::RunInBrowser(engine, windowOptions, run);

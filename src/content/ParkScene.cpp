@@ -1,6 +1,7 @@
 #include "content/ParkScene.h"
 
 #include "content/AddWidget.h"
+#include "content/LevelScreens.h"
 #include "content/ParkBuilder.h"
 #include "content/ParkFile.h"
 #include "content/ParkHud.h"
@@ -14,6 +15,8 @@
 #include "engine/graphics/Camera.h"
 #include "engine/ui/Widget.h"
 #include "menus/Arcade.h"
+#include "menus/LoadSettings.h"
+#include "menus/PauseMenu.h"
 #include "replay/Replay.h"
 #include "skater/IKFootPlacement.h"
 #include "skater/SkController.h"
@@ -32,10 +35,13 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
 
   Arcade* arcade = BuildArcadeRun(scene);
 
-  SkaterBuilder puppet = SkaterBuilder::BuildPuppet(scene, tuning, outfit);
+  // The replay's object is the puppet's body: playback moves it, and the rig below it is the
+  // part the editor shows and hides.
   GameObject* replayObject = scene.CreateObject("Replay");
   replayObject->AddComponent<AudioSource>();  // playback's own sounds
   Replay* replay = replayObject->AddComponent<Replay>();
+  SkaterBuilder puppet = SkaterBuilder::BuildPuppet(scene, tuning, outfit);
+  puppet.skater->SetParent(replayObject, false);
   replay->anim = puppet.characterAnimator;
   replay->Character = puppet.character;
   replay->player = puppet.skater;
@@ -62,4 +68,16 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
   c->RightTurn = controls->RightButton;
   c->PushButton = controls->PushButton;
   BuildTrickFeedback(scene, rig.controller, arcade, controls->gameObject());
+
+  GameObject* levelSetup = scene.CreateObject("LevelSetup");
+  LoadSettings* loader = levelSetup->AddComponent<LoadSettings>();
+  loader->Cam = rig.camera;
+  loader->defaultCamFov = park.fieldOfView;
+  loader->PostProcessing = scene.Find("PostProcessing");
+  loader->Terrain = scene.Find("Terrain");
+  loader->Replay = replay;
+  loader->Arcade = arcade;
+
+  PauseMenu* pause = BuildPauseMenu(scene, *replay, *c, controls->gameObject());
+  BuildReplayEditor(scene, *replay, *loader, *pause);
 }

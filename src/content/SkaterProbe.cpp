@@ -13,7 +13,9 @@
 namespace {
 SkController* FindSkater(engine::Scene& scene) {
   engine::GameObject* player = scene.FindWithTag("Player");
-  return player ? player->GetComponent<SkController>() : nullptr;
+  if (player) return player->GetComponent<SkController>();
+  // The skater is away (inactive) while the replay editor is open.
+  return scene.FindComponent<SkController>();
 }
 }  // namespace
 

@@ -105,6 +105,17 @@ void SplineFollow::FaceAlongSegment() {
   transform().SetRotation(engine::Quat::Euler(0, turn, 0) * transform().rotation());
 }
 
+void SplineFollow::OnHierarchyActiveChanged() {
+  if (!gameObject()->activeInHierarchy()) {
+    if (awaySince_ < 0) awaySince_ = Now();
+    return;
+  }
+  if (awaySince_ < 0) return;
+  // The segment's clock ran on while nobody moved the body: shift it by the time away.
+  if (follow) timeStarted += Now() - awaySince_;
+  awaySince_ = -1;
+}
+
 void SplineFollow::CalculateDuration(int p) {
   engine::Log::Warning("NextPoint: " + std::to_string(p + nextPoint));
   Spline* path = spline.Get();

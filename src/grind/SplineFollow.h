@@ -36,6 +36,8 @@ class SplineFollow : public engine::Behaviour {
 
   void Start() override;
   void Update() override;
+  // The skater is away while the replay editor is open; a grind under way resumes where it was.
+  void OnHierarchyActiveChanged() override;
 
   // Starts a grind on `sp` at `percent` of the segment starting at point `cp`; `offset` carries
   // the world contact point. A start too soon after the last grind is refused by clearing the
@@ -62,4 +64,5 @@ class SplineFollow : public engine::Behaviour {
   float headingToRail = 0;        // the skater's heading minus the rail's at the grind's start
   engine::Ref<Spline> lastRail;   // the path of the last grind
   bool lastRailLeft = true;       // the skater has been clear of that path since
+  float awaySince_ = -1;  // game clock when the skater's object went inactive, -1 while present
 };

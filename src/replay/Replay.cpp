@@ -1,8 +1,15 @@
 #include "replay/Replay.h"
 
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
+#include "menus/LoadSettings.h"
 #include "profile/Settings.h"
 #include "replay/CameraKeyFrame.h"
+#include "skater/IKFootPlacement.h"
+#include "skater/SkController.h"
 
 using engine::Quat;
 using engine::Vec3;
@@ -82,4 +89,345 @@ size_t Replay::RecordingBytes() const {
                  frontfootpos.capacityBytes() + backfootpos.capacityBytes();
   for (const std::string& name : triggerNames_) bytes += sizeof(std::string) + name.capacity() + 2 * sizeof(void*);
   return bytes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playback
+
+float Replay::Now() const { return engine().time().Now(); }
+
+float Replay::TimeFactor(float timeStartedLerping, float lerpTime) const {
+  // Two frames (or key frames) on one time stamp: the later one is reached at once.
+  if (!(lerpTime > 0)) return 1;
+  return engine::mathf::Clamp01((Now() - timeStartedLerping) / lerpTime);
+}
+
+Vec3 Replay::Percent(Vec3 start, Vec3 end, float p) { return start + (end - start) * p; }
+Quat Replay::Percent(Quat start, Quat end, float p) { return Quat::Lerp(start, end, p); }
+float Replay::Percent(float start, float end, float p) { return start + (end - start) * p; }
+
+Vec3 Replay::Lerp(Vec3 start, Vec3 end, float timeStartedLerping, float lerpTime) const {
+  return start + (end - start) * TimeFactor(timeStartedLerping, lerpTime);
+}
+
+float Replay::LerpValue(float start, float end, float timeStartedLerping, float lerpTime) const {
+  return start + (end - start) * TimeFactor(timeStartedLerping, lerpTime);
+}
+
+Quat Replay::Slerp(Quat start, Quat end, float timeStartedLerping, float lerpTime) const {
+  return Quat::Lerp(start, end, TimeFactor(timeStartedLerping, lerpTime));
+}
+
+void Replay::PlayRandomClip(const std::vector<engine::AudioClipPtr>& source) {
+  engine::AudioSource* audio = audioSource.Get();
+  if (!audio || source.empty()) return;
+  audio->PlayOneShot(source[engine().random().Range(0, static_cast<int>(source.size()))]);
+}
+
+void Replay::SetRandomClip(const std::vector<engine::AudioClipPtr>& source) {
+  engine::AudioSource* audio = audioSource.Get();
+  if (!audio || source.empty()) return;
+  audio->SetClip(source[engine().random().Range(0, static_cast<int>(source.size()))]);
+}
+
+void Replay::SetAnimSpeeds(float speed) {
+  if (SkaterAnim) SkaterAnim->speed = speed;
+  if (anim) anim->speed = speed;
+}
+
+void Replay::PoseFeet(int c) {
+  IKFootPlacement* feet = FootPlacement.Get();
+  if (!feet) return;
+  feet->FootWeight = footik[c] >= 1 ? 1.0f : 0.0f;
+  feet->SetFrontFootPos(frontfootpos[c]);
+  feet->SetBackFootPos(backfootpos[c]);
+}
+
+void Replay::PoseBoardAndCharacter(int c) {
+  float z = 0;
+  if (SkaterAnim && SkaterAnim->IsInState("zero")) {
+    if (Skateboard) Skateboard->transform().SetLocalRotation(boardrotation[c]);
+    z = boardrotation[c].EulerAngles().x;
+  }
+  if (Character) Character->transform().SetLocalRotation(Quat::Euler(0, 90, z));
+}
+
+void Replay::Play() {
+  if (timeStamps.empty()) return;
+  GoToFrame(currentFrame);
+  StartedPlaying = Now() - timeStamps[currentFrame] / playSpeed;
+  if (guiControls) guiControls->SetActive(false);
+  isPlaying = !isPlaying;
+  if (isPlaying) {
+    // The frame shown glides from this moment on, and the camera segment it lies in is placed
+    // where the playback clock stands, so neither jumps on the first tick.
+    lastFrameChangeTime = Now();
+    if (hasNextCamKeyFrame())
+      if (CameraKeyFrame* a = CameraKeyFrames[currentCameraKeyFrame].Get())
+        lastCamKeyFrameChange = StartedPlaying + a->time / playSpeed;
+  }
+  if (anim) anim->speed = playSpeed;
+  if (engine::AudioSource* audio = audioSource.Get()) audio->SetPitch(playSpeed);
+  if (SkaterAnim) SkaterAnim->speed = playSpeed;
+  if (isgrounded[currentFrame]) {
+    SetRandomClip(rolling);
+    if (engine::AudioSource* audio = audioSource.Get()) audio->Play();
+  }
+}
+
+void Replay::Update() {
+  const int count = frameCount();
+  if (currentFrame + 1 >= count) {
+    isPlaying = false;
+    if (engine::AudioSource* audio = audioSource.Get()) audio->Stop();
+    if (inInReplayEditor && gui) gui->SetActive(true);
+    return;
+  }
+  if (!isPlaying) return;
+  const int k = currentFrame;
+  const float next = timeStamps[k + 1];
+  const float s = playSpeed;
+  if (slider) slider->SetValue(static_cast<float>(k));
+
+  const float duration = timeStamps[k + 1] / s - timeStamps[k] / s;
+  transform().SetPosition(Lerp(positions[k], positions[k + 1], lastFrameChangeTime, duration));
+  transform().SetRotation(Slerp(rotations[k], rotations[k + 1], lastFrameChangeTime, duration));
+  if (FrontTruck) FrontTruck->transform().SetLocalRotation(ftruckrotation[k]);
+  if (BackTruck) BackTruck->transform().SetLocalRotation(btruckrotation[k]);
+  PoseFeet(k);
+  PoseBoardAndCharacter(k);
+  const bool wasGrounded = isgrounded[k];
+  const bool wasGrinding = isgrinding[k];
+
+  if (Now() - StartedPlaying < next / s) return;
+  const int n = k + 1;
+  currentFrame = n;
+  lastFrameChangeTime = Now();
+  IKFootPlacement* feet = FootPlacement.Get();
+  if (feet) feet->FootWeight = footik[n] >= 1 ? 1.0f : 0.0f;
+  if (anim) {
+    anim->SetBool("IsGrounded", isgrounded[n]);
+    anim->SetBool("Switch", switchStance[n]);
+    anim->SetBool("Crouch", crouch[n]);
+    anim->SetBool("IsGrinding", isgrinding[n]);
+  }
+  engine::AudioSource* audio = audioSource.Get();
+  if (!wasGrounded && isgrounded[n]) {
+    PlayRandomClip(land);
+    SetRandomClip(rolling);
+    if (audio) audio->Play();
+  }
+  if (wasGrinding) {
+    // Leaving a grind onto the ground keeps the sound that plays.
+    if (!isgrinding[n] && !isgrounded[n] && audio) audio->Stop();
+  } else if (isgrinding[n]) {
+    SetRandomClip(grind);
+    if (audio) audio->Play();
+  }
+  const std::string& trigger = triggers[n];
+  if (trigger != "none") {
+    PlayRandomClip(pop);
+    if (anim) anim->SetTrigger(SkController::PopAnimation(trigger));
+    if (SkaterAnim) SkaterAnim->SetTrigger(trigger);
+    if (feet) feet->FootWeight = 0;
+  }
+}
+
+void Replay::GoToFrame(int f) {
+  if (timeStamps.empty()) return;
+  // Requests before the first frame are refused like those past the last.
+  if (f >= 0 && f < frameCount()) currentFrame = f;
+  const int c = currentFrame;
+  SetAnimSpeeds(100);
+  if (anim) {
+    anim->SetBool("IsGrounded", isgrounded[c]);
+    anim->SetBool("Crouch", crouch[c]);
+  }
+  if (triggers[c] != "none" && SkaterAnim) SkaterAnim->SetTrigger(triggers[c]);
+  PoseFeet(c);
+  if (FrontTruck) FrontTruck->transform().SetLocalRotation(ftruckrotation[c]);
+  if (BackTruck) BackTruck->transform().SetLocalRotation(btruckrotation[c]);
+  transform().SetPositionAndRotation(positions[c], rotations[c]);
+  PoseBoardAndCharacter(c);
+  KeyFrameSteps();
+}
+
+void Replay::OnSliderChange() {
+  if (isPlaying || !slider) return;
+  GoToFrame(static_cast<int>(std::trunc(slider->value())));
+}
+
+void Replay::OnSpeedValueChange() {
+  if (!speedSlider) return;
+  const float value = speedSlider->value();
+  // Every time stamp is divided by the speed: a slider that reaches 0 must not stop the clock.
+  if (!(value > 0)) {
+    engine::Log::Warning("Replay speed must be above 0; keeping " + engine::FormatFloat(playSpeed));
+    return;
+  }
+  playSpeed = value;
+  const float shown = static_cast<float>(engine::mathf::Nearest(playSpeed * 100.0f)) / 100.0f;
+  if (speedText) speedText->text = "Speed: " + engine::FormatFloat(shown) + "x";
+  if (anim) anim->speed = playSpeed;
+  if (SkaterAnim) SkaterAnim->speed = playSpeed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Camera key frames and the editor
+
+engine::Camera* Replay::FreeCamera() const {
+  return FreeCam ? FreeCam->GetComponent<engine::Camera>() : nullptr;
+}
+
+void Replay::KeyFrameSteps() {
+  const float t = timeStamps[currentFrame];
+  if (KeyFrameButtonText) KeyFrameButtonText->text = "Add Keyframe";
+  for (size_t i = 0; i < CameraKeyFrames.size(); ++i) {
+    CameraKeyFrame* k = CameraKeyFrames[i].Get();
+    if (k && k->time == t) {
+      currentCameraKeyFrame = static_cast<int>(i);
+      if (KeyFrameButtonText) KeyFrameButtonText->text = "Edit Keyframe";
+      break;
+    }
+  }
+  if (!PreviewMode || isPlaying || CameraKeyFrames.empty()) return;
+
+  int c = 0;
+  for (size_t i = 0; i < CameraKeyFrames.size(); ++i)
+    if (CameraKeyFrames[i] && CameraKeyFrames[i]->time <= t) c = static_cast<int>(i);
+  currentCameraKeyFrame = c;
+  CameraKeyFrame* a = CameraKeyFrames[c].Get();
+  CameraKeyFrame* b = c + 1 < static_cast<int>(CameraKeyFrames.size()) ? CameraKeyFrames[c + 1].Get() : a;
+  if (!a || !b) return;
+  float p = 1 - (b->time - t) / (b->time - a->time);
+  if (!std::isfinite(p)) p = 1;
+  engine::Log::Info("p: " + engine::FormatFloat(p));
+  if (FreeCam) FreeCam->transform().SetPositionAndRotation(Percent(a->pos, b->pos, p), Percent(a->rot, b->rot, p));
+  if (engine::Camera* cam = FreeCamera()) {
+    // Before the first key frame the view extrapolates; keep it within what the player can set.
+    float fov = Percent(a->fov, b->fov, p);
+    if (FovSlider) fov = engine::mathf::Clamp(fov, FovSlider->minValue(), FovSlider->maxValue());
+    cam->fieldOfView = engine::mathf::Clamp(fov, 1.0f, 179.0f);
+  }
+  SetAnimSpeeds(playSpeed);
+}
+
+bool Replay::hasNextCamKeyFrame() const {
+  return currentCameraKeyFrame + 1 < static_cast<int>(CameraKeyFrames.size());
+}
+
+void Replay::LateUpdate() {
+  if (!isPlaying || !hasNextCamKeyFrame() || currentCameraKeyFrame < 0) return;
+  CameraKeyFrame* a = CameraKeyFrames[currentCameraKeyFrame].Get();
+  CameraKeyFrame* b = CameraKeyFrames[currentCameraKeyFrame + 1].Get();
+  if (!a || !b) return;
+  const float duration = b->time / playSpeed - a->time / playSpeed;
+  if (FreeCam) {
+    FreeCam->transform().SetPosition(Lerp(a->pos, b->pos, lastCamKeyFrameChange, duration));
+    FreeCam->transform().SetRotation(Slerp(a->rot, b->rot, lastCamKeyFrameChange, duration));
+  }
+  if (engine::Camera* cam = FreeCamera()) cam->fieldOfView = LerpValue(a->fov, b->fov, lastCamKeyFrameChange, duration);
+  if (Now() - StartedPlaying >= b->time / playSpeed) {
+    ++currentCameraKeyFrame;
+    lastCamKeyFrameChange = Now();
+  }
+}
+
+void Replay::EnterReplay() {
+  if (timeStamps.empty()) return;
+  inInReplayEditor = true;
+  isPlaying = false;
+  GoToFrame(0);
+  if (slider) slider->SetMax(static_cast<float>(frameCount()));
+  if (gui) gui->SetActive(true);
+  if (guiControls) guiControls->SetActive(true);
+  if (player) player->SetActive(true);
+  if (FreeCam) {
+    FreeCam->SetActive(true);
+    const Vec3 body = transform().position();
+    FreeCam->transform().SetPosition(body + Vec3(0, 1, -2));
+    FreeCam->transform().LookAt(body);
+  }
+  if (Skater) Skater->SetActive(false);
+  if (Camera) Camera->SetActive(false);
+}
+
+void Replay::ExitReplay() {
+  inInReplayEditor = false;
+  isPlaying = false;
+  if (engine::AudioSource* audio = audioSource.Get()) audio->Stop();
+  if (gui) gui->SetActive(false);
+  if (guiControls) guiControls->SetActive(false);
+  if (player) player->SetActive(false);
+  if (FreeCam) FreeCam->SetActive(false);
+  if (Skater) Skater->SetActive(true);
+  if (Camera) Camera->SetActive(true);
+}
+
+void Replay::AddCameraKeyFrame() {
+  if (timeStamps.empty() || !key || !FreeCam) return;
+  const float t = timeStamps[currentFrame];
+  for (auto it = CameraKeyFrames.begin(); it != CameraKeyFrames.end(); ++it)
+    if (*it && (*it)->time == t) {
+      // The replaced marker's object stays behind; hidden, so the world shows one marker per key frame.
+      (*it)->gameObject()->SetActive(false);
+      scene().Destroy(it->Get());
+      CameraKeyFrames.erase(it);
+      break;
+    }
+  const engine::Transform& camera = FreeCam->transform();
+  engine::GameObject* copy = scene().Instantiate(*key->gameObject(), camera.position(), camera.rotation());
+  copy->name = "cam_keyframe_" + std::to_string(CameraKeyFrames.size());
+  copy->SetActive(true);
+  CameraKeyFrame* k = copy->GetComponent<CameraKeyFrame>();
+  engine::Camera* cam = FreeCamera();
+  k->Set(t, cam ? cam->fieldOfView : 0.0f);
+  if (KeyFrameButtonText) KeyFrameButtonText->text = "Edit Keyframe";
+  if (keyFrameIcon && slider) {
+    engine::GameObject* iconObject =
+        scene().Instantiate(*keyFrameIcon->gameObject(), slider->HandlePosition(), Quat::Identity(), slider->gameObject());
+    iconObject->SetActive(true);
+    engine::Image* icon = iconObject->GetComponent<engine::Image>();
+    icon->anchor = slider->anchor;
+    icon->offset = slider->HandleOffset();
+    icon->order = slider->order + 1;
+    kficons.push_back(icon);
+  }
+  CameraKeyFrames.push_back(k);
+  ReorganizeCamFrames();
+}
+
+void Replay::ReorganizeCamFrames() {
+  std::vector<engine::Ref<CameraKeyFrame>> sorted;
+  while (!CameraKeyFrames.empty()) {
+    float least = 3.4028235e38f;
+    size_t chosen = 0;
+    for (size_t i = 0; i < CameraKeyFrames.size(); ++i) {
+      const float time = CameraKeyFrames[i] ? CameraKeyFrames[i]->time : least;
+      if (time < least) {
+        least = time;
+        chosen = i;
+      }
+    }
+    sorted.push_back(CameraKeyFrames[chosen]);
+    CameraKeyFrames.erase(CameraKeyFrames.begin() + static_cast<long>(chosen));
+  }
+  CameraKeyFrames = std::move(sorted);
+}
+
+void Replay::SetFieldOfView() {
+  if (!FovSlider) return;
+  if (engine::Camera* cam = FreeCamera()) cam->fieldOfView = FovSlider->value();
+  if (FovSliderText) FovSliderText->text = "FOV: " + engine::FormatFloat(FovSlider->value());
+}
+
+void Replay::SwitchPreviewMode() { PreviewMode = !PreviewMode; }
+
+void Replay::ToggleFisheye() {
+  Settings::FisheyeCam = !Settings::FisheyeCam;
+  if (SettingsLoader) SettingsLoader->LoadCamSettings();
+}
+
+void Replay::HideUI() {
+  if (guiControls) guiControls->SetActive(false);
 }

@@ -2,6 +2,7 @@
 // The replay puppet's behaviour and the recording it plays: fourteen parallel channels, one
 // element per sampled frame, frame 0 the oldest kept frame. The recording keeps the newest
 // 10000 frames; each channel is a ring buffer so dropping the oldest frame costs nothing.
+#include <cassert>
 #include <string>
 #include <type_traits>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/graphics/Camera.h"
 #include "engine/ui/Widget.h"
 
 class CameraKeyFrame;
@@ -34,7 +36,10 @@ class Replay : public engine::Behaviour {
    public:
     int size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    T operator[](int frame) const { return static_cast<T>(data_[Slot(frame)]); }
+    T operator[](int frame) const {
+      assert(frame >= 0 && frame < count_ && "replay channel read outside the recording");
+      return static_cast<T>(data_[Slot(frame)]);
+    }
     T front() const { return (*this)[0]; }
     T back() const { return (*this)[count_ - 1]; }
     // Bytes held by the channel's storage.
@@ -77,7 +82,7 @@ class Replay : public engine::Behaviour {
    public:
     int size() const { return names_.size(); }
     bool empty() const { return names_.empty(); }
-    const std::string& operator[](int frame) const { return *names_[frame]; }
+    const std::string& operator[](int frame) const { return *names_[frame]; }  // checked by the channel
     const std::string& front() const { return *names_.front(); }
     const std::string& back() const { return *names_.back(); }
     size_t capacityBytes() const { return names_.capacityBytes(); }
@@ -162,6 +167,10 @@ class Replay : public engine::Behaviour {
 
  public:
   void Start() override;
+  // Playback: poses the puppet on the current frame and advances at most one frame.
+  void Update() override;
+  // The camera path: moves the free camera along the key frames during playback.
+  void LateUpdate() override;
 
   // Appends one frame; the 10001st frame drops the oldest.
   void SaveValue(float time, engine::Vec3 pos, engine::Quat rot, bool ground, const std::string& trigger,
@@ -181,9 +190,53 @@ class Replay : public engine::Behaviour {
   // Read-only view of the marker icons for the headless trace and tests.
   const std::vector<engine::Ref<engine::Image>>& KeyFrameIcons() const { return kficons; }
 
+  // Playback (bound to the editor's widgets).
+  // Starts playback from the current frame, or pauses it when it runs.
+  void Play();
+  // Shows frame f: restores its pose at once, then updates the key-frame caption and, in
+  // preview mode, the free camera. A request outside the recording keeps the current frame.
+  void GoToFrame(int f);
+  void OnSliderChange();
+  void OnSpeedValueChange();
+  void PlayRandomClip(const std::vector<engine::AudioClipPtr>& source);
+  void SetRandomClip(const std::vector<engine::AudioClipPtr>& source);
+
+  // The editor.
+  // Opens the editor on the oldest frame; nothing happens while the recording is empty.
+  void EnterReplay();
+  void ExitReplay();
+  // Places a camera key frame at the current frame's time stamp, replacing one already there.
+  void AddCameraKeyFrame();
+  // Sorts the key frames by time; equal times keep their order.
+  void ReorganizeCamFrames();
+  bool hasNextCamKeyFrame() const;
+  void SetFieldOfView();
+  void SwitchPreviewMode();
+  void ToggleFisheye();
+  void HideUI();
+  bool InReplayEditor() const { return inInReplayEditor; }
+
+  // Interpolation helpers; `now` is the game clock. Percent does not clamp (the rotation blend
+  // does); the time-based ones clamp their factor to 0..1 and treat a length of 0 as done.
+  static engine::Vec3 Percent(engine::Vec3 start, engine::Vec3 end, float p);
+  static engine::Quat Percent(engine::Quat start, engine::Quat end, float p);
+  static float Percent(float start, float end, float p);
+  engine::Vec3 Lerp(engine::Vec3 start, engine::Vec3 end, float timeStartedLerping, float lerpTime) const;
+  float LerpValue(float start, float end, float timeStartedLerping, float lerpTime) const;
+  engine::Quat Slerp(engine::Quat start, engine::Quat end, float timeStartedLerping, float lerpTime) const;
+
  private:
   friend struct ReplayTestAccess;  // lets tests place marker icons before the editor exists
   const std::string* InternTrigger(const std::string& trigger);
+  float Now() const;
+  float TimeFactor(float timeStartedLerping, float lerpTime) const;
+  // FootWeight and the foot targets in use for frame c.
+  void PoseFeet(int c);
+  // Board and character rotation for frame c (the board only while no trick plays).
+  void PoseBoardAndCharacter(int c);
+  void KeyFrameSteps();
+  engine::Camera* FreeCamera() const;
+  void SetAnimSpeeds(float speed);
 
   // Distinct trigger names of the recording (trick names and "none"); emptied by Reset.
   std::unordered_set<std::string> triggerNames_;

@@ -165,6 +165,10 @@ TEST(Park1, LoadsWithItsSpawnPointRailsAndSkater) {
 
   ::setenv("PLANKRUNNER_PARKS_DIR", (std::string(PLANKRUNNER_SOURCE_DIR) + "/data/parks").c_str(), 1);
   Engine engine;
+  // A park started on its own reads the settings file: keep it in a folder of this test's own.
+  const fs::path data = fs::temp_directory_path() / ("plankrunner_park1_" + std::to_string(::getpid()));
+  fs::create_directories(data);
+  engine.platform().SetDataFolder(data.string());
   ASSERT_TRUE(RegisterGameScenes(engine, {}, error)) << error;
   ::unsetenv("PLANKRUNNER_PARKS_DIR");
   ASSERT_TRUE(engine.LoadSceneNow(1));
@@ -205,6 +209,7 @@ TEST(Park1, LoadsWithItsSpawnPointRailsAndSkater) {
   EXPECT_NE(scene.Find("Terrain"), nullptr);
   for (const char* control : {"LeftStick", "RightStick", "PushButton", "LeftButton", "RightButton"})
     EXPECT_NE(scene.Find(control), nullptr) << control;
+  fs::remove_all(data);
 }
 
 }  // namespace

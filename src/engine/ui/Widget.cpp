@@ -62,6 +62,8 @@ void Slider::SetValueWithoutNotify(float v) { value_ = Constrain(v); }
 
 float Slider::normalizedValue() const { return max_ != min_ ? (value_ - min_) / (max_ - min_) : 0.0f; }
 
+Vec2 Slider::HandleOffset() const { return {offset.x + size.x * (normalizedValue() - 0.5f), offset.y}; }
+
 Vec3 Slider::HandlePosition() const {
   Vec2 centre = ScreenCenter({kReferenceWidth, kReferenceHeight});
   return {centre.x - size.x * 0.5f + size.x * normalizedValue(), centre.y, 0};

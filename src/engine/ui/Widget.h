@@ -33,10 +33,18 @@ class Widget : public Component {
 
   void OnAttach() override;
   void OnDetach() override;
+
+ protected:
+  // Copies of a widget (Instantiate) take every setting and listener of the original.
+  template <class W>
+  static std::unique_ptr<Component> CopyOf(const W& original) {
+    return std::make_unique<W>(original);
+  }
 };
 
 class Text : public Widget {
  public:
+  std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
   std::string text;  // no text shows as empty
   float fontSize = 22;
   Color color = Color::White();
@@ -45,6 +53,7 @@ class Text : public Widget {
 
 class Image : public Widget {
  public:
+  std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
   Color color = Color::White();
   TexturePtr texture;
   float fillAmount = 1;  // 0..1 from the left (bars)
@@ -55,12 +64,14 @@ class Image : public Widget {
 
 class RawImage : public Widget {
  public:
+  std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
   TexturePtr texture;
   Color color = Color::White();
 };
 
 class Button : public Widget {
  public:
+  std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
   std::string label;
   bool interactable = true;
   Event<> onClick;
@@ -70,6 +81,7 @@ class Button : public Widget {
 
 class Slider : public Widget {
  public:
+  std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
   float minValue() const { return min_; }
   float maxValue() const { return max_; }
   float value() const { return value_; }
@@ -84,6 +96,9 @@ class Slider : public Widget {
   float normalizedValue() const;
   // Where the handle sits, as a position in reference pixels from the top-left of the screen.
   Vec3 HandlePosition() const;
+  // The handle's centre as an offset from this slider's anchor point (reference pixels): a
+  // widget with the slider's anchor and this offset sits on the handle at any screen shape.
+  Vec2 HandleOffset() const;
   Event<float> onValueChanged;
 
  private:
@@ -93,6 +108,7 @@ class Slider : public Widget {
 
 class Toggle : public Widget {
  public:
+  std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
   std::string label;
   bool isOn() const { return on_; }
   void SetIsOn(bool on);  // fires onValueChanged when it changes
@@ -105,6 +121,7 @@ class Toggle : public Widget {
 
 class Dropdown : public Widget {
  public:
+  std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
   const std::vector<std::string>& options() const { return options_; }
   void ClearOptions();
   void AddOptions(const std::vector<std::string>& texts);
@@ -123,6 +140,7 @@ class Dropdown : public Widget {
 
 class InputField : public Widget {
  public:
+  std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
   std::string placeholder;
   int characterLimit = 0;  // 0: none
   const std::string& text() const { return text_; }
@@ -140,6 +158,11 @@ class InputField : public Widget {
 // A virtual joystick: horizontal and vertical readings in -1..1, with optional snapping.
 class VirtualJoystick : public Widget {
  public:
+  std::unique_ptr<Component> Clone() const override {
+    auto copy = std::make_unique<VirtualJoystick>(*this);
+    copy->activeFinger = -1;  // a finger holds the original, not its copy
+    return copy;
+  }
   bool snapX = false, snapY = false;  // readings snap to -1, 0 or 1
   float deadZone = 0;
   float Horizontal() const;
@@ -153,6 +176,11 @@ class VirtualJoystick : public Widget {
 // A press-and-hold button: pressed while held.
 class HoldButton : public Widget {
  public:
+  std::unique_ptr<Component> Clone() const override {
+    auto copy = std::make_unique<HoldButton>(*this);
+    copy->activeFinger = -1;  // a finger holds the original, not its copy
+    return copy;
+  }
   std::string label;
   bool pressed = false;
   int activeFinger = -1;
@@ -161,6 +189,11 @@ class HoldButton : public Widget {
 // An on-screen stick giving a 2D vector.
 class OnScreenStick : public Widget {
  public:
+  std::unique_ptr<Component> Clone() const override {
+    auto copy = std::make_unique<OnScreenStick>(*this);
+    copy->activeFinger = -1;  // a finger holds the original, not its copy
+    return copy;
+  }
   Vec2 value{};
   int activeFinger = -1;
 };
@@ -168,6 +201,11 @@ class OnScreenStick : public Widget {
 // A field that reports the drag delta of the current frame, in reference pixels.
 class DragField : public Widget {
  public:
+  std::unique_ptr<Component> Clone() const override {
+    auto copy = std::make_unique<DragField>(*this);
+    copy->activeFinger = -1;  // a finger holds the original, not its copy
+    return copy;
+  }
   Vec2 delta{};  // the front-end sets it each frame, 0 without a drag
   int activeFinger = -1;
 };

@@ -1,0 +1,185 @@
+#include "content/LevelScreens.h"
+
+#include "content/AddWidget.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Mesh.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/ui/Widget.h"
+#include "menus/LoadSettings.h"
+#include "menus/PauseMenu.h"
+#include "replay/CameraKeyFrame.h"
+#include "replay/FreeCam.h"
+#include "replay/Replay.h"
+#include "skater/SkController.h"
+
+using namespace engine;
+
+namespace {
+
+Button* AddButton(Scene& scene, const char* name, GameObject* parent, Anchor anchor, Vec2 offset, Vec2 size,
+                  const char* label) {
+  Button* b = AddWidget<Button>(scene, name, parent, anchor, offset, size);
+  b->label = label;
+  return b;
+}
+
+Text* AddText(Scene& scene, const char* name, GameObject* parent, Anchor anchor, Vec2 offset, Vec2 size,
+              const char* text) {
+  Text* t = AddWidget<Text>(scene, name, parent, anchor, offset, size);
+  t->text = text;
+  return t;
+}
+
+// A small camera in the world: a body, a lens pointing along its forward axis and a bright top.
+GameObject* BuildKeyFrameTemplate(Scene& scene) {
+  GameObject* key = scene.CreateObject("KeyFrameTemplate");
+  key->AddComponent<CameraKeyFrame>();
+  auto body = std::make_shared<Material>("KeyFrameBody", Color(0.12f, 0.12f, 0.14f));
+  auto lens = std::make_shared<Material>("KeyFrameLens", Color(0.2f, 0.6f, 1.0f));
+  lens->unlit = true;
+  auto tally = std::make_shared<Material>("KeyFrameTally", Color(1.0f, 0.25f, 0.2f));
+  tally->unlit = true;
+  GameObject* box = scene.CreateObject("Body", key);
+  box->AddComponent<MeshRenderer>(Mesh::Box({0.16f, 0.12f, 0.22f}), body)->castShadows = false;
+  GameObject* front = scene.CreateObject("Lens", key);
+  front->transform().SetLocalPositionAndRotation({0, 0, 0.14f}, Quat::Euler(90, 0, 0));
+  front->AddComponent<MeshRenderer>(Mesh::Cylinder(0.045f, 0.07f), lens)->castShadows = false;
+  GameObject* top = scene.CreateObject("Tally", key);
+  top->transform().SetLocalPosition({0, 0.075f, -0.05f});
+  top->AddComponent<MeshRenderer>(Mesh::Sphere(0.025f), tally)->castShadows = false;
+  // Casts pass through the markers, and the template itself never shows.
+  key->SetLayerRecursively(kIgnoreRaycastLayer);
+  key->SetActive(false);
+  return key;
+}
+
+}  // namespace
+
+void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, PauseMenu& pauseMenu) {
+  GameObject* freeCamObject = scene.CreateObject("FreeCam");
+  Camera* camera = freeCamObject->AddComponent<Camera>();
+  camera->depth = 1;
+  FreeCam* freeCam = freeCamObject->AddComponent<FreeCam>();
+  freeCamObject->SetActive(false);
+
+  // The overlay: timeline and play stay while the editing controls are hidden.
+  GameObject* gui = scene.CreateObject("EditorOverlay");
+  DragField* drag = AddWidget<DragField>(scene, "FreeCamDrag", gui, Anchor::Center, {0, 0}, {1280, 720});
+  drag->order = -10;
+  Slider* timeline = AddWidget<Slider>(scene, "Timeline", gui, Anchor::Bottom, {40, -40}, {1040, 36});
+  timeline->wholeNumbers = true;
+  Button* play = AddButton(scene, "Play", gui, Anchor::BottomLeft, {75, -40}, {110, 50}, "Play/Pause");
+  Button* showUi = AddButton(scene, "ShowUI", gui, Anchor::TopRight, {-100, 40}, {170, 50}, "Show controls");
+  Image* iconTemplate = AddWidget<Image>(scene, "KeyFrameIcon", timeline->gameObject(), Anchor::Bottom, {0, 0}, {6, 52});
+  iconTemplate->color = Color(1.0f, 0.8f, 0.1f);
+  iconTemplate->gameObject()->SetActive(false);
+
+  GameObject* controls = scene.CreateObject("EditorControls", gui);
+  Button* hide = AddButton(scene, "HideUI", controls, Anchor::TopRight, {-100, 40}, {170, 50}, "Hide controls");
+  hide->order = 1;  // covers "ShowUI" while the controls are shown
+  Button* exit = AddButton(scene, "ExitEditor", controls, Anchor::TopLeft, {85, 40}, {140, 50}, "Exit");
+  Text* speedText = AddText(scene, "SpeedText", controls, Anchor::Right, {-150, -190}, {260, 32}, "Speed: 1x");
+  Slider* speed = AddWidget<Slider>(scene, "SpeedSlider", controls, Anchor::Right, {-150, -155}, {260, 34});
+  // 0 would stop the playback clock (every time stamp is divided by the speed).
+  speed->SetMin(0.1f);
+  speed->SetMax(2);
+  speed->SetValueWithoutNotify(1);
+  Text* fovText = AddText(scene, "FovText", controls, Anchor::Right, {-150, -105}, {260, 32}, "FOV: 68");
+  Slider* fov = AddWidget<Slider>(scene, "FovSlider", controls, Anchor::Right, {-150, -70}, {260, 34});
+  fov->SetMin(20);
+  fov->SetMax(120);
+  fov->SetValueWithoutNotify(68);
+  Button* addKey = AddButton(scene, "AddKeyframe", controls, Anchor::Right, {-150, -10}, {260, 50}, "");
+  Text* addKeyText = AddText(scene, "AddKeyframeText", addKey->gameObject(), Anchor::Right, {-150, -10}, {260, 50},
+                             "Add Keyframe");
+  addKeyText->order = 1;
+  Toggle* preview = AddWidget<Toggle>(scene, "Preview", controls, Anchor::Right, {-150, 50}, {260, 40});
+  preview->label = "Preview path";
+  Button* fisheye = AddButton(scene, "Fisheye", controls, Anchor::Right, {-150, 105}, {260, 50}, "Fisheye");
+  OnScreenStick* stick = AddWidget<OnScreenStick>(scene, "FreeCamStick", controls, Anchor::BottomLeft, {150, -210},
+                                                  {200, 200});
+  HoldButton* up = AddWidget<HoldButton>(scene, "FreeCamUp", controls, Anchor::BottomRight, {-80, -250}, {110, 70});
+  up->label = "Up";
+  HoldButton* down = AddWidget<HoldButton>(scene, "FreeCamDown", controls, Anchor::BottomRight, {-80, -165}, {110, 70});
+  down->label = "Down";
+  gui->SetActive(false);
+
+  freeCam->left = stick;
+  freeCam->right = drag;
+  freeCam->up = up;
+  freeCam->down = down;
+
+  replay.FreeCam = freeCamObject;
+  replay.gui = gui;
+  replay.guiControls = controls;
+  replay.slider = timeline;
+  replay.speedSlider = speed;
+  replay.speedText = speedText;
+  replay.KeyFrameButtonText = addKeyText;
+  replay.FovSlider = fov;
+  replay.FovSliderText = fovText;
+  replay.SettingsLoader = &settings;
+  replay.key = BuildKeyFrameTemplate(scene)->GetComponent<CameraKeyFrame>();
+  replay.keyFrameIcon = iconTemplate;
+  settings.FreeCam = camera;
+
+  Ref<Replay> r(&replay);
+  timeline->onValueChanged.AddListener([r](float) { if (r) r->OnSliderChange(); });
+  speed->onValueChanged.AddListener([r](float) { if (r) r->OnSpeedValueChange(); });
+  fov->onValueChanged.AddListener([r](float) { if (r) r->SetFieldOfView(); });
+  play->onClick.AddListener([r] {
+    if (!r) return;
+    r->Play();
+    // Pausing brings the editing controls back; playing hides them for a clear view.
+    if (!r->isPlaying && r->guiControls) r->guiControls->SetActive(true);
+  });
+  addKey->onClick.AddListener([r] { if (r) r->AddCameraKeyFrame(); });
+  preview->onValueChanged.AddListener([r](bool on) {
+    if (r && r->PreviewMode != on) r->SwitchPreviewMode();
+  });
+  fisheye->onClick.AddListener([r] { if (r) r->ToggleFisheye(); });
+  hide->onClick.AddListener([r] { if (r) r->HideUI(); });
+  Ref<GameObject> controlsRef(controls);
+  showUi->onClick.AddListener([controlsRef] { if (controlsRef) controlsRef->SetActive(true); });
+  Ref<PauseMenu> m(&pauseMenu);
+  exit->onClick.AddListener([m] { if (m) m->ExitEditor(); });
+  // The toggle shows the replay's preview mode, which a respawn turns off.
+  Ref<Toggle> previewRef(preview);
+  pauseMenu.onEditorOpened.AddListener([previewRef, r] {
+    if (previewRef && r) previewRef->SetIsOnWithoutNotify(r->PreviewMode);
+  });
+}
+
+PauseMenu* BuildPauseMenu(Scene& scene, Replay& replay, SkController& skater, GameObject* hud) {
+  GameObject* holder = scene.CreateObject("PauseMenu");
+  PauseMenu* menu = holder->AddComponent<PauseMenu>();
+  Button* pause = AddButton(scene, "Pause", hud, Anchor::TopRight, {-60, 45}, {80, 60}, "II");
+
+  GameObject* overlay = scene.CreateObject("PauseOverlay", holder);
+  Image* shade = AddWidget<Image>(scene, "PauseShade", overlay, Anchor::Center, {0, 0}, {1280, 720});
+  shade->color = Color(0, 0, 0, 0.45f);
+  shade->order = 5;
+  AddText(scene, "PauseTitle", overlay, Anchor::Center, {0, -200}, {400, 60}, "Paused")->order = 6;
+  Button* resume = AddButton(scene, "Resume", overlay, Anchor::Center, {0, -110}, {320, 64}, "Resume");
+  Button* editor = AddButton(scene, "ReplayEditor", overlay, Anchor::Center, {0, -30}, {320, 64}, "Replay editor");
+  Button* respawn = AddButton(scene, "Respawn", overlay, Anchor::Center, {0, 50}, {320, 64}, "Respawn");
+  Button* mainMenu = AddButton(scene, "MainMenu", overlay, Anchor::Center, {0, 130}, {320, 64}, "Main menu");
+  for (Button* b : {resume, editor, respawn, mainMenu}) b->order = 6;
+  overlay->SetActive(false);
+
+  menu->rp = &replay;
+  menu->overlay = overlay;
+  menu->hud = hud;
+  menu->skater = &skater;
+
+  Ref<PauseMenu> m(menu);
+  pause->onClick.AddListener([m] { if (m) m->Show(); });
+  resume->onClick.AddListener([m] { if (m) m->Hide(); });
+  editor->onClick.AddListener([m] { if (m) m->GoToReplay(); });
+  respawn->onClick.AddListener([m] { if (m) m->Respawn(); });
+  mainMenu->onClick.AddListener([m] { if (m) m->BackToMainMenu(); });
+  return menu;
+}

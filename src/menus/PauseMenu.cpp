@@ -1,0 +1,80 @@
+#include "menus/PauseMenu.h"
+
+#include "engine/Engine.h"
+#include "replay/Replay.h"
+#include "skater/SkController.h"
+
+void PauseMenu::Start() {
+  // A button already held when the park starts is not a press.
+  const engine::Input& input = engine().input();
+  pauseHeld_ = input.GetButton("Pause");
+  pushHeld_ = input.GetButton("Push");
+  markerHeld_ = input.GetButton("Marker");
+  respawnHeld_ = input.GetButton("Respawn");
+}
+
+bool PauseMenu::Pressed(const char* button, bool& wasHeld) {
+  const bool held = engine().input().GetButton(button);
+  const bool pressed = held && !wasHeld;
+  wasHeld = held;
+  return pressed;
+}
+
+void PauseMenu::Update() {
+  const bool pause = Pressed("Pause", pauseHeld_);
+  const bool push = Pressed("Push", pushHeld_);
+  const bool marker = Pressed("Marker", markerHeld_);
+  const bool respawn = Pressed("Respawn", respawnHeld_);
+  Replay* replay = rp.Get();
+  if (replay && replay->InReplayEditor()) {
+    if (pause) ExitEditor();
+    else if (push) replay->Play();
+    else if (marker) replay->AddCameraKeyFrame();
+    return;
+  }
+  if (!shown()) {
+    if (pause) Show();
+    return;
+  }
+  if (pause || push) Hide();
+  else if (marker) GoToReplay();
+  else if (respawn) Respawn();
+}
+
+void PauseMenu::Show() {
+  if (overlay) overlay->SetActive(true);
+  engine().time().timeScale = 0;
+}
+
+void PauseMenu::Hide() {
+  engine().time().timeScale = 1;
+  if (overlay) overlay->SetActive(false);
+}
+
+void PauseMenu::GoToReplay() {
+  if (Replay* replay = rp.Get()) {
+    replay->EnterReplay();
+    // An empty recording keeps the editor closed; the park's controls stay then.
+    if (replay->InReplayEditor()) {
+      if (hud) hud->SetActive(false);
+      onEditorOpened.Invoke();
+    }
+  }
+  engine().time().timeScale = 1;
+  if (overlay) overlay->SetActive(false);
+}
+
+void PauseMenu::BackToMainMenu() {
+  engine().time().timeScale = 1;
+  engine().LoadScene(0);
+}
+
+void PauseMenu::Respawn() {
+  Hide();
+  if (SkController* s = skater.Get()) s->MoveToSpawnPoint();
+}
+
+void PauseMenu::ExitEditor() {
+  if (Replay* replay = rp.Get()) replay->ExitReplay();
+  if (hud) hud->SetActive(true);
+}

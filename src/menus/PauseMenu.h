@@ -1,0 +1,42 @@
+#pragma once
+// The park's pause overlay. It lives on an object that is always present, so Esc and a
+// gamepad's Start reach it while the overlay itself is hidden; the overlay is its child object.
+// While shown, game time stands still. From it the player resumes, opens the replay editor,
+// respawns or goes back to the main menu. Keys and gamepad buttons work the overlay and the
+// editor too (README lists them).
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
+
+class Replay;
+class SkController;
+
+class PauseMenu : public engine::Behaviour {
+ public:
+  engine::Ref<Replay> rp;
+  engine::Ref<engine::GameObject> overlay;  // shown while paused
+  engine::Ref<engine::GameObject> hud;      // the park's own controls, away while the editor is open
+  engine::Ref<SkController> skater;         // for the respawn
+  engine::Event<> onEditorOpened;           // the replay editor has just opened
+
+  void Start() override;
+  // Esc / Start and the other device buttons.
+  void Update() override;
+
+  void Show();
+  void Hide();
+  void GoToReplay();
+  void BackToMainMenu();
+  // Back to the spawn point with time running again.
+  void Respawn();
+  // Closes the replay editor and brings the park's controls back.
+  void ExitEditor();
+
+  bool shown() const { return overlay && overlay->activeSelf(); }
+
+ private:
+  // A device button that went down in this frame.
+  bool Pressed(const char* button, bool& wasHeld);
+  bool pauseHeld_ = false, pushHeld_ = false, markerHeld_ = false, respawnHeld_ = false;
+};
