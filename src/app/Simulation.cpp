@@ -66,6 +66,21 @@ void AddGameFields(json& line, engine::Engine& engine) {
   line["xp"] = OrNull(profile, profile ? profile->CurrentXP : 0);
 }
 
+void AddEditorFields(json& line, const std::optional<EditorSnapshot>& e) {
+  if (!e) {
+    for (const char* k : {"editor", "playing", "replay_frame", "puppet", "camera", "keyframes"}) line[k] = nullptr;
+    return;
+  }
+  line["editor"] = e->editor;
+  line["playing"] = e->playing;
+  line["replay_frame"] = e->replayFrame;
+  line["puppet"] = {e->puppet.x, e->puppet.y, e->puppet.z};
+  line["camera"] = e->hasCamera ? json{{"pos", {e->cameraPosition.x, e->cameraPosition.y, e->cameraPosition.z}},
+                                       {"fov", e->cameraFov}}
+                                : json(nullptr);
+  line["keyframes"] = e->keyframes;
+}
+
 }  // namespace
 
 int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostream& err) {
@@ -188,6 +203,9 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
     if (trace) {
       json line = SnapshotJson(frame, engine.time().time, s, trickThisFrame);
       AddGameFields(line, engine);
+}
+
+      AddEditorFields(line, engine.activeScene() ? ReadEditor(*engine.activeScene()) : std::nullopt);
       *trace << line.dump() << "\n";
     }
   }

@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/graphics/Camera.h"
 #include "grind/SplineFollow.h"
 #include "menus/Arcade.h"
 #include "profile/Haircut.h"
@@ -44,6 +45,23 @@ std::optional<SkaterLook> ReadSkaterLook(engine::Scene& scene) {
   look.outfit = SkaterOutfit::ItemsWornBy(*skater->gameObject());
   if (const Haircut* hair = skater->gameObject()->GetComponentInChildren<Haircut>(true)) look.haircut = hair->ShownIndex();
   return look;
+}
+
+std::optional<EditorSnapshot> ReadEditor(engine::Scene& scene) {
+  Replay* replay = scene.FindComponent<Replay>();
+  if (!replay) return std::nullopt;
+  EditorSnapshot e;
+  e.editor = replay->InReplayEditor();
+  e.playing = replay->isPlaying;
+  e.replayFrame = replay->currentFrame;
+  e.puppet = replay->transform().position();
+  e.keyframes = static_cast<int>(replay->CameraKeyFrames.size());
+  if (engine::Camera* camera = engine::RenderingCamera(scene)) {
+    e.hasCamera = true;
+    e.cameraPosition = camera->transform().position();
+    e.cameraFov = camera->fieldOfView;
+  }
+  return e;
 }
 
 bool WatchSkater(engine::Scene& scene, std::function<void(const std::string&, int)> onTrick) {

@@ -20,6 +20,11 @@ class Camera : public Component {
   void OnDetach() override;
 };
 
+class Scene;
+// The camera the scene is seen through: the active, enabled camera with the highest depth
+// (the first one among equals), or null.
+Camera* RenderingCamera(Scene& scene);
+
 class Light : public Component {
  public:
   Color color{1, 0.97f, 0.9f, 1};

@@ -10,6 +10,15 @@ void MeshRenderer::OnAttach() { scene().Register(this); }
 void MeshRenderer::OnDetach() { scene().Unregister(this); }
 void Camera::OnAttach() { scene().Register(this); }
 void Camera::OnDetach() { scene().Unregister(this); }
+Camera* RenderingCamera(Scene& scene) {
+  Camera* best = nullptr;
+  for (Camera* c : scene.Registered<Camera>())
+    if (c->IsAlive() && c->enabled() && c->gameObject()->IsAlive() && c->gameObject()->activeInHierarchy() &&
+        (!best || c->depth > best->depth))
+      best = c;
+  return best;
+}
+
 void Light::OnAttach() { scene().Register(this); }
 void Light::OnDetach() { scene().Unregister(this); }
 void PostProcessing::OnAttach() { scene().Register(this); }

@@ -473,10 +473,7 @@ void SceneRenderer::CollectDrawItems(Scene& scene) {
 }
 
 SceneRenderer::View SceneRenderer::ChooseView(Scene* scene, float aspect) const {
-  Camera* best = nullptr;
-  if (scene)
-    for (Camera* c : scene->Registered<Camera>())
-      if (TakesPart(c) && (!best || c->depth > best->depth)) best = c;
+  Camera* best = scene ? RenderingCamera(*scene) : nullptr;
   View v;
   if (best) {
     const Transform& t = best->gameObject()->transform();
