@@ -292,3 +292,21 @@ TEST(GrindFollow, StandsStillWhileTheClockStops) {
 }
 
 }  // namespace
+
+TEST(GrindAway, AGrindUnderWayWhileTheSkaterIsAwayResumesWhereItWas) {
+  // The replay editor takes the skater away mid-grind; the clock runs on meanwhile.
+  GrindTestScene::Layout layout;
+  layout.railPoints = {{-4, 0, 0}, {4, 0, 0}};
+  layout.skaterPos = {-3, 0, 0};
+  GrindTestScene s(layout);
+  s.TouchWith({2, 0, 0});
+  ASSERT_TRUE(s.follower->follow);
+  for (int i = 0; i < 16; ++i) s.Frame();
+  const Vec3 before = s.body->transform().position();
+  s.skater->gameObject()->SetActive(false);
+  for (int i = 0; i < 128; ++i) s.Frame();  // two seconds away: long enough to reach the end
+  s.skater->gameObject()->SetActive(true);
+  s.Frame();
+  ASSERT_TRUE(s.follower->follow);
+  EXPECT_LT(Vec3::Distance(s.body->transform().position(), before), 0.1f);
+}

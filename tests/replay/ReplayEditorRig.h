@@ -7,7 +7,10 @@
 // each test says exactly when things happen.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -99,13 +102,19 @@ struct ReplayEditorRig : testing::Test {
   engine::Text* keyText = nullptr;
   engine::Text* fovText = nullptr;
   LoadSettings* loader = nullptr;
-  bool savedFisheye = Settings::FisheyeCam;
+  std::string dataDir;
 
   static engine::AudioClipPtr Clip(const std::string& name) {
     return std::make_shared<engine::AudioClip>(name, 8000, std::vector<int16_t>(800, 0));
   }
 
   void SetUp() override {
+    // The level set-up reads the settings file: a folder of this test's own, removed after.
+    std::string pattern = (std::filesystem::temp_directory_path() / "plankrunner-replay-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dataDir = pattern;
+    engine.platform().SetDataFolder(dataDir);
+    Settings::ResetToDefaults();
     auto device = std::make_unique<RecordingAudioDevice>();
     audio = device.get();
     engine.SetAudioDevice(std::move(device));
@@ -113,7 +122,11 @@ struct ReplayEditorRig : testing::Test {
     ASSERT_TRUE(engine.LoadSceneNow(1));
     audio->events.clear();
   }
-  void TearDown() override { Settings::FisheyeCam = savedFisheye; }
+  void TearDown() override {
+    Settings::ResetToDefaults();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+  }
 
   void Build(engine::Scene& s) {
     using namespace engine;
