@@ -1,0 +1,167 @@
+// A run filmed in the replay editor through the widgets a player presses: ride and kickflip,
+// pause, open the editor, place two camera key frames, play at half speed. The puppet must
+// retrace the live run and the camera must travel the key-frame path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "SimRunner.h"
+#include "engine/Files.h"
+#include "profile/Settings.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct P3 {
+  double x, y, z;
+};
+P3 At(const json& v) { return {v[0].get<double>(), v[1].get<double>(), v[2].get<double>()}; }
+double Distance(P3 a, P3 b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+P3 Mix(P3 a, P3 b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t}; }
+double DistanceToSegment(P3 p, P3 a, P3 b, double* along) {
+  const P3 ab{b.x - a.x, b.y - a.y, b.z - a.z};
+  const double len2 = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
+  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y + (p.z - a.z) * ab.z) / len2, 0.0, 1.0) : 0;
+  if (along) *along = t;
+  return Distance(p, Mix(a, b, t));
+}
+
+const char* const kFilmARun =
+    "{\"frames\": 90, \"push\": true}\n"
+    "{\"frames\": 10, \"ry\": -1}\n"
+    "{\"frames\": 3, \"lx\": -0.6}\n"             // kickflip
+    "{\"frames\": 100}\n"
+    "{\"frames\": 1, \"click\": \"Pause\"}\n"
+    "{\"frames\": 5}\n"
+    "{\"frames\": 1, \"click\": \"ReplayEditor\"}\n"
+    "{\"frames\": 2}\n"
+    "{\"frames\": 1, \"set\": {\"Timeline\": 2}}\n"
+    "{\"frames\": 1, \"click\": \"AddKeyframe\"}\n"
+    "{\"frames\": 30, \"stick\": {\"FreeCamStick\": [0.5, 0]}, \"hold\": \"FreeCamUp\"}\n"
+    "{\"frames\": 1, \"set\": {\"Timeline\": 12}}\n"
+    "{\"frames\": 1, \"click\": \"AddKeyframe\"}\n"
+    "{\"frames\": 1, \"set\": {\"Timeline\": 0, \"SpeedSlider\": 0.5}}\n"
+    "{\"frames\": 1, \"click\": \"Play\"}\n"
+    "{\"frames\": 420}\n";
+
+TEST(ReplayEditorScenario, ThePuppetRetracesTheRunAndTheCameraTravelsTheKeyFramePath) {
+  SimResult r = RunSim("--scene 1 --frames 640 --trace -", kFilmARun);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.lines.size(), 641u);
+  EXPECT_EQ(r.summary()["tricks"], json::array({"Kickflip"}));
+  const std::vector<json> frames(r.lines.begin(), r.lines.end() - 1);
+
+  // Paused: the clock stands still until the editor opens, and then runs again.
+  const size_t paused = 203, opened = 209;  // the lines of the two clicks
+  EXPECT_EQ(frames[paused - 1]["time"], frames[opened - 1]["time"]);
+  ASSERT_TRUE(frames[opened]["editor"].get<bool>());
+  EXPECT_FALSE(frames[opened - 1]["editor"].get<bool>());
+  EXPECT_GT(frames[opened]["time"].get<double>(), frames[opened - 1]["time"].get<double>());
+  EXPECT_EQ(frames.back()["keyframes"], 2);
+
+  // The live run, by game clock.
+  std::vector<std::pair<double, P3>> live;
+  for (size_t i = 0; i < paused; ++i) live.push_back({frames[i]["time"].get<double>(), At(frames[i]["pos"])});
+  auto liveAt = [&](double t) {
+    auto it = std::lower_bound(live.begin(), live.end(), t, [](const auto& e, double v) { return e.first < v; });
+    if (it == live.begin()) return it->second;
+    if (it == live.end()) return live.back().second;
+    auto prev = it - 1;
+    return Mix(prev->second, it->second, (t - prev->first) / (it->first - prev->first));
+  };
+  // The editor opens on the oldest frame: it names the time the recording starts at.
+  const P3 first = At(frames[opened]["puppet"]);
+  double recordingStart = live.front().first, best = 1e9;
+  for (const auto& [t, p] : live)
+    if (Distance(p, first) < best) best = Distance(p, first), recordingStart = t;
+  ASSERT_LT(best, 1e-4);
+
+  size_t play = 0;
+  while (play < frames.size() && !frames[play]["playing"].get<bool>()) ++play;
+  ASSERT_LT(play, frames.size());
+  const double playedAt = frames[play - 1]["time"].get<double>();  // the click ran before this frame
+  size_t end = play;
+  while (end < frames.size() && frames[end]["playing"].get<bool>()) ++end;
+  ASSERT_LT(end, frames.size()) << "playback reaches the end of the recording";
+  EXPECT_EQ(frames[end]["replay_frame"], 12);
+  // Half speed: each second of play shows half a second of the run. Whenever a frame is reached
+  // the puppet stands where the skater stood at that moment of the run (up to a tick late);
+  // between samples it glides straight, which cuts the arc of the jump and its landing.
+  int reached = 0;
+  for (size_t i = play; i < end; ++i) {
+    const double shown = recordingStart + (frames[i]["time"].get<double>() - playedAt) * 0.5;
+    const double off = Distance(At(frames[i]["puppet"]), liveAt(shown));
+    if (frames[i]["replay_frame"] != frames[i - 1]["replay_frame"]) {
+      ++reached;
+      EXPECT_LT(off, 0.08) << "frame " << i << " reaches recorded frame " << frames[i]["replay_frame"];
+    }
+    EXPECT_LT(off, 0.3) << "frame " << i << " shows time " << shown;
+  }
+  EXPECT_EQ(reached, 12);
+  EXPECT_GT((frames[end]["time"].get<double>() - playedAt) * 0.5, frames[paused]["time"].get<double>() - 0.5 - recordingStart);
+
+  // The key frames hold where the camera stood when each was placed.
+  size_t firstKey = opened, secondKey = opened;
+  while (frames[firstKey]["keyframes"] != 1) ++firstKey;
+  while (frames[secondKey]["keyframes"] != 2) ++secondKey;
+  const P3 a = At(frames[firstKey]["camera"]["pos"]), b = At(frames[secondKey]["camera"]["pos"]);
+  ASSERT_GT(Distance(a, b), 1.0);
+  double progress = 0;
+  for (size_t i = play; i < end; ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    const P3 camera = At(frames[i]["camera"]["pos"]);
+    double along = 0;
+    EXPECT_LT(DistanceToSegment(camera, a, b, &along), 1e-3);
+    EXPECT_GE(along, progress - 1e-6);
+    progress = along;
+    EXPECT_NEAR(frames[i]["camera"]["fov"].get<double>(), 68, 1e-4);
+    const int shown = frames[i]["replay_frame"].get<int>();
+    if (shown < 2) EXPECT_LT(Distance(camera, a), 1e-3);
+    if (shown >= 12) EXPECT_LT(Distance(camera, b), 1e-3);
+    if (shown > 2 && shown < 11) {
+      EXPECT_GT(along, 0);
+      EXPECT_LT(along, 1);
+    }
+  }
+  EXPECT_LT(Distance(At(frames[end]["camera"]["pos"]), b), 1e-3);
+}
+
+TEST(ReplayEditorScenario, ThePauseOverlayRespawnsTheSkaterAndEmptiesTheRecording) {
+  SimResult r = RunSim("--scene 1 --frames 140 --trace -",
+                       "{\"frames\": 100, \"push\": true}\n{\"frames\": 1, \"click\": \"Pause\"}\n"
+                       "{\"frames\": 2}\n{\"frames\": 1, \"click\": \"Respawn\"}\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json& before = r.lines[100];
+  const json& after = r.lines[103];
+  EXPECT_GT(before["replay_frames"].get<int>(), 3);
+  EXPECT_LE(after["replay_frames"].get<int>(), 1);
+  EXPECT_LT(Distance(At(after["pos"]), At(r.lines[0]["pos"])), 0.1);
+  EXPECT_GT(r.lines[104]["time"].get<double>(), after["time"].get<double>());  // time runs again
+}
+
+TEST(ReplayEditorScenario, AParkStartedDirectlyTakesItsTopSpeedFromTheSettingsFile) {
+  const std::string dir = MakeTempDir("settings");
+  Settings::ResetToDefaults();
+  Settings::MaxSpeed = 3;
+  ASSERT_TRUE(Settings::WriteSettings(dir));
+  Settings::ResetToDefaults();
+  SimResult r = RunSim("--scene 1 --frames 240 --trace - --data-dir " + dir, "{\"frames\": 240, \"push\": true}\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  double fastest = 0;
+  for (size_t i = 0; i + 1 < r.lines.size(); ++i) fastest = std::max(fastest, r.lines[i]["speed"].get<double>());
+  EXPECT_GT(fastest, 2.5);
+  EXPECT_LT(fastest, 3.1);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ReplayEditorScenario, AWidgetNameThatIsNotInTheParkIsAnError) {
+  SimResult r = RunSim("--scene 1 --frames 10", "{\"frames\": 1, \"click\": \"Rewind\"}\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("Rewind"), std::string::npos) << r.err;
+}
+
+}  // namespace
