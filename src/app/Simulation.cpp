@@ -203,8 +203,6 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
     if (trace) {
       json line = SnapshotJson(frame, engine.time().time, s, trickThisFrame);
       AddGameFields(line, engine);
-}
-
       AddEditorFields(line, engine.activeScene() ? ReadEditor(*engine.activeScene()) : std::nullopt);
       *trace << line.dump() << "\n";
     }

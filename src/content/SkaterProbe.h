@@ -43,8 +43,6 @@ struct EditorSnapshot {
 // The skater's values, or nothing when the scene has no skater.
 std::optional<SkaterSnapshot> ReadSkater(engine::Scene& scene);
 std::optional<SkaterLook> ReadSkaterLook(engine::Scene& scene);
-};
-
 // The replay's and the rendering camera's values, or nothing when the scene has no replay.
 std::optional<EditorSnapshot> ReadEditor(engine::Scene& scene);
 // Calls `onTrick` for every trick the scene's skater performs. False when the scene has no skater.

@@ -6,7 +6,8 @@
 #include "replay/Replay.h"
 
 void LoadSettings::Start() {
-  Settings::ReadOncePerRun(engine().platform());
+  // A park started on its own has not read the file yet; a missing file stays missing.
+  Settings::ReadOnce(engine().platform(), false);
   Load();
 }
 

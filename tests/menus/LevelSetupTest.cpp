@@ -45,7 +45,7 @@ TEST_F(LevelSettings, TheStartAppliesFieldOfViewObjectsSamplingAndArcade) {
     float fov;
   };
   for (const Case& c : {Case{true, true, false, true, 40, 120}, Case{false, false, true, false, 7, 68}}) {
-    Settings::ReadOncePerRun(engine.platform());  // this run has read the file: the store stands
+    Settings::ReadOnce(engine.platform(), true);  // this run has read the file: the store stands
     Settings::FisheyeCam = c.fisheye;
     Settings::PostProcessing = c.postProcessing;
     Settings::Terrain = c.terrainOn;
