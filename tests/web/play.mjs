@@ -16,6 +16,7 @@ if (!base || !artifacts) {
 fs.mkdirSync(artifacts, { recursive: true });
 const results = [];
 const figures = {};
+let parkPage = null;  // the park page of the first check, played on by the second
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function check(name, body) {
@@ -96,11 +97,11 @@ await check('park 1 loads and runs with no console errors', async () => {
   expect(Math.abs(ground.b - ground.r) < 25 && Math.abs(ground.b - sky.b) > 25,
     `the lower middle of the picture is not ground (${JSON.stringify(ground)})`);
   expect(page.problems.length === 0, page.problems.join('; '));
-  figures.parkPage = page;
+  parkPage = page;
 });
 
 await check('a two-finger touch (hold push, pull the tail stick down and let go) pops the skater', async () => {
-  const page = figures.parkPage;
+  const page = parkPage;
   expect(page, 'the park did not load');
   const before = await waitForState(page, (s) => s.grounded === true && s.widgets.PushButton && s.widgets.RightStick,
     'a grounded skater with its touch controls');
@@ -223,7 +224,6 @@ await check('the park fits phone screens from 16:9 to 21:9, and an upright phone
   await context.close();
 });
 
-delete figures.parkPage;
 fs.writeFileSync(path.join(artifacts, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
 console.log(`figures: ${JSON.stringify(figures)}`);
 await browser.close();

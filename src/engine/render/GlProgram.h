@@ -12,7 +12,8 @@ class GlProgram {
   GlProgram(const GlProgram&) = delete;
   GlProgram& operator=(const GlProgram&) = delete;
 
-  // Compiles and links; false with the driver's message in `error`.
+  // Compiles and links sources written without a version line (the build's dialect preamble
+  // goes first); false with the driver's message in `error`.
   bool Build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
   void Use() const;
   // Deletes the program (while the context is current).

@@ -1,7 +1,7 @@
 #pragma once
-// Draws a scene with OpenGL 3.3: a directional sun with a shadow map, a sky gradient, distance
-// fog, optional multisampling and, while a PostProcessing object is active, tone mapping,
-// bloom and a vignette. Meshes and textures go to the GPU on first use and again whenever
+// Draws a scene with OpenGL 3.3 (WebGL 2 in the browser): a directional sun with a shadow map,
+// a sky gradient, distance fog, optional multisampling and, while a PostProcessing object is
+// active, tone mapping, bloom and a vignette. Meshes and textures go to the GPU on first use and again whenever
 // their version changes; GPU copies of meshes and textures that no longer exist are freed.
 // Opaque renderers marked static are merged per material into world-space batches, rebuilt
 // whenever the set of them, their meshes, materials or placements change.

@@ -108,7 +108,7 @@ bool IsScreenshotPath(const std::string& path) { return EndsWith(path, ".png") |
 bool DisplayAvailable() {
 #ifdef __EMSCRIPTEN__
   return true;  // the page's canvas
-#endif
+#else
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
@@ -116,6 +116,7 @@ bool DisplayAvailable() {
   bool ok = SDL_GetNumVideoDisplays() > 0;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return ok;
+#endif
 }
 
 std::string SdlPrefPath() {
@@ -378,6 +379,13 @@ bool Window::Session::Frame() {
     timing.drawCalls += renderer->stats().drawCalls;
   }
   previousPresent = presented;
+#ifdef __EMSCRIPTEN__
+  // A page is never closed the way a window is: its timing goes to the console every 600 frames.
+  if (timing.frames >= 600) {
+    timing.Report();
+    timing = {};
+  }
+#endif
   if (lastFrame) running = false;
   return running;
 }
