@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/ads/LocalAdService.h"
 #include "menus/Ads.h"
 #include "menus/Arcade.h"
@@ -169,6 +170,21 @@ TEST_F(ArcadeTest, AnAdThatEndsAfterTheLevelHasGoneNeverCallsItsArcade) {
   EXPECT_EQ(service.listenerCount(), 0);
   EXPECT_EQ(engine.time().timeScale, 1);
   EXPECT_EQ(GameProfile::GetInstance()->Balance, 0);
+}
+
+TEST_F(ArcadeTest, WithoutAnyProfileTheWayBackStillLeavesAndSaysWhatWasLost) {
+  GameProfile::ResetInstance();  // a level started on its own, with no saved player
+  engine.SetAdService(Recording());
+  Settings::Arcade = true;
+  ASSERT_TRUE(engine.LoadSceneNow(1));
+  ASSERT_EQ(GameProfile::GetInstance(), nullptr);
+  Arcade& arcade = *scene().FindComponent<Arcade>();
+  arcade.points = 30;
+  TickAt(arcade, arcade.timeStarted + 121);
+  LogCapture log;
+  Click("PanelBackToMenu");
+  EXPECT_EQ(engine.pendingSceneLoad(), 0);
+  EXPECT_TRUE(log.Contains("No player profile to pay the run's 3 $ and 6 EXP into"));
 }
 
 }  // namespace
