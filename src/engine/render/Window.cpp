@@ -62,11 +62,17 @@ bool EndsWith(const std::string& path, const char* ending) {
 
 bool IsJpegPath(const std::string& path) { return EndsWith(path, ".jpg") || EndsWith(path, ".jpeg"); }
 
-bool WriteScreenshot(const std::string& path, int width, int height) {
-  std::vector<uint8_t> pixels(size_t(width) * height * 4), rows(pixels.size());
+// The frame just drawn, bottom row first as OpenGL reads it.
+void ReadFrame(int width, int height, std::vector<uint8_t>& pixels) {
+  pixels.resize(size_t(width) * height * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+}
+
+bool WriteScreenshot(const std::string& path, int width, int height) {
+  std::vector<uint8_t> pixels, rows(size_t(width) * height * 4);
+  ReadFrame(width, height, pixels);
   // OpenGL reads bottom row first; PNG wants the top row first. The window has no alpha.
   for (int y = 0; y < height; ++y)
     std::copy_n(&pixels[size_t(height - 1 - y) * width * 4], size_t(width) * 4, &rows[size_t(y) * width * 4]);
@@ -145,6 +151,7 @@ struct Window::Session {
   std::map<SDL_FingerID, int> fingerIds;
   int nextFinger = 1;
   FrameTiming timing;
+  std::vector<uint8_t> picture;  // read-back buffer for onPicture
   double frequency = 1;
   Uint64 last = 0, previousPresent = 0;
   int frame = 0, status = 0;
@@ -359,6 +366,10 @@ bool Window::Session::Frame() {
   }
 #endif
   if (options.afterFrame) options.afterFrame(frame);
+  if (options.onPicture) {
+    ReadFrame(dw, dh, picture);
+    options.onPicture(frame, picture.data(), dw, dh);
+  }
   ++frame;
   bool lastFrame = (options.frames > 0 && frame >= options.frames) || engine.quitRequested();
   if (lastFrame && !options.screenshotPath.empty()) {

@@ -2,6 +2,7 @@
 // The windowed front-end: an SDL2 window with an OpenGL 3.3 core context (WebGL 2 in the
 // browser), the scene renderer, Dear ImGui widgets and touch controls, keyboard, mouse, touch
 // and game controllers.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ struct WindowOptions {
   std::function<void(long frame)> beforeFrame;
   // Called after every frame with its index, once it was drawn.
   std::function<void(long frame)> afterFrame;
+  // When set, every drawn frame is read back and handed over as RGBA pixels, bottom row first
+  // (film export).
+  std::function<void(long frame, const uint8_t* rgba, int width, int height)> onPicture;
 };
 
 // True when the path ends in .png, .jpg or .jpeg (any case): the screenshot formats.
