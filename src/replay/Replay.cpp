@@ -48,6 +48,8 @@ void Replay::SaveValue(float time, Vec3 pos, Quat rot, bool ground, const std::s
   isgrinding.Append(grind);
   frontfootpos.Append(frontfoot);
   backfootpos.Append(backfoot);
+  thumbs.Append(hasNextThumbs_ ? nextThumbs_ : ThumbSample::Read(Skater.Get()));
+  hasNextThumbs_ = false;
 }
 
 void Replay::Reset() {
@@ -69,6 +71,7 @@ void Replay::Reset() {
   isgrinding.Clear();
   frontfootpos.Clear();
   backfootpos.Clear();
+  thumbs.Clear();
   // No frame refers to a name any more.
   triggerNames_.clear();
   lastTrigger_ = nullptr;
@@ -86,7 +89,7 @@ size_t Replay::RecordingBytes() const {
                  isgrounded.capacityBytes() + switchStance.capacityBytes() + crouch.capacityBytes() +
                  triggers.capacityBytes() + boardrotation.capacityBytes() + footik.capacityBytes() +
                  ftruckrotation.capacityBytes() + btruckrotation.capacityBytes() + isgrinding.capacityBytes() +
-                 frontfootpos.capacityBytes() + backfootpos.capacityBytes();
+                 frontfootpos.capacityBytes() + backfootpos.capacityBytes() + thumbs.capacityBytes();
   for (const std::string& name : triggerNames_) bytes += sizeof(std::string) + name.capacity() + 2 * sizeof(void*);
   return bytes;
 }

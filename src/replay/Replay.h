@@ -17,6 +17,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/graphics/Camera.h"
 #include "engine/ui/Widget.h"
+#include "replay/ThumbSample.h"
 
 class CameraKeyFrame;
 class IKFootPlacement;
@@ -133,6 +134,8 @@ class Replay : public engine::Behaviour {
   Channel<bool> isgrinding;
   Channel<engine::Vec3> frontfootpos;
   Channel<engine::Vec3> backfootpos;
+  // Beside the recording: the player's sticks and buttons in each frame (the input overlay).
+  Channel<ThumbSample> thumbs;
 
   int Frequency = 0;  // replay sampling setting; see SamplingInterval
   float playSpeed = 1;
@@ -178,6 +181,9 @@ class Replay : public engine::Behaviour {
                  bool grind, engine::Vec3 frontfoot, engine::Vec3 backfoot);
   // Empties the recording and removes every camera key frame and marker icon.
   void Reset();
+  // The thumbs of the frame appended next; SaveValue takes them from the live skater unless
+  // a replay file's frames are being put back.
+  void SetNextThumbs(const ThumbSample& sample) { nextThumbs_ = sample; hasNextThumbs_ = true; }
 
   // Seconds between cadence samples: 0.5 - 0.01 per step of Frequency, worked in single
   // precision; 0 or less means a sample in every frame tick.
@@ -241,4 +247,6 @@ class Replay : public engine::Behaviour {
   // Distinct trigger names of the recording (trick names and "none"); emptied by Reset.
   std::unordered_set<std::string> triggerNames_;
   const std::string* lastTrigger_ = nullptr;
+  ThumbSample nextThumbs_;
+  bool hasNextThumbs_ = false;
 };

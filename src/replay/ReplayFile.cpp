@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -18,7 +19,7 @@ namespace {
 
 constexpr char kMagic[4] = {'P', 'K', 'R', 'P'};
 constexpr size_t kFixedHeader = 4 + 2 + 2 + 4 + 2 + 2 + 5 * 4 + 32 + 2;
-constexpr size_t kBytesPerFrame = 4 + 12 + 16 + 1 + 2 + 16 + 4 + 16 + 16 + 12 + 12;
+constexpr size_t kBytesPerFrame = 4 + 12 + 16 + 1 + 2 + 16 + 4 + 16 + 16 + 12 + 12 + 5;
 constexpr size_t kBytesPerKeyFrame = 4 + 12 + 16 + 4;
 constexpr size_t kChecksumSize = 32;
 constexpr uint8_t kGrounded = 1, kSwitch = 2, kCrouch = 4, kGrinding = 8;
@@ -168,6 +169,11 @@ std::string ReplayFile::Encode(const ReplayFileData& d) {
   for (const Quat& q : d.btruckrotation) w.Q(q);
   for (const Vec3& p : d.frontfootpos) w.V3(p);
   for (const Vec3& p : d.backfootpos) w.V3(p);
+  auto step = [](float v) { return uint8_t(int8_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 127))); };
+  for (const ThumbSample& t : d.thumbs) {
+    for (float v : {t.left.x, t.left.y, t.right.x, t.right.y}) w.U8(step(v));
+    w.U8(t.buttons);
+  }
   for (const ReplayKeyFrame& k : d.keyFrames) {
     w.F32(k.time);
     w.V3(k.pos);
@@ -262,6 +268,14 @@ bool ReplayFile::Decode(const std::string& bytes, ReplayFileData& out, std::stri
   for (Vec3& p : d.frontfootpos) p = r.V3();
   d.backfootpos.resize(n);
   for (Vec3& p : d.backfootpos) p = r.V3();
+  d.thumbs.resize(n);
+  auto stick = [&r] { return float(int8_t(r.U8())) / 127; };
+  for (ThumbSample& t : d.thumbs) {
+    float lx = stick(), ly = stick(), rx = stick();
+    t.left = {lx, ly};
+    t.right = {rx, stick()};
+    t.buttons = r.U8();
+  }
   d.keyFrames.resize(keyCount);
   for (ReplayKeyFrame& k : d.keyFrames) {
     k.time = r.F32();
@@ -348,6 +362,7 @@ ReplayFileData ReplayFile::Capture(const Replay& replay, const std::string& park
     d.isgrinding.push_back(replay.isgrinding[i]);
     d.frontfootpos.push_back(replay.frontfootpos[i]);
     d.backfootpos.push_back(replay.backfootpos[i]);
+    d.thumbs.push_back(replay.thumbs[i]);
   }
   for (const auto& ref : replay.CameraKeyFrames)
     if (const CameraKeyFrame* k = ref.Get()) d.keyFrames.push_back({k->time, k->pos, k->rot, k->fov});
@@ -356,8 +371,10 @@ ReplayFileData ReplayFile::Capture(const Replay& replay, const std::string& park
 
 void ReplayFile::RestoreChannels(const ReplayFileData& d, Replay& replay) {
   replay.Reset();
-  for (int i = 0; i < d.frameCount(); ++i)
+  for (int i = 0; i < d.frameCount(); ++i) {
+    replay.SetNextThumbs(d.thumbs[size_t(i)]);
     replay.SaveValue(d.timeStamps[i], d.positions[i], d.rotations[i], d.isgrounded[i], d.triggers[i],
                      d.boardrotation[i], d.footik[i], d.switchStance[i], d.crouch[i], d.ftruckrotation[i],
                      d.btruckrotation[i], d.isgrinding[i], d.frontfootpos[i], d.backfootpos[i]);
+  }
 }

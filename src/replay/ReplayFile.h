@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "replay/ThumbSample.h"
 
 class Replay;
 
@@ -37,6 +38,7 @@ struct ReplayFileData {
   std::vector<float> footik;
   std::vector<engine::Quat> ftruckrotation, btruckrotation;
   std::vector<engine::Vec3> frontfootpos, backfootpos;
+  std::vector<ThumbSample> thumbs;  // the sticks stored in steps of 1/127
 
   std::vector<ReplayKeyFrame> keyFrames;
 

@@ -40,6 +40,7 @@ class ReplayFileTest : public ::testing::Test {
     for (int i = 0; i < frames; ++i) {
       const float f = float(i);
       const char* trigger = i % 50 == 7 ? "Kickflip" : i % 50 == 31 ? "Fs Shove-it" : "none";
+      replay->SetNextThumbs({{float(i % 21) / 10 - 1, -0.5f}, {0.25f, float(i % 3) - 1}, uint8_t(i % 8)});
       replay->SaveValue(f * 0.02f, {f, -f, 0.5f * f}, Quat::Euler(0, float(i % 360), 0), i % 2 == 0, trigger,
                         Quat::Euler(float(i % 90), 0, 0), f * 0.25f, i % 3 == 0, i % 5 == 0,
                         Quat::Euler(0, 0, float(i % 45)), Quat::Euler(0, 0, -float(i % 45)), i % 7 == 0, {f, 0, 1},
@@ -101,6 +102,12 @@ TEST_F(ReplayFileTest, EveryChannelKeyFrameAndNameComesBack) {
     EXPECT_EQ(restored->isgrinding[i], replay->isgrinding[i]);
     EXPECT_EQ(restored->frontfootpos[i], replay->frontfootpos[i]);
     EXPECT_EQ(restored->backfootpos[i], replay->backfootpos[i]);
+    const ThumbSample a = restored->thumbs[i], b = replay->thumbs[i];
+    EXPECT_NEAR(a.left.x, b.left.x, 0.5f / 127) << i;
+    EXPECT_NEAR(a.left.y, b.left.y, 0.5f / 127) << i;
+    EXPECT_NEAR(a.right.x, b.right.x, 0.5f / 127) << i;
+    EXPECT_EQ(a.right.y, b.right.y) << i;  // -1, 0 and 1 are exact
+    EXPECT_EQ(a.buttons, b.buttons) << i;
   }
 }
 

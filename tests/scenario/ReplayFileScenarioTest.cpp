@@ -1,10 +1,12 @@
 // A run saved as a replay file, looked into, and loaded again before another run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "SimRunner.h"
+#include "replay/ReplayFile.h"
 
 TEST(ReplayFileScenario, ARunSavedToAFileOpensAgainInTheSamePark) {
   std::string dir = MakeTempDir("replayrun");
@@ -15,6 +17,21 @@ TEST(ReplayFileScenario, ARunSavedToAFileOpensAgainInTheSamePark) {
   ASSERT_EQ(run.status, 0) << run.err;
   const int frames = run.summary()["replay_frames"].get<int>();
   ASSERT_GT(frames, 0);
+
+  // The thumbs recorded beside the run show the gesture that made the kickflip: the tail stick
+  // pulled down before it, let go with the nose stick pushed left on the trick's frame.
+  ReplayFileData data;
+  std::string error;
+  ASSERT_TRUE(ReplayFile::Load(file, data, error)) << error;
+  auto trick = std::find(data.triggers.begin(), data.triggers.end(), "Kickflip");
+  ASSERT_NE(trick, data.triggers.end());
+  const size_t at = size_t(trick - data.triggers.begin());
+  ASSERT_GE(at, 1u);
+  EXPECT_EQ(data.thumbs[at].right.y, 0);
+  EXPECT_NEAR(data.thumbs[at].left.x, -0.6f, 0.01f);
+  EXPECT_EQ(data.thumbs[at - 1].right.y, -1);
+  EXPECT_TRUE(data.thumbs[0].held(ThumbSample::Push));  // the run starts by pushing
+  EXPECT_FALSE(data.thumbs[at].held(ThumbSample::Push));
 
   SimResult info = RunPlankrunner("replay info " + file);
   ASSERT_EQ(info.status, 0) << info.err;
