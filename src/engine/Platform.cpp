@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -25,13 +26,37 @@ void Platform::SetQualityLevel(int level) {
   if (onQualityChanged) onQualityChanged(qualityLevel_);
 }
 
+namespace {
+
+// Earlier builds named the per-user folder twice; move what a player has there up one level.
+void MoveUpEarlierDataFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  const fs::path earlier = fs::path(folder) / "Plankrunner";
+  std::error_code ec;
+  if (!fs::is_directory(earlier, ec)) return;
+  for (const fs::directory_entry& entry : fs::directory_iterator(earlier, ec)) {
+    const fs::path to = fs::path(folder) / entry.path().filename();
+    if (fs::exists(to, ec)) {
+      Log::Warning("Kept '" + to.string() + "'; the earlier '" + entry.path().string() + "' stays where it is");
+      continue;
+    }
+    fs::rename(entry.path(), to, ec);
+    if (ec) Log::Warning("Cannot move '" + entry.path().string() + "' to '" + to.string() + "': " + ec.message());
+  }
+  fs::remove(earlier, ec);  // only when it is empty now
+}
+
+}  // namespace
+
 std::string ResolveDataFolder(const std::string& explicitFolder, const std::function<std::string()>& fallback) {
   std::string folder = explicitFolder;
   if (folder.empty())
     if (const char* env = std::getenv("PLANKRUNNER_DATA_DIR"); env && *env) folder = env;
-  if (folder.empty()) folder = fallback();
+  const bool perUser = folder.empty();
+  if (perUser) folder = fallback();
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   files::CreateDirectory(folder);
+  if (perUser) MoveUpEarlierDataFolder(folder);
   // The game's only writer is the game itself, so at start any temporary file is a leftover.
   files::RemoveLeftoverTemporaryFiles(folder);
   return folder;

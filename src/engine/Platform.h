@@ -47,6 +47,8 @@ class Platform {
 // Resolves the data folder: an explicit folder (--data-dir), else PLANKRUNNER_DATA_DIR, else
 // the fallback (the SDL preference path). Creates it when missing. The fallback is asked only
 // when neither is given, since asking SDL creates the per-user folder.
+// In the per-user folder, files an earlier build kept one level deeper (".../Plankrunner/Plankrunner")
+// are moved up first; a file already in the new place is kept and the old one left where it was.
 std::string ResolveDataFolder(const std::string& explicitFolder, const std::function<std::string()>& fallback);
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/Files.h"
@@ -66,6 +67,26 @@ TEST(CommandLine, DataFolderHasOneNameAndIsMadeOnlyWhenNoneIsGiven) {
   ASSERT_EQ(fallback.status, 0) << fallback.err;
   EXPECT_TRUE(fs::exists(home + "/share/Plankrunner/plankrunner.log"));
   EXPECT_FALSE(fs::exists(home + "/share/Plankrunner/Plankrunner"));
+  fs::remove_all(home);
+}
+
+TEST(CommandLine, DataOfTheEarlierDoubleNamedFolderMovesUpAndNothingIsOverwritten) {
+  std::string home = MakeTempDir("home");
+  const std::string folder = home + "/share/Plankrunner", earlier = folder + "/Plankrunner";
+  fs::create_directories(earlier + "/Customization");
+  std::ofstream(earlier + "/player.data") << "the player's profile";
+  std::ofstream(earlier + "/notes.txt") << "older notes";
+  std::ofstream(earlier + "/Customization/deck_Fire.png") << "png";
+  std::ofstream(folder + "/notes.txt") << "newer notes";
+
+  SimResult r = RunPlankrunner("sim --scene 1 --frames 2", Isolated(home));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(engine::files::ReadAllText(folder + "/player.data").value_or(""), "the player's profile");
+  EXPECT_TRUE(fs::exists(folder + "/Customization/deck_Fire.png"));
+  EXPECT_EQ(engine::files::ReadAllText(folder + "/notes.txt").value_or(""), "newer notes");
+  EXPECT_EQ(engine::files::ReadAllText(earlier + "/notes.txt").value_or(""), "older notes")
+      << "a file in the way keeps the earlier one where it was";
+  EXPECT_FALSE(fs::exists(earlier + "/player.data"));
   fs::remove_all(home);
 }
 
