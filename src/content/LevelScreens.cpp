@@ -34,6 +34,8 @@ Text* AddText(Scene& scene, const char* name, GameObject* parent, Anchor anchor,
 }
 
 // A small camera in the world: a body, a lens pointing along its forward axis and a bright top.
+// It all sits just behind the point where the camera stood, so the camera that placed it never
+// looks through its own marker.
 GameObject* BuildKeyFrameTemplate(Scene& scene) {
   GameObject* key = scene.CreateObject("KeyFrameTemplate");
   key->AddComponent<CameraKeyFrame>();
@@ -43,12 +45,13 @@ GameObject* BuildKeyFrameTemplate(Scene& scene) {
   auto tally = std::make_shared<Material>("KeyFrameTally", Color(1.0f, 0.25f, 0.2f));
   tally->unlit = true;
   GameObject* box = scene.CreateObject("Body", key);
+  box->transform().SetLocalPosition({0, 0, -0.2f});
   box->AddComponent<MeshRenderer>(Mesh::Box({0.16f, 0.12f, 0.22f}), body)->castShadows = false;
   GameObject* front = scene.CreateObject("Lens", key);
-  front->transform().SetLocalPositionAndRotation({0, 0, 0.14f}, Quat::Euler(90, 0, 0));
+  front->transform().SetLocalPositionAndRotation({0, 0, -0.06f}, Quat::Euler(90, 0, 0));
   front->AddComponent<MeshRenderer>(Mesh::Cylinder(0.045f, 0.07f), lens)->castShadows = false;
   GameObject* top = scene.CreateObject("Tally", key);
-  top->transform().SetLocalPosition({0, 0.075f, -0.05f});
+  top->transform().SetLocalPosition({0, 0.075f, -0.25f});
   top->AddComponent<MeshRenderer>(Mesh::Sphere(0.025f), tally)->castShadows = false;
   // Casts pass through the markers, and the template itself never shows.
   key->SetLayerRecursively(kIgnoreRaycastLayer);
@@ -72,14 +75,15 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   Slider* timeline = AddWidget<Slider>(scene, "Timeline", gui, Anchor::Bottom, {40, -40}, {1040, 36});
   timeline->wholeNumbers = true;
   Button* play = AddButton(scene, "Play", gui, Anchor::BottomLeft, {75, -40}, {110, 50}, "Play/Pause");
+  // Takes the place of "HideUI" while the editing controls are hidden (the pause menu keeps it so).
   Button* showUi = AddButton(scene, "ShowUI", gui, Anchor::TopRight, {-100, 40}, {170, 50}, "Show controls");
+  showUi->gameObject()->SetActive(false);
   Image* iconTemplate = AddWidget<Image>(scene, "KeyFrameIcon", timeline->gameObject(), Anchor::Bottom, {0, 0}, {6, 52});
   iconTemplate->color = Color(1.0f, 0.8f, 0.1f);
   iconTemplate->gameObject()->SetActive(false);
 
   GameObject* controls = scene.CreateObject("EditorControls", gui);
   Button* hide = AddButton(scene, "HideUI", controls, Anchor::TopRight, {-100, 40}, {170, 50}, "Hide controls");
-  hide->order = 1;  // covers "ShowUI" while the controls are shown
   Button* exit = AddButton(scene, "ExitEditor", controls, Anchor::TopLeft, {85, 40}, {140, 50}, "Exit");
   Text* speedText = AddText(scene, "SpeedText", controls, Anchor::Right, {-150, -190}, {260, 32}, "Speed: 1x");
   Slider* speed = AddWidget<Slider>(scene, "SpeedSlider", controls, Anchor::Right, {-150, -155}, {260, 34});
@@ -101,9 +105,9 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   Button* fisheye = AddButton(scene, "Fisheye", controls, Anchor::Right, {-150, 105}, {260, 50}, "Fisheye");
   OnScreenStick* stick = AddWidget<OnScreenStick>(scene, "FreeCamStick", controls, Anchor::BottomLeft, {150, -210},
                                                   {200, 200});
-  HoldButton* up = AddWidget<HoldButton>(scene, "FreeCamUp", controls, Anchor::BottomRight, {-80, -250}, {110, 70});
+  HoldButton* up = AddWidget<HoldButton>(scene, "FreeCamUp", controls, Anchor::BottomRight, {-80, -190}, {110, 70});
   up->label = "Up";
-  HoldButton* down = AddWidget<HoldButton>(scene, "FreeCamDown", controls, Anchor::BottomRight, {-80, -165}, {110, 70});
+  HoldButton* down = AddWidget<HoldButton>(scene, "FreeCamDown", controls, Anchor::BottomRight, {-80, -110}, {110, 70});
   down->label = "Down";
   gui->SetActive(false);
 
@@ -146,6 +150,7 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   showUi->onClick.AddListener([controlsRef] { if (controlsRef) controlsRef->SetActive(true); });
   Ref<PauseMenu> m(&pauseMenu);
   exit->onClick.AddListener([m] { if (m) m->ExitEditor(); });
+  pauseMenu.showControls = showUi->gameObject();
   // The toggle shows the replay's preview mode, which a respawn turns off.
   Ref<Toggle> previewRef(preview);
   pauseMenu.onEditorOpened.AddListener([previewRef, r] {
@@ -172,7 +177,8 @@ PauseMenu* BuildPauseMenu(Scene& scene, Replay& replay, SkController& skater, Ga
 
   menu->rp = &replay;
   menu->overlay = overlay;
-  menu->hud = hud;
+  menu->hud = {hud};
+  if (GameObject* feedback = scene.Find("TrickFeedback")) menu->hud.push_back(feedback);
   menu->skater = &skater;
 
   Ref<PauseMenu> m(menu);

@@ -26,6 +26,8 @@ void PauseMenu::Update() {
   const bool marker = Pressed("Marker", markerHeld_);
   const bool respawn = Pressed("Respawn", respawnHeld_);
   Replay* replay = rp.Get();
+  if (showControls && replay)
+    showControls->SetActive(replay->InReplayEditor() && replay->guiControls && !replay->guiControls->activeSelf());
   if (replay && replay->InReplayEditor()) {
     if (pause) ExitEditor();
     else if (push) replay->Play();
@@ -56,7 +58,7 @@ void PauseMenu::GoToReplay() {
     replay->EnterReplay();
     // An empty recording keeps the editor closed; the park's controls stay then.
     if (replay->InReplayEditor()) {
-      if (hud) hud->SetActive(false);
+      ShowHud(false);
       onEditorOpened.Invoke();
     }
   }
@@ -76,5 +78,10 @@ void PauseMenu::Respawn() {
 
 void PauseMenu::ExitEditor() {
   if (Replay* replay = rp.Get()) replay->ExitReplay();
-  if (hud) hud->SetActive(true);
+  ShowHud(true);
+}
+
+void PauseMenu::ShowHud(bool shown) {
+  for (auto& part : hud)
+    if (part) part->SetActive(shown);
 }

@@ -9,6 +9,8 @@
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 
+#include <vector>
+
 class Replay;
 class SkController;
 
@@ -16,12 +18,15 @@ class PauseMenu : public engine::Behaviour {
  public:
   engine::Ref<Replay> rp;
   engine::Ref<engine::GameObject> overlay;  // shown while paused
-  engine::Ref<engine::GameObject> hud;      // the park's own controls, away while the editor is open
+  // The park's own controls and read-outs, away while the editor is open.
+  std::vector<engine::Ref<engine::GameObject>> hud;
+  // The editor's "Show controls" button, present exactly while its editing controls are hidden.
+  engine::Ref<engine::GameObject> showControls;
   engine::Ref<SkController> skater;         // for the respawn
   engine::Event<> onEditorOpened;           // the replay editor has just opened
 
   void Start() override;
-  // Esc / Start and the other device buttons.
+  // Esc / Start and the other device buttons; the editor's "Show controls" button.
   void Update() override;
 
   void Show();
@@ -38,5 +43,6 @@ class PauseMenu : public engine::Behaviour {
  private:
   // A device button that went down in this frame.
   bool Pressed(const char* button, bool& wasHeld);
+  void ShowHud(bool shown);
   bool pauseHeld_ = false, pushHeld_ = false, markerHeld_ = false, respawnHeld_ = false;
 };

@@ -88,7 +88,7 @@ struct Pause : ReplayEditorRig {
     menu = holder->AddComponent<PauseMenu>();
     menu->rp = replay;
     menu->overlay = overlay;
-    menu->hud = hud;
+    menu->hud = {hud};
     menu->onEditorOpened.AddListener([this] { ++opened; });
     engine.RegisterScene(0, "Menu", [](engine::Scene&) {});
     engine.RunFrame(1 / 60.0);
@@ -153,6 +153,26 @@ TEST_F(Pause, BackToTheMainMenuRestoresTimeAndLoadsSceneZero) {
   menu->BackToMainMenu();
   EXPECT_EQ(engine.time().timeScale, 1);
   EXPECT_EQ(engine.pendingSceneLoad(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Pause, ShowControlsIsThereExactlyWhileTheEditingControlsAreHidden) {
+  engine::GameObject* show = engine.activeScene()->CreateObject("ShowUI", gui);
+  show->SetActive(false);
+  menu->showControls = show;
+  RecordTimes({0, 1});
+  menu->GoToReplay();
+  engine.RunFrame(1 / 60.0);
+  EXPECT_FALSE(show->activeSelf());
+  replay->HideUI();
+  engine.RunFrame(1 / 60.0);
+  EXPECT_TRUE(show->activeSelf());
+  controls->SetActive(true);
+  engine.RunFrame(1 / 60.0);
+  EXPECT_FALSE(show->activeSelf());
 }
 
 }  // namespace

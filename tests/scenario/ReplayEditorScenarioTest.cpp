@@ -165,3 +165,34 @@ TEST(ReplayEditorScenario, AWidgetNameThatIsNotInTheParkIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReplayEditorScenario, EveryWidgetOfTheOverlayAndTheEditorAnswersToItsName) {
+  SimResult r = RunSim("--scene 1 --frames 40 --trace -",
+                       "{\"frames\": 20, \"push\": true}\n"
+                       "{\"frames\": 1, \"click\": \"Pause\"}\n"
+                       "{\"frames\": 1, \"click\": \"Resume\"}\n"
+                       "{\"frames\": 1, \"click\": [\"Pause\", \"ReplayEditor\"]}\n"
+                       "{\"frames\": 1, \"set\": {\"FovSlider\": 90, \"Preview\": true}}\n"
+                       "{\"frames\": 1, \"click\": \"Fisheye\"}\n"
+                       "{\"frames\": 2, \"drag\": {\"FreeCamDrag\": [5, 0]}, \"hold\": \"FreeCamDown\"}\n"
+                       "{\"frames\": 1, \"click\": \"HideUI\"}\n"
+                       "{\"frames\": 1}\n"
+                       "{\"frames\": 1, \"click\": \"ShowUI\"}\n"
+                       "{\"frames\": 1, \"click\": \"ExitEditor\"}\n"
+                       "{\"frames\": 2}\n"
+                       "{\"frames\": 1, \"click\": [\"Pause\", \"MainMenu\"]}\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.lines[20]["time"], r.lines[19]["time"]);  // paused
+  EXPECT_GT(r.lines[21]["time"].get<double>(), r.lines[20]["time"].get<double>());
+  EXPECT_TRUE(r.lines[22]["editor"].get<bool>());
+  EXPECT_EQ(r.lines[23]["camera"]["fov"], 90);
+  EXPECT_EQ(r.lines[24]["camera"]["fov"], 120);  // fisheye
+  EXPECT_LT(r.lines[26]["camera"]["pos"][1].get<double>(), r.lines[24]["camera"]["pos"][1].get<double>());
+  EXPECT_FALSE(r.lines[31]["editor"].get<bool>());
+  EXPECT_EQ(r.lines[32]["scene"], 1);
+  EXPECT_EQ(r.lines[33]["scene"], 0);  // the main menu, loaded at the end of the click's frame
+}
+
+}  // namespace
