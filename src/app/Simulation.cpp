@@ -185,7 +185,7 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
   auto wallStart = std::chrono::steady_clock::now();
   engine.LoadSceneNow(options.scene);
   if (replayIn)
-    if (Replay* replay = engine.activeScene()->FindComponent<Replay>()) ReplayFile::RestoreChannels(*replayIn, *replay);
+    if (Replay* replay = engine.activeScene()->FindComponent<Replay>()) ReplayFile::Restore(*replayIn, *replay);
   for (long frame = 0; frame < options.frames; ++frame) {
     watch();
     if (script && !script->Apply(engine, frame, error)) {

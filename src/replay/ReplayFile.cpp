@@ -8,6 +8,9 @@
 #include <map>
 
 #include "engine/Files.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/graphics/Camera.h"
 #include "profile/Settings.h"
 #include "replay/CameraKeyFrame.h"
 #include "replay/Replay.h"
@@ -377,4 +380,44 @@ void ReplayFile::RestoreChannels(const ReplayFileData& d, Replay& replay) {
                      d.boardrotation[i], d.footik[i], d.switchStance[i], d.crouch[i], d.ftruckrotation[i],
                      d.btruckrotation[i], d.isgrinding[i], d.frontfootpos[i], d.backfootpos[i]);
   }
+}
+
+int ReplayFile::PlaceKeyFrames(const ReplayFileData& d, Replay& replay) {
+  engine::GameObject* freeCam = replay.FreeCam.Get();
+  engine::Camera* camera = freeCam ? freeCam->GetComponent<engine::Camera>() : nullptr;
+  if (!freeCam || !camera || !replay.key) {
+    if (!d.keyFrames.empty()) engine::Log::Warning("Replay: no free camera to place the key frames with");
+    return 0;
+  }
+  // The editor's camera is put back where it was once the key frames stand.
+  const Vec3 position = freeCam->transform().position();
+  const Quat rotation = freeCam->transform().rotation();
+  const float fov = camera->fieldOfView;
+  const int frame = replay.currentFrame;
+  int placed = 0;
+  for (const ReplayKeyFrame& k : d.keyFrames) {
+    int at = -1;
+    for (int i = 0; i < replay.frameCount() && at < 0; ++i)
+      if (replay.timeStamps[i] == k.time) at = i;
+    if (at < 0) {
+      engine::Log::Warning("Replay: a key frame at " + engine::FormatFloat(k.time) + " s is not on a recorded frame");
+      continue;
+    }
+    replay.GoToFrame(at);
+    freeCam->transform().SetPosition(k.pos);
+    freeCam->transform().SetRotation(k.rot);
+    camera->fieldOfView = k.fov;
+    replay.AddCameraKeyFrame();
+    ++placed;
+  }
+  freeCam->transform().SetPosition(position);
+  freeCam->transform().SetRotation(rotation);
+  camera->fieldOfView = fov;
+  if (frame < replay.frameCount()) replay.GoToFrame(frame);
+  return placed;
+}
+
+void ReplayFile::Restore(const ReplayFileData& d, Replay& replay) {
+  RestoreChannels(d, replay);
+  PlaceKeyFrames(d, replay);
 }

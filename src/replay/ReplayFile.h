@@ -68,7 +68,12 @@ class ReplayFile {
 
   // The recording and key frames of a replay, with the park and the current settings.
   static ReplayFileData Capture(const Replay& replay, const std::string& parkPath);
-  // Empties the replay's recording and fills it with the file's frames (key frames are the
-  // editor's to place).
+  // Empties the replay's recording (and its key frames) and fills it with the file's frames.
   static void RestoreChannels(const ReplayFileData& data, Replay& replay);
+  // Places the file's camera key frames through the editor's own path (free camera, frame,
+  // AddCameraKeyFrame), so each gets its marker and timeline icon. A key frame whose time is
+  // not a recorded time stamp is skipped with a warning. Returns how many were placed.
+  static int PlaceKeyFrames(const ReplayFileData& data, Replay& replay);
+  // Both of the above: the whole file into the replay.
+  static void Restore(const ReplayFileData& data, Replay& replay);
 };

@@ -54,3 +54,23 @@ TEST(ReplayFileScenario, ARunSavedToAFileOpensAgainInTheSamePark) {
   }
   std::filesystem::remove_all(dir);
 }
+
+TEST(ReplayFileScenario, KeyFramesPlacedInTheEditorComeBackWithTheirMarkers) {
+  std::string dir = MakeTempDir("replaykeys");
+  const std::string file = dir + "/filmed.pkreplay";
+  const std::string filming =
+      "{\"frames\": 90, \"push\": true}\n{\"frames\": 1, \"click\": \"Pause\"}\n{\"frames\": 1, \"click\": \"ReplayEditor\"}\n"
+      "{\"frames\": 1, \"set\": {\"Timeline\": 1}}\n{\"frames\": 1, \"click\": \"AddKeyframe\"}\n"
+      "{\"frames\": 20, \"hold\": \"FreeCamUp\"}\n"
+      "{\"frames\": 1, \"set\": {\"Timeline\": 3}}\n{\"frames\": 1, \"click\": \"AddKeyframe\"}\n";
+  SimResult filmed = RunSim("--scene 1 --frames 120 --save-replay " + file, filming);
+  ASSERT_EQ(filmed.status, 0) << filmed.err;
+
+  SimResult info = RunPlankrunner("replay info " + file);
+  EXPECT_NE(info.out.find("key frames: 2\n"), std::string::npos) << info.out;
+
+  SimResult opened = RunSim("--scene 1 --frames 2 --trace - --replay " + file);
+  ASSERT_EQ(opened.status, 0) << opened.err;
+  EXPECT_EQ(opened.lines[0]["keyframes"], 2) << opened.lines[0];
+  std::filesystem::remove_all(dir);
+}
