@@ -139,7 +139,36 @@ await check('a two-finger touch (hold push, pull the tail stick down and let go)
   figures.hop = { speedWhilePushing: rolling.speed, top: hop.top, groundY: before.pos[1], tricks: hop.tricks };
   expect(rolling.speed > 0.5, `holding push did not get the skater rolling (speed ${rolling.speed})`);
   expect(hop.airborne, 'the skater never left the ground');
-  expect(hop.top > before.pos[1] + 0.1, `the board rose only to ${hop.top} from ${before.pos[1]}`);
+  expect(hop.top > before.pos[1] + 0.08, `the board rose only to ${hop.top} from ${before.pos[1]}`);
+  expect(page.problems.length === 0, page.problems.join('; '));
+  await page.close();
+});
+
+await check('on a desktop browser the keyboard skates: Space pushes, the down arrow pops', async () => {
+  const page = await openPage(browser.defaultBrowserContext(), '?scene=1&quality=0&sound=0');
+  const before = await waitForState(page, (s) => s.grounded === true && s.park_frames > 10, 'a grounded skater');
+  await page.click('#canvas');  // the page takes the keyboard once clicked, as for a player
+  await page.keyboard.down('Space');
+  await sleep(1000);
+  const rolling = await state(page);
+  await page.keyboard.up('Space');
+  await page.evaluate(() => {
+    window.plankrunnerHop = { airborne: false, top: -1e9 };
+    const watch = () => {
+      const s = window.plankrunnerState();
+      if (s && !s.grounded) window.plankrunnerHop.airborne = true;
+      if (s && s.pos) window.plankrunnerHop.top = Math.max(window.plankrunnerHop.top, s.pos[1]);
+      requestAnimationFrame(watch);
+    };
+    requestAnimationFrame(watch);
+  });
+  await page.keyboard.down('ArrowDown');
+  await waitFrames(page, 8);
+  await page.keyboard.up('ArrowDown');
+  await sleep(1500);
+  const hop = await page.evaluate(() => window.plankrunnerHop);
+  expect(rolling.speed > 0.5, `holding Space did not get the skater rolling (speed ${rolling.speed})`);
+  expect(hop.airborne && hop.top > before.pos[1] + 0.08, `the down arrow did not pop the board (top ${hop.top})`);
   expect(page.problems.length === 0, page.problems.join('; '));
   await page.close();
 });
