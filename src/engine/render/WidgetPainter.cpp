@@ -58,14 +58,16 @@ void WidgetPainter::Paint(Scene& scene, Vec2 screen) {
   WidgetLayout::DrawOrder(scene, widgets_);
   // Where no on-screen stick shows (the menu, a level's results), arrow keys or the pad's
   // d-pad move between the widgets and Enter, Space or the pad's A press them. While the sticks
-  // show, those keys and buttons skate and must not press a widget as well.
+  // (or the replay editor's camera stick and drag field) show, those keys and buttons skate or
+  // fly the camera and must not press a widget as well.
   // Widgets under the topmost input-blocking backdrop are drawn but cannot be pressed.
   size_t firstPressable = 0;
   for (size_t i = 0; i < widgets_.size(); ++i)
     if (auto* image = dynamic_cast<Image*>(widgets_[i]); image && image->blocksInput && image->visible())
       firstPressable = i;
   const bool navigable = std::none_of(widgets_.begin() + firstPressable, widgets_.end(), [](Widget* w) {
-    return w->IsAlive() && w->visible() && dynamic_cast<VirtualJoystick*>(w);
+    return w->IsAlive() && w->visible() &&
+           (dynamic_cast<VirtualJoystick*>(w) || dynamic_cast<OnScreenStick*>(w) || dynamic_cast<DragField*>(w));
   });
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
