@@ -87,21 +87,28 @@ void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
   ++version_;
 }
 
-bool Texture::LoadImage(const std::vector<uint8_t>& bytes, std::string* error) {
+std::optional<std::pair<int, int>> Texture::ImageSize(const std::vector<uint8_t>& bytes, std::string* error) {
   if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) {
     if (error) *error = "empty or oversized image data";
-    return false;
+    return std::nullopt;
   }
   // Before stbi_info too, which reads the tables as well.
   if (!JpegHuffmanTablesFit(bytes)) {
     if (error) *error = "a damaged JPEG (a Huffman table holds more than 256 codes)";
-    return false;
+    return std::nullopt;
   }
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels) || w <= 0 || h <= 0) {
     if (error) *error = "not a readable PNG or JPEG image";
-    return false;
+    return std::nullopt;
   }
+  return std::pair{w, h};
+}
+
+bool Texture::LoadImage(const std::vector<uint8_t>& bytes, std::string* error) {
+  const std::optional<std::pair<int, int>> size = ImageSize(bytes, error);
+  if (!size) return false;
+  int w = size->first, h = size->second, channels = 0;
   if (int64_t(w) * h > kMaxDecodedPixels) {
     if (error)
       *error = "too large (" + std::to_string(w) + " x " + std::to_string(h) + " pixels; at most " +

@@ -2,6 +2,8 @@
 // An RGBA8 image held in memory; the renderer uploads it when its version changes.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ class Texture {
   void SetPixels(int width, int height, std::vector<uint8_t> rgba);
   // Images with more pixels than this are refused before decoding (8192 x 8192).
   static constexpr int64_t kMaxDecodedPixels = 8192LL * 8192LL;
+  // The width and height a PNG or JPEG declares, read from its header without decoding it;
+  // nothing (and `error` set) for data that is not a readable image.
+  static std::optional<std::pair<int, int>> ImageSize(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
   // Decodes PNG or JPEG bytes into this texture, which takes the image's size. Returns false
   // (texture unchanged) for data that is not a readable image or is too large.
   bool LoadImage(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
