@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/MediaTool.h"
 #include "app/ReplayTool.h"
 #include "app/ScriptedInput.h"
 #ifdef __EMSCRIPTEN__
@@ -13,9 +14,11 @@
 #endif
 #include "app/Simulation.h"
 #include "content/GameScenes.h"
+#include "content/MenuMedia.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/Scene.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Window.h"
 #include "profile/DataTool.h"
@@ -76,6 +79,11 @@ int RunWindowedGame(int scene, int quality, const std::string& parkFile, const s
   engine.LoadSceneNow(scene);
   // After the scene's start, which applies the quality level of the settings file.
   if (quality >= 0) engine.platform().SetQualityLevel(quality);
+  windowOptions.onOpen = [&engine](const engine::Photographer& photograph) {
+    // At the first start the parks are photographed on the GPU; the menu shows the photos.
+    if (PhotographParks(engine, photograph) > 0 && engine.activeScene() && engine.activeScene()->buildIndex() == 0)
+      engine.LoadSceneNow(0);
+  };
 #ifdef __EMSCRIPTEN__
   windowOptions.afterFrame = [run = run.get()](long frame) { run->stateHook.AfterFrame(run->engine, frame); };
   return engine::RunInBrowser(engine, windowOptions, run);
@@ -155,6 +163,12 @@ int main(int argc, char** argv) {
   CLI::App* replayCommand = app.add_subcommand("replay", "Look into a replay file: replay info FILE");
   replayCommand->add_option("args", replayArgs, "info FILE")->expected(2)->required();
 
+  MediaOptions media;
+  CLI::App* mediaCommand =
+      app.add_subcommand("media", "Make the menu's park pictures and clips now and list them");
+  mediaCommand->add_option("--data-dir", media.dataDir, "Folder for settings, profile, log and the cache");
+  mediaCommand->add_option("--park", media.parkFile, "Use this park file as park 1");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -173,6 +187,7 @@ int main(int argc, char** argv) {
   if (*simCommand) return RunSimulation(sim, std::cout, std::cerr);
   if (*dataCommand) return RunDataTool(dataArgs, std::cin, std::cout, std::cerr);
   if (*replayCommand) return RunReplayTool(replayArgs, std::cout, std::cerr);
+  if (*mediaCommand) return RunMediaTool(media, std::cout, std::cerr);
   windowOptions.sound = !noSound;
   return RunWindowedGame(scene, quality, parkFile, inputPath, dataDir, windowOptions);
 }

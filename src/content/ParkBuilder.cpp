@@ -233,6 +233,20 @@ GameObject* BuildPark(Scene& scene, const ParkFile& park) {
   Builder builder(scene, park);
   for (const ParkElement& e : park.elements) builder.Element(e);
 
+  // The menu's picture of the park is taken by this camera; it stays off while the park is played.
+  GameObject* preview = scene.CreateObject("PreviewCamera");
+  Vec3 eye = park.previewPosition, target = park.previewTarget;
+  if (!park.hasPreview) {
+    Quat facing = Quat::Euler(0, park.spawnYaw, 0);
+    eye = park.spawnPosition + facing * Vec3{0, 3.5f, -5};
+    target = park.spawnPosition + facing * Vec3{0, 0, 14};
+  }
+  preview->transform().SetPositionAndRotation(eye, Quat::LookRotation((target - eye).Normalized()));
+  auto* previewCamera = preview->AddComponent<Camera>();
+  previewCamera->fieldOfView = park.fieldOfView;
+  previewCamera->depth = 100;
+  preview->SetActive(false);
+
   GameObject* spawn = scene.CreateObject("SpawnPoint");
   spawn->tag = "SpawnPoint";
   spawn->transform().SetPositionAndRotation(park.spawnPosition, Quat::Euler(0, park.spawnYaw, 0));

@@ -263,8 +263,17 @@ void ReadPark(const json& root, ParkFile& park) {
   }
   if (top.Has("camera")) {
     ObjectReader cam(top.Get("camera"), "camera");
-    cam.AllowOnly({"fieldOfView"});
+    cam.AllowOnly({"fieldOfView", "preview"});
     park.fieldOfView = cam.Number("fieldOfView", 20, 120, park.fieldOfView);
+    if (cam.Has("preview")) {
+      ObjectReader preview(cam.Get("preview"), "camera.preview");
+      preview.AllowOnly({"position", "target"});
+      park.hasPreview = true;
+      park.previewPosition = preview.Vector("position", -kMaxCoordinate, kMaxCoordinate);
+      park.previewTarget = preview.Vector("target", -kMaxCoordinate, kMaxCoordinate);
+      if (Vec3::Distance(park.previewPosition, park.previewTarget) < 0.1f)
+        preview.Fail("\"target\" must lie at least 0.1 from \"position\"");
+    }
   }
 
   park.materials = BuiltInMaterials();

@@ -52,6 +52,10 @@ class ParkFile {
   float sunPitch = 50, sunYaw = -30, sunIntensity = 1.1f, sunAmbient = 0.35f;
   engine::Color sunColor{1, 0.97f, 0.9f, 1};
   float fieldOfView = 68;
+  // Where the menu's picture of the park is taken from; without one, from behind and above the
+  // spawn point looking ahead.
+  bool hasPreview = false;
+  engine::Vec3 previewPosition, previewTarget;
 
   engine::Vec3 spawnPosition;
   float spawnYaw = 0;

@@ -60,6 +60,14 @@ bool Engine::LoadSceneNow(int index) {
   return true;
 }
 
+std::unique_ptr<Scene> Engine::BuildSceneApart(int index) {
+  auto it = builders_.find(index);
+  if (it == builders_.end()) return nullptr;
+  auto scene = std::make_unique<Scene>(*this, index, it->second.name);
+  it->second.builder(*scene);
+  return scene;
+}
+
 void Engine::CarryOutLoad() {
   if (pendingLoad_ < 0) return;
   int index = pendingLoad_;

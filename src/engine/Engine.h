@@ -57,6 +57,9 @@ class Engine {
   // Loads at once (start-up and tests); false for an unknown index.
   bool LoadSceneNow(int index);
   Scene* activeScene() { return scene_.get(); }
+  // Builds scene `index` beside the active one without starting it (no Awake, no ticks): for
+  // pictures of a scene taken while another plays. Null for an unknown index.
+  std::unique_ptr<Scene> BuildSceneApart(int index);
   int pendingSceneLoad() const { return pendingLoad_; }
 
   // One frame of `realDelta` seconds, in this order:

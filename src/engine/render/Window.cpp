@@ -20,6 +20,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/graphics/Texture.h"
 #include "engine/render/DeviceInput.h"
 #include "engine/render/Gl.h"
 #include "engine/render/SceneRenderer.h"
@@ -178,6 +179,7 @@ struct Window::Session {
   }
   bool Open();
   bool Frame();
+  bool Photograph(Scene& scene, Texture& into);
   void HandleEvent(const SDL_Event& e, Vec2 screen, bool popupOpen);
 };
 
@@ -267,7 +269,26 @@ bool Window::Session::Open() {
   frequency = double(SDL_GetPerformanceFrequency());
   last = previousPresent = SDL_GetPerformanceCounter();
   running = true;
+  if (options.onOpen) options.onOpen([this](Scene& scene, Texture& into) { return Photograph(scene, into); });
   return true;
+}
+
+bool Window::Session::Photograph(Scene& scene, Texture& into) {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window, &dw, &dh);
+  const int w = into.width(), h = into.height();
+  if (w <= 0 || h <= 0 || w > dw || h > dh) return false;
+  // Drawn into the back buffer's corner and read back; the next frame draws over it.
+  renderer->Render(&scene, w, h);
+  std::vector<uint8_t> pixels(size_t(w) * h * 4), rows(pixels.size());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  for (int y = 0; y < h; ++y)
+    std::copy_n(&pixels[size_t(h - 1 - y) * w * 4], size_t(w) * 4, &rows[size_t(y) * w * 4]);
+  for (size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;
+  into.SetPixels(w, h, std::move(rows));
+  return glGetError() == GL_NO_ERROR;
 }
 
 void Window::Session::HandleEvent(const SDL_Event& e, Vec2 screen, bool popupOpen) {

@@ -11,6 +11,12 @@ namespace engine {
 
 class Engine;
 class Platform;
+class Scene;
+class Texture;
+
+// Draws a scene as its active camera sees it into the texture, at the texture's size, on the
+// GPU; false when the window cannot (a drawable smaller than the picture).
+using Photographer = std::function<bool(Scene& scene, Texture& into)>;
 
 struct WindowOptions {
   int width = 1280, height = 720;
@@ -27,6 +33,8 @@ struct WindowOptions {
   // When set, every drawn frame is read back and handed over as RGBA pixels, bottom row first
   // (film export).
   std::function<void(long frame, const uint8_t* rgba, int width, int height)> onPicture;
+  // Called once when the window is open, before the first frame (park previews).
+  std::function<void(const Photographer& photograph)> onOpen;
 };
 
 // True when the path ends in .png, .jpg or .jpeg (any case): the screenshot formats.

@@ -1,0 +1,114 @@
+// The menu's park pictures and clips: drawn from the parks themselves, cached by what they
+// show, and made anew when the cached file is unusable.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <unistd.h>
+
+#include "content/GameScenes.h"
+#include "content/MenuMedia.h"
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MenuMedia : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("plankrunner_media_" + std::to_string(::getpid()) + "_" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    engine_.platform().SetDataFolder(dir_.string());
+    std::string error;
+    ASSERT_TRUE(RegisterGameScenes(engine_, SceneOptions{}, error)) << error;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::vector<fs::path> Cached(const std::string& prefix) const {
+    std::vector<fs::path> found;
+    if (fs::exists(dir_ / "cache"))
+      for (const auto& e : fs::directory_iterator(dir_ / "cache"))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
+    return found;
+  }
+  Engine engine_;
+  fs::path dir_;
+};
+
+// How many different colours a picture holds: a drawn park has many, a blank picture one.
+size_t Colours(const Texture& t) {
+  std::set<uint32_t> seen;
+  const auto& p = t.pixels();
+  for (size_t i = 0; i + 3 < p.size(); i += 4) seen.insert(p[i] | p[i + 1] << 8 | p[i + 2] << 16);
+  return seen.size();
+}
+
+TEST_F(MenuMedia, ParkScreenshotIsDrawnFromTheParkCachedAndRemadeWhenDamaged) {
+  TexturePtr first = ParkScreenshot(engine_, 1);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->width(), kParkScreenshotWidth);
+  EXPECT_EQ(first->height(), kParkScreenshotHeight);
+  EXPECT_GT(Colours(*first), 50u);
+  EXPECT_EQ(first->name, engine_.SceneName(1));
+  // Sky above, the park's ground below.
+  EXPECT_NE(first->GetPixel(kParkScreenshotWidth / 2, 2), first->GetPixel(kParkScreenshotWidth / 2, kParkScreenshotHeight - 3));
+
+  auto cached = Cached("park-");
+  ASSERT_EQ(cached.size(), 1u);
+  EXPECT_EQ(ParkScreenshot(engine_, 1)->pixels(), first->pixels()) << "read back from the cache";
+
+  std::ofstream(cached[0], std::ios::trunc) << "not a picture";
+  TexturePtr remade = ParkScreenshot(engine_, 1);
+  EXPECT_EQ(remade->pixels(), first->pixels());
+  EXPECT_EQ(fs::file_size(cached[0]), fs::file_size(Cached("park-")[0]));
+  EXPECT_GT(fs::file_size(cached[0]), 1000u) << "the damaged file was replaced";
+
+  // Each park has its own picture; an unknown scene gets a plain one.
+  for (int k = 2; engine_.HasScene(k); ++k) EXPECT_NE(ParkScreenshot(engine_, k)->pixels(), first->pixels()) << k;
+  EXPECT_EQ(Colours(*ParkScreenshot(engine_, 99)), 1u);
+  EXPECT_EQ(Colours(*ParkScreenshot(engine_, 0)), 1u);
+}
+
+TEST_F(MenuMedia, GpuPhotosAreTakenOnceAndPreferred) {
+  int calls = 0;
+  auto photographer = [&](Scene& scene, Texture& into) {
+    ++calls;
+    into = Texture(into.width(), into.height(), Color{1, 0, 0, 1});
+    return true;
+  };
+  const int parks = engine_.sceneCount() - 1;
+  EXPECT_EQ(PhotographParks(engine_, photographer), parks);
+  EXPECT_EQ(PhotographParks(engine_, photographer), 0) << "already cached";
+  EXPECT_EQ(calls, parks);
+  EXPECT_EQ(ParkScreenshot(engine_, 1)->GetPixel(10, 10), (Color{1, 0, 0, 1}));
+}
+
+TEST_F(MenuMedia, ClipsAreRecordedFromARunOnceThenReadFromTheCache) {
+  std::vector<VideoClipPtr> clips = GameClips(engine_);
+  ASSERT_EQ(clips.size(), 3u);
+  EXPECT_EQ(clips[0]->name, "Kickflip");
+  EXPECT_EQ(clips[1]->name, "Grind");
+  EXPECT_EQ(clips[2]->name, "Line");
+  EXPECT_TRUE(Cached("clip-").empty()) << "nothing is recorded before a clip is shown";
+
+  Texture start(kClipWidth, kClipHeight), later(kClipWidth, kClipHeight);
+  clips[0]->renderFrame(start, 0);
+  clips[0]->renderFrame(later, clips[0]->length * 0.6f);
+  EXPECT_GT(Colours(start), 30u);
+  EXPECT_NE(start.pixels(), later.pixels()) << "the skater moves";
+  ASSERT_EQ(Cached("clip-Kickflip").size(), 1u);
+
+  // Another engine on the same data folder reads the recorded frames.
+  Engine other;
+  other.platform().SetDataFolder(dir_.string());
+  Texture again(kClipWidth, kClipHeight);
+  GameClips(other)[0]->renderFrame(again, clips[0]->length * 0.6f);
+  EXPECT_EQ(again.pixels(), later.pixels());
+}
+
+}  // namespace
