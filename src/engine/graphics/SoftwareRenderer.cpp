@@ -163,29 +163,27 @@ void SoftwareRenderer::Render(Scene& scene, Texture& target) {
         if (valid) world[j] = position + turn * Vec3::Scale(mesh.vertices[index], scale);
       }
       if (!valid) continue;
-      {
-        Vec3 normal = Vec3::Cross(world[1] - world[0], world[2] - world[0]);
-        float length = normal.Length();
-        if (length < 1e-10f) continue;
-        normal = normal / length;
-        // Light both faces alike: the side facing the eye is the one seen.
-        if (Vec3::Dot(normal, view.position - world[0]) < 0) normal = -normal;
-        float light = std::max(0.0f, -Vec3::Dot(normal, sunDirection));
-        // As the window's shader: the ambient light takes the sky's colour by the way the face looks.
-        Vec3 skyLight = Vec3::LerpUnclamped(horizon, top, normal.y * 0.5f + 0.5f) * ambient;
-        Vec3 colour = unlit ? base : Vec3::Scale(base, sunColour * light + skyLight);
+      Vec3 normal = Vec3::Cross(world[1] - world[0], world[2] - world[0]);
+      float length = normal.Length();
+      if (length < 1e-10f) continue;
+      normal = normal / length;
+      // Light both faces alike: the side facing the eye is the one seen.
+      if (Vec3::Dot(normal, view.position - world[0]) < 0) normal = -normal;
+      float light = std::max(0.0f, -Vec3::Dot(normal, sunDirection));
+      // As the window's shader: the ambient light takes the sky's colour by the way the face looks.
+      Vec3 skyLight = Vec3::LerpUnclamped(horizon, top, normal.y * 0.5f + 0.5f) * ambient;
+      Vec3 colour = unlit ? base : Vec3::Scale(base, sunColour * light + skyLight);
 
-        polygon.clear();
-        for (const Vec3& w : world) polygon.push_back(view.inverseRotation * (w - view.position));
-        ClipNear(polygon, view.nearClip, scratch);
-        if (polygon.size() < 3) continue;
-        screen.clear();
-        for (const Vec3& v : polygon)
-          screen.push_back({(v.x / v.z * view.focal / aspect + 1) * 0.5f * width_,
-                            (1 - v.y / v.z * view.focal) * 0.5f * height_, v.z});
-        for (size_t j = 1; j + 1 < screen.size(); ++j)
-          FillTriangle(screen[0], screen[j], screen[j + 1], colour, fog, env->fogStart, env->fogEnd);
-      }
+      polygon.clear();
+      for (const Vec3& w : world) polygon.push_back(view.inverseRotation * (w - view.position));
+      ClipNear(polygon, view.nearClip, scratch);
+      if (polygon.size() < 3) continue;
+      screen.clear();
+      for (const Vec3& v : polygon)
+        screen.push_back({(v.x / v.z * view.focal / aspect + 1) * 0.5f * width_,
+                          (1 - v.y / v.z * view.focal) * 0.5f * height_, v.z});
+      for (size_t j = 1; j + 1 < screen.size(); ++j)
+        FillTriangle(screen[0], screen[j], screen[j + 1], colour, fog, env->fogStart, env->fogEnd);
     }
   }
 
