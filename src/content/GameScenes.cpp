@@ -18,12 +18,6 @@
 
 namespace {
 
-std::string ExecutableFolder() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.parent_path().string();
-}
-
 bool EndsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -32,7 +26,7 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 
 std::string FindParksFolder() {
   if (const char* env = std::getenv("PLANKRUNNER_PARKS_DIR"); env && *env) return env;
-  std::string exe = ExecutableFolder();
+  std::string exe = engine::files::ExecutableFolder();
   if (!exe.empty())
     for (const char* rel : {"/data/parks", "/../data/parks"})
       if (engine::files::DirectoryExists(exe + rel)) return exe + rel;
@@ -86,6 +80,6 @@ bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std
 
 void InstallAdService(engine::Engine& engine, engine::LocalAdService::Mode mode) {
   auto service = std::make_unique<engine::LocalAdService>(mode);
-  service->clips = GameClips();
+  service->clips = GameClips(engine);
   engine.SetAdService(std::move(service));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -57,6 +58,13 @@ std::string CacheFolder(Engine& engine) {
   return folder;
 }
 
+// Pictures and clips the build made from the shipped parks (`plankrunner media` at build
+// time): $PLANKRUNNER_MEDIA_DIR when set, else media/cache beside the program.
+std::string BuiltMediaFolder() {
+  if (const char* env = std::getenv("PLANKRUNNER_MEDIA_DIR"); env && *env) return env;
+  return files::ExecutableFolder() + "/media/cache";
+}
+
 // A cached picture of the expected size, or null (missing, damaged or of another size).
 TexturePtr LoadCached(const std::string& path, int width, int height) {
   if (!files::FileExists(path)) return nullptr;
@@ -69,6 +77,12 @@ TexturePtr LoadCached(const std::string& path, int width, int height) {
     return nullptr;
   }
   return texture;
+}
+
+// The player's own cache first, then what the build made.
+TexturePtr FindCached(Engine& engine, const std::string& name, int width, int height) {
+  if (TexturePtr t = LoadCached(CacheFolder(engine) + "/" + name, width, height)) return t;
+  return LoadCached(BuiltMediaFolder() + "/" + name, width, height);
 }
 
 // Written beside its name and moved in place, so a crash never leaves half a picture.
@@ -120,13 +134,13 @@ TexturePtr ParkScreenshot(Engine& engine, int sceneIndex) {
   std::unique_ptr<Scene> scene = sceneIndex >= 1 ? engine.BuildSceneApart(sceneIndex) : nullptr;
   if (!scene) return GreyPicture();
   UsePreviewCamera(*scene);
-  const std::string base = CacheFolder(engine) + "/park-" + SceneKey(*scene);
-  TexturePtr picture = LoadCached(base + "-gpu.png", kParkScreenshotWidth, kParkScreenshotHeight);
-  if (!picture) picture = LoadCached(base + ".png", kParkScreenshotWidth, kParkScreenshotHeight);
+  const std::string name = "park-" + SceneKey(*scene);
+  TexturePtr picture = FindCached(engine, name + "-gpu.png", kParkScreenshotWidth, kParkScreenshotHeight);
+  if (!picture) picture = FindCached(engine, name + ".png", kParkScreenshotWidth, kParkScreenshotHeight);
   if (!picture) {
     picture = std::make_shared<Texture>(kParkScreenshotWidth, kParkScreenshotHeight);
     SoftwareRenderer().Render(*scene, *picture);
-    SaveCached(*picture, base + ".png");
+    SaveCached(*picture, CacheFolder(engine) + "/" + name + ".png");
   }
   picture->name = scene->name();
   return picture;
@@ -252,12 +266,12 @@ class RecordedClip {
       Log::Warning("Clip \"" + std::string(plan_.name) + "\" has no park: " + (error.empty() ? parkPath : error));
       return;
     }
-    const std::string path = CacheFolder(engine_) + "/clip-" + plan_.name + "-" + ClipKey(plan_, *text) + ".png";
+    const std::string name = "clip-" + std::string(plan_.name) + "-" + ClipKey(plan_, *text) + ".png";
     int frames = (plan_.lastFrame - plan_.firstFrame) / (60 / kClipFramesPerSecond) + 1;
-    strip_ = LoadCached(path, kClipWidth, kClipHeight * frames);
+    strip_ = FindCached(engine_, name, kClipWidth, kClipHeight * frames);
     if (strip_) return;
     strip_ = Record(park, frames);
-    if (strip_) SaveCached(*strip_, path);
+    if (strip_) SaveCached(*strip_, CacheFolder(engine_) + "/" + name);
   }
 
   TexturePtr Record(ParkFile park, int frames) {

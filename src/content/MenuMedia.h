@@ -22,7 +22,7 @@ class Scene;
 
 // Size of a park's screenshot and of a clip's frames, in pixels.
 constexpr int kParkScreenshotWidth = 480, kParkScreenshotHeight = 270;
-constexpr int kClipWidth = 256, kClipHeight = 144;
+constexpr int kClipWidth = 320, kClipHeight = 180;
 constexpr int kClipFramesPerSecond = 15;
 
 // The carousel's picture of park `sceneIndex` (1..number of parks): the cached GPU photo when

@@ -55,7 +55,7 @@ void BuildMainPage(Scene& scene, GameObject* page, MainMenu& menu) {
   VideoPlayer* player = page->AddComponent<VideoPlayer>();
   player->targetTexture = std::make_shared<Texture>(320, 180, Color::Black());
   menu.player = player;
-  menu.clips = GameClips();
+  menu.clips = GameClips(scene.engine());
   AddWidget<RawImage>(scene, "ClipVideo", page, Anchor::BottomRight, {-250, -105}, {300, 169})->texture =
       player->targetTexture;
   AddButton(scene, "NextClip", page, Anchor::BottomRight, {-470, -105}, {120, 48}, "Next clip", self,

@@ -64,6 +64,7 @@ std::unique_ptr<Scene> Engine::BuildSceneApart(int index) {
   auto it = builders_.find(index);
   if (it == builders_.end()) return nullptr;
   auto scene = std::make_unique<Scene>(*this, index, it->second.name);
+  scene->builtApart_ = true;
   it->second.builder(*scene);
   return scene;
 }

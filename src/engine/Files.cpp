@@ -190,4 +190,10 @@ std::vector<std::string> ListFiles(const std::string& folder) {
 std::string FileNameWithoutExtension(const std::string& path) { return fs::path(path).stem().string(); }
 std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
 
+std::string ExecutableFolder() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
+}
+
 }  // namespace engine::files

@@ -41,5 +41,7 @@ std::vector<std::string> ListFiles(const std::string& folder);
 // "a/b/deck_Fire.png" -> "deck_Fire"
 std::string FileNameWithoutExtension(const std::string& path);
 std::string FileName(const std::string& path);
+// The folder of the running program, or "" when it cannot be told.
+std::string ExecutableFolder();
 
 }  // namespace engine::files

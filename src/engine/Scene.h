@@ -18,6 +18,8 @@ class Engine;
 class PhysicsWorld;
 
 class Scene {
+  friend class Engine;
+
  public:
   Scene(Engine& engine, int buildIndex, std::string name);
   ~Scene();
@@ -28,6 +30,9 @@ class Scene {
   int buildIndex() const { return buildIndex_; }
   const std::string& name() const { return name_; }
   PhysicsWorld& physics() { return *physics_; }
+  // True for a scene built beside the active one for a picture (Engine::BuildSceneApart): it
+  // never starts or ticks.
+  bool builtApart() const { return builtApart_; }
 
   GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
   // A deep copy of a template object (with every component that can be copied) at a world
@@ -98,6 +103,7 @@ class Scene {
   std::vector<Behaviour*> behaviours_;
   bool behavioursNeedSort_ = false;
   bool hasDestroyed_ = false;
+  bool builtApart_ = false;
   std::unordered_map<std::type_index, std::vector<void*>> registry_;
   std::unique_ptr<PhysicsWorld> physics_;
 };

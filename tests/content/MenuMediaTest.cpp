@@ -25,10 +25,15 @@ class MenuMedia : public testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     engine_.platform().SetDataFolder(dir_.string());
+    // Not the pictures and clips the build made: these tests make their own.
+    setenv("PLANKRUNNER_MEDIA_DIR", (dir_ / "no-built-media").c_str(), 1);
     std::string error;
     ASSERT_TRUE(RegisterGameScenes(engine_, SceneOptions{}, error)) << error;
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    unsetenv("PLANKRUNNER_MEDIA_DIR");
+    fs::remove_all(dir_);
+  }
   std::vector<fs::path> Cached(const std::string& prefix) const {
     std::vector<fs::path> found;
     if (fs::exists(dir_ / "cache"))
@@ -103,12 +108,14 @@ TEST_F(MenuMedia, ClipsAreRecordedFromARunOnceThenReadFromTheCache) {
   EXPECT_NE(start.pixels(), later.pixels()) << "the skater moves";
   ASSERT_EQ(Cached("clip-Kickflip").size(), 1u);
 
-  // Another engine on the same data folder reads the recorded frames.
+  // Another player's engine reads them from the folder the build made them in.
+  setenv("PLANKRUNNER_MEDIA_DIR", (dir_ / "cache").c_str(), 1);
   Engine other;
-  other.platform().SetDataFolder(dir_.string());
+  other.platform().SetDataFolder((dir_ / "other").string());
   Texture again(kClipWidth, kClipHeight);
   GameClips(other)[0]->renderFrame(again, clips[0]->length * 0.6f);
   EXPECT_EQ(again.pixels(), later.pixels());
+  EXPECT_FALSE(fs::exists(dir_ / "other" / "cache" / Cached("clip-Kickflip")[0].filename())) << "not recorded again";
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ class MenuSceneTest : public profiletest::DataFolderTest {
     engine.RegisterScene(0, "MainMenu", BuildMainMenuScene);
     for (int k = 1; k <= 3; ++k)
       engine.RegisterScene(k, "Park " + std::to_string(k), [this](engine::Scene& s) {
-        arcadeFlagAtLoad.push_back(Settings::Arcade);
+        if (!s.builtApart()) arcadeFlagAtLoad.push_back(Settings::Arcade);  // not the carousel's pictures
         BuildTrickFeedback(s, nullptr, BuildArcadeRun(s), s.CreateObject("Controls"));
       });
   }
