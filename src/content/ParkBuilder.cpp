@@ -37,6 +37,10 @@ class Builder {
       case ParkElement::Kind::Stairs: Stairs(e); break;
       case ParkElement::Kind::Rail: Rail(e); break;
       case ParkElement::Kind::Terrain: Terrain(e); break;
+      case ParkElement::Kind::Pyramid: Pyramid(e); break;
+      case ParkElement::Kind::Bowl: Bowl(e); break;
+      case ParkElement::Kind::Hubba: Hubba(e); break;
+      case ParkElement::Kind::Fence: Fence(e); break;
     }
   }
 
@@ -117,6 +121,82 @@ class Builder {
     MeshPtr mesh = Mesh::QuarterPipe(e.width, e.radius, e.height, e.deck, TransitionSegments(e.radius, e.height));
     AddRenderer(o, mesh, e);
     AddMeshCollider(o, e, *mesh);
+    if (!e.coping) return;
+    float lip = e.radius * std::sin(std::acos(1 - e.height / e.radius));
+    Coping(o, e, {{-e.width * 0.5f, e.height, lip}, {e.width * 0.5f, e.height, lip}});
+  }
+
+  // A metal pipe along a lip (points in the owner's frame, on the riding surface's top) with
+  // its grind path on layer 10. The pipe only shows: the wall's own collider carries the board.
+  void Coping(GameObject* owner, const ParkElement& e, const std::vector<Vec3>& lip) {
+    GameObject* path = scene_.CreateObject(e.name + " Coping", owner);
+    path->SetLayer(10);
+    const float radius = 0.03f;
+    std::vector<Vec3> points, axis;
+    for (const Vec3& p : lip) {
+      points.push_back(p + Vec3{0, kGrindPathClearance, 0});
+      axis.push_back(p - Vec3{0, radius, 0});
+    }
+    auto* r = path->AddComponent<MeshRenderer>(Mesh::Tube(axis, radius, 10), materials_.at("metal"));
+    r->isStatic = true;
+    AddPath(path, points);
+  }
+
+  void Bowl(const ParkElement& e) {
+    GameObject* o = Create(e, 0);
+    o->transform().SetPositionAndRotation(e.position, Quat::Euler(0, e.yaw, 0));
+    const int open = e.openSide == ParkElement::Front  ? 0
+                     : e.openSide == ParkElement::Right ? 1
+                     : e.openSide == ParkElement::Back  ? 2
+                     : e.openSide == ParkElement::Left  ? 3
+                                                        : -1;
+    std::vector<Vec3> lip;
+    MeshPtr mesh =
+        Mesh::Bowl({e.size.x, e.size.z}, e.radius, e.height, e.deck, open, TransitionSegments(e.radius, e.height), &lip);
+    AddRenderer(o, mesh, e);
+    AddMeshCollider(o, e, *mesh);
+    if (e.coping) Coping(o, e, lip);
+  }
+
+  void Pyramid(const ParkElement& e) {
+    auto run = [&](int side) { return e.sides & side ? e.run : 0.0f; };
+    MeshPtr mesh = Mesh::SlopedBlock({e.size.x, e.size.z}, e.size.y, run(ParkElement::Left), run(ParkElement::Right),
+                                     run(ParkElement::Back), run(ParkElement::Front));
+    Solid(e, mesh, 0, false);
+  }
+
+  // A ledge whose top rises from `size.y` at its -z end to `size.y + rise` at its +z end, as
+  // beside a stair set; the grind path runs along the middle of its top.
+  void Hubba(const ParkElement& e) {
+    float half = e.size.z * 0.5f, low = e.size.y, high = e.size.y + e.rise;
+    // The side profile in (z, y), extruded across the ledge's width and turned so that its
+    // first axis runs along z.
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = "Hubba";
+    mesh->Append(*Mesh::Extrude({{-half, 0}, {half, 0}, {half, high}, {-half, low}}, e.size.x), {},
+                 Quat::Euler(0, -90, 0));
+    GameObject* o = Solid(e, mesh, e.layer, false);
+    AddPath(o, {{0, low + kGrindPathClearance, -half}, {0, high + kGrindPathClearance, half}});
+  }
+
+  // Four walls around a rectangle of `size` (inside), `height` tall.
+  void Fence(const ParkElement& e) {
+    const float hx = e.size.x * 0.5f, hz = e.size.z * 0.5f, t = e.thickness;
+    struct Wall {
+      const char* side;
+      Vec3 centre, size;
+    };
+    const Wall walls[] = {{"North", {0, 0, hz + t * 0.5f}, {e.size.x + 2 * t, e.height, t}},
+                          {"South", {0, 0, -hz - t * 0.5f}, {e.size.x + 2 * t, e.height, t}},
+                          {"East", {hx + t * 0.5f, 0, 0}, {t, e.height, e.size.z}},
+                          {"West", {-hx - t * 0.5f, 0, 0}, {t, e.height, e.size.z}}};
+    const Quat turn = Quat::Euler(0, e.yaw, 0);
+    for (const Wall& w : walls) {
+      GameObject* o = scene_.CreateObject(e.name + " " + w.side);
+      o->transform().SetPositionAndRotation(e.position + turn * (w.centre + Vec3{0, e.height * 0.5f, 0}), turn);
+      AddRenderer(o, Mesh::Box(w.size), e);
+      o->AddComponent<BoxCollider>(w.size)->material = PhysicsOf(e);
+    }
   }
 
   // Steps rising along the local z axis from the position; step i is a block from the base up

@@ -122,6 +122,10 @@ const char* KindName(ParkElement::Kind kind) {
     case ParkElement::Kind::Rail: return "rail";
     case ParkElement::Kind::Ledge: return "ledge";
     case ParkElement::Kind::Terrain: return "terrain";
+    case ParkElement::Kind::Pyramid: return "pyramid";
+    case ParkElement::Kind::Bowl: return "bowl";
+    case ParkElement::Kind::Hubba: return "hubba";
+    case ParkElement::Kind::Fence: return "fence";
   }
   return "?";
 }
@@ -145,6 +149,24 @@ int CheckGrindLayer(const ObjectReader& r, int fallback) {
   if (layer != 9 && layer != 10 && layer != 12)
     r.Fail("\"layer\" must be 9 (ledge), 10 (metal rail) or 12 (slow rail), got " + std::to_string(layer));
   return layer;
+}
+
+int SideNamed(const ObjectReader& r, const json& v, const char* key) {
+  static const std::pair<const char*, int> names[] = {{"front", ParkElement::Front},
+                                                      {"right", ParkElement::Right},
+                                                      {"back", ParkElement::Back},
+                                                      {"left", ParkElement::Left}};
+  if (v.is_string())
+    for (const auto& [name, side] : names)
+      if (v.get<std::string>() == name) return side;
+  r.Fail("\"" + std::string(key) + "\" must name sides \"front\", \"back\", \"left\" or \"right\", got " + Describe(v));
+}
+
+// A [x, z] pair.
+Vec3 ReadSize2(const ObjectReader& r, float lo) {
+  const json& s = r.Get("size");
+  if (!s.is_array() || s.size() != 2) r.Fail("\"size\" must be a list of 2 numbers [x, z], got " + Describe(s));
+  return {r.CheckNumber(s[0], "size", lo, kMaxSize), 0, r.CheckNumber(s[1], "size", lo, kMaxSize)};
 }
 
 void ReadFootprint(const ObjectReader& r, ParkElement& e) {
@@ -172,13 +194,54 @@ ParkElement ReadElement(const ObjectReader& r, const std::string& kind, ParkFile
     if (e.kind == ParkElement::Kind::Ledge) e.layer = CheckGrindLayer(r, 9);
   } else if (kind == "quarterpipe") {
     e.kind = ParkElement::Kind::QuarterPipe;
-    r.AllowOnly({"kind", "name", "material", "position", "yaw", "width", "radius", "height", "deck"});
+    r.AllowOnly({"kind", "name", "material", "position", "yaw", "width", "radius", "height", "deck", "coping"});
     ReadFootprint(r, e);
     e.width = r.Number("width", 0.1f, kMaxSize);
     e.radius = r.Number("radius", 0.1f, 100);
     e.height = r.Number("height", 0.05f, 100);
     if (e.height > e.radius) r.Fail("\"height\" must not exceed \"radius\"");
     e.deck = r.Number("deck", 0, 100, 0.5f);
+    e.coping = r.Bool("coping", false);
+  } else if (kind == "bowl") {
+    e.kind = ParkElement::Kind::Bowl;
+    r.AllowOnly({"kind", "name", "material", "position", "yaw", "size", "radius", "height", "deck", "open", "coping"});
+    ReadFootprint(r, e);
+    e.size = ReadSize2(r, 0.5f);
+    e.radius = r.Number("radius", 0.1f, 100);
+    e.height = r.Number("height", 0.05f, 100);
+    if (e.height > e.radius) r.Fail("\"height\" must not exceed \"radius\"");
+    e.deck = r.Number("deck", 0, 100, 1);
+    e.openSide = r.Has("open") ? SideNamed(r, r.Get("open"), "open") : 0;
+    e.coping = r.Bool("coping", true);
+  } else if (kind == "pyramid") {
+    e.kind = ParkElement::Kind::Pyramid;
+    r.AllowOnly({"kind", "name", "material", "position", "yaw", "size", "run", "sides"});
+    ReadFootprint(r, e);
+    e.size = r.Vector("size", 0.01f, kMaxSize);
+    e.run = r.Number("run", 0.1f, 100, 2);
+    e.sides = ParkElement::Front | ParkElement::Right | ParkElement::Back | ParkElement::Left;
+    if (r.Has("sides")) {
+      const json& list = r.Get("sides");
+      if (!list.is_array() || list.empty())
+        r.Fail("\"sides\" must list the sloped sides (\"front\", \"back\", \"left\", \"right\"); use a box for none");
+      e.sides = 0;
+      for (const json& side : list) e.sides |= SideNamed(r, side, "sides");
+    }
+  } else if (kind == "hubba") {
+    e.kind = ParkElement::Kind::Hubba;
+    r.AllowOnly({"kind", "name", "material", "position", "yaw", "size", "rise", "layer"});
+    ReadFootprint(r, e);
+    e.size = r.Vector("size", 0.01f, kMaxSize);
+    e.rise = r.Number("rise", 0.05f, 100);
+    e.layer = CheckGrindLayer(r, 9);
+  } else if (kind == "fence") {
+    e.kind = ParkElement::Kind::Fence;
+    r.AllowOnly({"kind", "name", "material", "position", "yaw", "size", "height", "thickness"});
+    e.position = r.Vector("position", -kMaxCoordinate, kMaxCoordinate, {});
+    e.yaw = r.Number("yaw", -3600, 3600, 0);
+    e.size = ReadSize2(r, 1);
+    e.height = r.Number("height", 0.3f, 100, 1.2f);
+    e.thickness = r.Number("thickness", 0.05f, 10, 0.3f);
   } else if (kind == "stairs") {
     e.kind = ParkElement::Kind::Stairs;
     r.AllowOnly({"kind", "name", "material", "position", "yaw", "width", "steps", "stepHeight", "stepDepth"});
@@ -225,7 +288,7 @@ ParkElement ReadElement(const ObjectReader& r, const std::string& kind, ParkFile
     e.name = "Terrain";  // level set-up finds it by this name
   } else {
     r.Fail("unknown element kind \"" + kind +
-           "\" (known: ground, box, ramp, quarterpipe, stairs, rail, ledge, terrain, spawn)");
+           "\" (known: ground, box, ramp, quarterpipe, bowl, pyramid, stairs, rail, ledge, hubba, fence, terrain, spawn)");
   }
   std::string defaultMaterial = e.kind == ParkElement::Kind::Rail     ? "metal"
                                 : e.kind == ParkElement::Kind::Ground ? "asphalt"

@@ -15,7 +15,9 @@ struct ParkMaterial {
 };
 
 struct ParkElement {
-  enum class Kind { Ground, Box, Ramp, QuarterPipe, Stairs, Rail, Ledge, Terrain };
+  enum class Kind { Ground, Box, Ramp, QuarterPipe, Stairs, Rail, Ledge, Terrain, Pyramid, Bowl, Hubba, Fence };
+  // Sides of an element in its own frame, for pyramids' banks and a bowl's open side.
+  enum Side { Front = 1, Right = 2, Back = 4, Left = 8 };
   Kind kind = Kind::Box;
   std::string name;
   std::string material;
@@ -23,8 +25,18 @@ struct ParkElement {
   float yaw = 0;          // degrees about the up axis
   engine::Vec3 size;      // ground: x and z; box, ramp, ledge: x, y, z
 
-  // Quarter pipe.
+  // Quarter pipe and bowl (height also for fences); `coping` lays a metal grind path (layer
+  // 10) along the lip.
   float width = 0, radius = 0, height = 0, deck = 0;
+  bool coping = false;
+  int openSide = 0;  // bowl: the Side without a wall, 0 for none
+  // Pyramid: the Sides that slope, each over `run` metres.
+  int sides = 0;
+  float run = 0;
+  // Hubba: how much higher its +z end is than its -z end.
+  float rise = 0;
+  // Fence: how thick its walls are.
+  float thickness = 0;
   // Stairs.
   int steps = 0;
   float stepHeight = 0, stepDepth = 0;

@@ -387,4 +387,124 @@ std::shared_ptr<Mesh> Mesh::Extrude(const std::vector<Vec2>& outline, float leng
   return m;
 }
 
+std::shared_ptr<Mesh> Mesh::SlopedBlock(Vec2 topSize, float height, float runLeft, float runRight, float runBack,
+                                        float runFront) {
+  auto m = NewMesh("SlopedBlock");
+  float tx = topSize.x * 0.5f, tz = topSize.y * 0.5f;
+  // Corners counter-clockwise seen from above, starting back left: top, then bottom.
+  Vec3 top[4] = {{-tx, height, -tz}, {tx, height, -tz}, {tx, height, tz}, {-tx, height, tz}};
+  Vec3 bottom[4] = {{-tx - runLeft, 0, -tz - runBack},
+                    {tx + runRight, 0, -tz - runBack},
+                    {tx + runRight, 0, tz + runFront},
+                    {-tx - runLeft, 0, tz + runFront}};
+  AddFlatQuad(*m, top[0], top[1], top[2], top[3], {0, 1, 0});
+  AddFlatQuad(*m, bottom[0], bottom[1], bottom[2], bottom[3], {0, -1, 0});
+  // Each side joins a top edge to its bottom edge; the four points lie in one plane, and two
+  // sloped sides meet along the line from a top corner to a bottom corner: a hip.
+  const Vec3 middle{0, height * 0.5f, 0};
+  for (int i = 0; i < 4; ++i) {
+    int j = (i + 1) % 4;
+    Vec3 n = Vec3::Cross(bottom[j] - top[i], top[j] - top[i]);
+    if (n.SqrLength() < 1e-12f) n = Vec3::Cross(bottom[i] - top[i], top[j] - top[i]);
+    Vec3 centre = (top[i] + top[j] + bottom[i] + bottom[j]) * 0.25f;
+    if (Vec3::Dot(n, centre - middle) < 0) n = -n;
+    AddFlatQuad(*m, top[i], top[j], bottom[j], bottom[i], n);
+  }
+  return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Bowl(Vec2 floorSize, float radius, float height, float deck, int openSide, int segments,
+                                 std::vector<Vec3>* lip) {
+  auto m = NewMesh("Bowl");
+  segments = std::max(segments, 1);
+  radius = std::max(radius, 1e-3f);
+  height = std::clamp(height, 0.0f, radius);
+  deck = std::max(deck, 0.0f);
+  const float maxAngle = std::acos(1 - height / radius);
+  const float reach = radius * std::sin(maxAngle);  // how far the wall's top lies out from the floor
+  const float hw = floorSize.x * 0.5f, hl = floorSize.y * 0.5f;
+  const int cornerSteps = std::max(segments / 2, 3);
+
+  // The floor's edge walked clockwise seen from above, side by side (front +z, right +x,
+  // back -z, left -x), with the way out from the floor at each station.
+  struct Station {
+    Vec3 base, out;
+  };
+  const Vec3 ends[4][2] = {{{-hw, 0, hl}, {hw, 0, hl}},
+                           {{hw, 0, hl}, {hw, 0, -hl}},
+                           {{hw, 0, -hl}, {-hw, 0, -hl}},
+                           {{-hw, 0, -hl}, {-hw, 0, hl}}};
+  const Vec3 outs[4] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}};
+  const bool closed = openSide < 0 || openSide > 3;
+  const int first = closed ? 0 : (openSide + 1) % 4, walls = closed ? 4 : 3;
+  std::vector<Station> stations;
+  for (int w = 0; w < walls; ++w) {
+    int side = (first + w) % 4;
+    stations.push_back({ends[side][0], outs[side]});
+    stations.push_back({ends[side][1], outs[side]});
+    bool cornerAfter = closed || w + 1 < walls;
+    if (!cornerAfter) continue;
+    int next = (side + 1) % 4;
+    for (int c = 1; c < cornerSteps; ++c) {
+      float t = 0.5f * kPi * c / cornerSteps;
+      stations.push_back({ends[side][1], outs[side] * std::cos(t) + outs[next] * std::sin(t)});
+    }
+  }
+  if (closed) stations.push_back(stations.front());
+  const size_t count = stations.size();
+
+  // The riding surface: one row of vertices per station, one column per step up the wall.
+  for (const Station& s : stations)
+    for (int i = 0; i <= segments; ++i) {
+      float a = maxAngle * i / segments;
+      Vec3 p = s.base + s.out * (radius * std::sin(a));
+      p.y = radius - radius * std::cos(a);
+      AddVertex(*m, p, Vec3{0, std::cos(a), 0} - s.out * std::sin(a), {float(i) / segments, 0});
+    }
+  auto at = [&](size_t station, int i) { return uint32_t(station * (segments + 1) + i); };
+  for (size_t k = 0; k + 1 < count; ++k)
+    for (int i = 0; i < segments; ++i) {
+      uint32_t a = at(k, i), b = at(k, i + 1), c = at(k + 1, i + 1), d = at(k + 1, i);
+      Vec3 outward = m->normals[a] + m->normals[c];
+      AddTriangleIndices(*m, a, b, c, outward);
+      AddTriangleIndices(*m, a, c, d, outward);
+    }
+  // The deck behind the lip and the outer wall down to the ground.
+  for (size_t k = 0; k + 1 < count; ++k) {
+    const Station &s = stations[k], &t = stations[k + 1];
+    Vec3 lipS = s.base + s.out * reach, lipT = t.base + t.out * reach;
+    Vec3 backS = s.base + s.out * (reach + deck), backT = t.base + t.out * (reach + deck);
+    lipS.y = lipT.y = backS.y = backT.y = height;
+    if (deck > 0) AddFlatQuad(*m, lipS, backS, backT, lipT, {0, 1, 0});
+    Vec3 out = (s.out + t.out).Normalized();
+    AddFlatQuad(*m, backS, backT, backT - Vec3{0, height, 0}, backS - Vec3{0, height, 0}, out);
+  }
+  // An open bowl's walls end in flat caps: a fan from the bottom back corner, which sees the
+  // whole convex curve.
+  if (!closed)
+    for (size_t k : {size_t(0), count - 1}) {
+      const Station& s = stations[k];
+      Vec3 along = (stations[k == 0 ? 1 : count - 2].base - s.base).Normalized();
+      Vec3 n = -along;
+      Vec3 corner = s.base + s.out * (reach + deck);
+      uint32_t fan = AddVertex(*m, corner, n, {0, 0});
+      uint32_t firstPoint = uint32_t(m->vertices.size());
+      for (int i = 0; i <= segments; ++i) AddVertex(*m, m->vertices[at(k, i)], n, {0, 0});
+      Vec3 backTop = corner;
+      backTop.y = height;
+      uint32_t top = AddVertex(*m, backTop, n, {0, 0});
+      for (int i = 0; i < segments; ++i) AddTriangleIndices(*m, fan, firstPoint + i, firstPoint + i + 1, n);
+      AddTriangleIndices(*m, fan, firstPoint + segments, top, n);
+    }
+  if (lip) {
+    lip->clear();
+    for (const Station& s : stations) {
+      Vec3 p = s.base + s.out * reach;
+      p.y = height;
+      if (lip->empty() || Vec3::Distance(lip->back(), p) >= 0.05f) lip->push_back(p);
+    }
+  }
+  return m;
+}
+
 }  // namespace engine

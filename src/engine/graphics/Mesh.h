@@ -44,6 +44,17 @@ class Mesh {
   static std::shared_ptr<Mesh> Tube(const std::vector<Vec3>& points, float radius, int segments = 8);
   // A prism whose cross-section is the polygon `outline` (x, y) extruded along z by `length`.
   static std::shared_ptr<Mesh> Extrude(const std::vector<Vec2>& outline, float length);
+  // A block standing on y = 0 with a flat top of `topSize` (x, z) at `height`, centred; each
+  // side slopes out to the ground over its run (0: a straight wall). Pyramids and hips.
+  static std::shared_ptr<Mesh> SlopedBlock(Vec2 topSize, float height, float runLeft, float runRight, float runBack,
+                                           float runFront);
+  // A bowl around a flat floor of `floorSize` (x, z) centred on the origin (the floor itself is
+  // left to the ground): walls curving up with `radius` to `height` (<= radius), a flat deck
+  // of `deck` behind the lip and an outer wall down to the ground. `openSide` (0 front +z,
+  // 1 right +x, 2 back -z, 3 left -x; -1 none) has no wall, so the bowl is ridden into from
+  // the flat. `lip`, when given, receives the lip's top line in order.
+  static std::shared_ptr<Mesh> Bowl(Vec2 floorSize, float radius, float height, float deck, int openSide,
+                                    int segments = 12, std::vector<Vec3>* lip = nullptr);
 
  private:
   uint64_t version_ = 1;
