@@ -191,10 +191,11 @@ const std::vector<ClipPlan>& ClipPlans() {
        {{90, 0, 0, 0, 0, true}, {10, 0, 0, 0, -1}, {3, -0.6f}}, 30, 200},
       {"Grind", "01-plaza.json", {-3, 0.05f, -13.5f}, 0,
        {{90, 0, 0, 0, 0, true}, {10, 0, 0, 0, -1}}, 40, 250},
-      {"Line", "01-plaza.json", {0, 0.05f, -14}, 0,
-       {{60, 0, 0, 0, 0, true}, {10, 0, 0, 0, -1}, {60, 0, 0, 0, 0, true}, {10, 0, 0, 0, -1}, {3, 0.6f},
-        {40, 0, 0, 0, 0, true, true}},
-       20, 290},
+      // The street spot's hubba from the upper plaza, then a kickflip on the street below.
+      {"Line", "03-street.json", {2.45f, 0.95f, 21}, 180,
+       {{90, 0, 0, 0, 0, true}, {85}, {10, 0, 0, 0, -1}, {150}, {10, 0, 0, 0, -1}, {3, -0.6f}}, 140, 420},
+      // Into the transition park's bowl, up its wall and back.
+      {"Bowl", "02-transition.json", {0, 0.05f, -16}, 0, {{120, 0, 0, 0, 0, true}}, 300, 500},
   };
   return plans;
 }

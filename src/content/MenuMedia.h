@@ -37,7 +37,7 @@ using ScenePhotographer = std::function<bool(engine::Scene& scene, engine::Textu
 int PhotographParks(engine::Engine& engine, const ScenePhotographer& photographer);
 
 // The clips of the game, in the order the menu's player shows them: "Kickflip", "Grind",
-// "Line". A clip's frames are recorded the first time one is shown (a headless run of its park
+// "Line" and "Bowl". A clip's frames are recorded the first time one is shown (a headless run of its park
 // with scripted sticks and buttons) and then read from the cache. The engine must outlive the
 // clips; it gives the data folder.
 std::vector<engine::VideoClipPtr> GameClips(engine::Engine& engine);

@@ -95,10 +95,11 @@ TEST_F(MenuMedia, GpuPhotosAreTakenOnceAndPreferred) {
 
 TEST_F(MenuMedia, ClipsAreRecordedFromARunOnceThenReadFromTheCache) {
   std::vector<VideoClipPtr> clips = GameClips(engine_);
-  ASSERT_EQ(clips.size(), 3u);
+  ASSERT_EQ(clips.size(), 4u);
   EXPECT_EQ(clips[0]->name, "Kickflip");
   EXPECT_EQ(clips[1]->name, "Grind");
   EXPECT_EQ(clips[2]->name, "Line");
+  EXPECT_EQ(clips[3]->name, "Bowl");
   EXPECT_TRUE(Cached("clip-").empty()) << "nothing is recorded before a clip is shown";
 
   Texture start(kClipWidth, kClipHeight), later(kClipWidth, kClipHeight);

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "content/GameScenes.h"
 #include "content/ParkBuilder.h"
 #include "content/ParkFile.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
