@@ -173,9 +173,9 @@ TEST_F(MainMenuTest, ModFolderLabelAndButtonNameTheCatalogueFolder) {
 
 TEST_F(MainMenuTest, NextClipCyclesTheVideoPlayer) {
   MainMenu& menu = Start();
-  ASSERT_EQ(menu.clips.size(), 3u);
+  ASSERT_EQ(menu.clips.size(), 4u);
   EXPECT_EQ(menu.player->clip, menu.clips[0]);
-  for (int expected : {1, 2, 0}) {
+  for (int expected : {1, 2, 3, 0}) {
     Click("NextClip");
     EXPECT_EQ(menu.currentClip, expected);
     EXPECT_EQ(menu.player->clip, menu.clips[expected]);
