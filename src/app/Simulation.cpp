@@ -37,8 +37,9 @@ json SnapshotJson(long frame, double time, const std::optional<SkaterSnapshot>& 
     line["fakie"] = s->fakie;
     line["points"] = s->points;
     line["replay_frames"] = s->replayFrames;
+    line["yaw"] = s->yaw;
   } else {
-    for (const char* k : {"pos", "speed", "grounded", "grinding", "fakie", "points", "replay_frames"}) line[k] = nullptr;
+    for (const char* k : {"pos", "speed", "grounded", "grinding", "fakie", "points", "replay_frames", "yaw"}) line[k] = nullptr;
   }
   line["trick"] = trick ? json(*trick) : json(nullptr);
   return line;
@@ -217,6 +218,7 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
   summary["points"] = last ? json(last->points) : json(nullptr);
   summary["tricks"] = tricks;
   summary["grinds"] = grinds;
+  summary["bails"] = last ? json(last->bails) : json(nullptr);
   summary["replay_frames"] = last ? json(last->replayFrames) : json(nullptr);
   std::optional<SkaterLook> look;
   if (engine.activeScene()) look = ReadSkaterLook(*engine.activeScene());

@@ -10,6 +10,7 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "grind/Spline.h"
 #include "profile/Settings.h"
 
@@ -74,6 +75,28 @@ class Builder {
     Vec3 size{e.size.x, 1, e.size.z};
     AddRenderer(o, Mesh::Box(size), e)->castShadows = false;
     o->AddComponent<BoxCollider>(size)->material = PhysicsOf(e);
+    Enclose(e);
+  }
+
+  // Unseen walls along the ground's edges, higher than any jump: nobody rides off the world.
+  // They sit on the layer casts ignore, so no probe or rail sweep ever meets them.
+  void Enclose(const ParkElement& e) {
+    constexpr float kHeight = 8, kThickness = 1;
+    const Vec3 half{e.size.x * 0.5f, 0, e.size.z * 0.5f};
+    const struct {
+      Vec3 centre, size;
+    } walls[] = {
+        {{0, 0, half.z + kThickness * 0.5f}, {e.size.x + 2 * kThickness, kHeight, kThickness}},
+        {{0, 0, -half.z - kThickness * 0.5f}, {e.size.x + 2 * kThickness, kHeight, kThickness}},
+        {{half.x + kThickness * 0.5f, 0, 0}, {kThickness, kHeight, e.size.z}},
+        {{-half.x - kThickness * 0.5f, 0, 0}, {kThickness, kHeight, e.size.z}},
+    };
+    for (const auto& w : walls) {
+      GameObject* wall = scene_.CreateObject(e.name + " Edge");
+      wall->SetLayer(kIgnoreRaycastLayer);
+      wall->transform().SetPosition(e.position + w.centre + Vec3{0, kHeight * 0.5f - 1, 0});
+      wall->AddComponent<BoxCollider>(w.size)->material = PhysicsOf(e);
+    }
   }
 
   // A centred mesh standing on the element's position, turned by its yaw.

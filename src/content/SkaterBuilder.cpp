@@ -277,6 +277,7 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
   c->grind_concrete = sounds.grind_concrete;
   c->LayerMask = kProbeMask;
   c->GroundChecker = groundChecker;
+  c->BailEnabled = true;
   return r;
 }
 

@@ -30,6 +30,8 @@ std::optional<SkaterSnapshot> ReadSkater(engine::Scene& scene) {
     s.speed = skater->SplineFollow->Speed;
   else if (skater->rb)
     s.speed = skater->rb->velocity().Length();
+  s.yaw = skater->transform().eulerAngles().y;
+  s.bails = skater->bails;
   s.grounded = skater->IsGrounded;
   s.grinding = skater->IsGrinding;
   s.fakie = skater->IsFakie();

@@ -19,6 +19,8 @@ struct SkaterSnapshot {
   bool fakie = false;
   int points = 0;
   int replayFrames = 0;
+  float yaw = 0;   // heading, degrees about the up axis
+  int bails = 0;
 };
 
 // What the live skater wears: the item on each slot, keyed by the lower-case slot name, and the

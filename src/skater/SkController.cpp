@@ -106,6 +106,7 @@ void SkController::Start() {
   MoveToSpawnPoint();
   PopForce = Settings::PopForce;
   MaxSpeed = Settings::MaxSpeed;
+  if (const std::optional<float> lowest = scene().physics().LowestStaticPoint()) fallHeight_ = *lowest - FallDepth;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -219,6 +220,7 @@ void SkController::FixedUpdate() {
   if (GroundChecker) {
     const engine::RaycastHit hit =
         physics.Raycast(GroundChecker->transform().position(), -transform().up(), kProbeLength, LayerMask);
+    wheelsDown_ = hit.hit && hit.distance <= kGroundedDistance;
     if (hit.hit) {
       if (IsGrinding)
         IsGrounded = false;
@@ -283,6 +285,7 @@ void SkController::FixedUpdate() {
   }
 
   if (anim) anim->SetBool("IsGrounded", IsGrounded);
+  if (Bail(now)) return;  // no control while the rider is off the board
 
   engine::Input& input = engine().input();
   const long frame = engine().time().frameCount;
@@ -349,6 +352,82 @@ void SkController::CheckVelocity() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Bails
+
+bool SkController::Bail(float now) {
+  if (!BailEnabled) return false;
+  if (fallHeight_ && transform().position().y < *fallHeight_) {
+    // Off the edge of the world: nothing to watch on the way down.
+    StartBail(now);
+    FinishBail();
+    return true;
+  }
+  if (Bailing) {
+    if (now - bailStart_ >= BailDuration) FinishBail();
+    return true;
+  }
+  if (!LostFooting(now)) return false;
+  StartBail(now);
+  return true;
+}
+
+bool SkController::LostFooting(float now) {
+  auto since = [now](bool holds, float& from) {
+    if (!holds) from = -1;
+    else if (from < 0) from = now;
+    return holds ? now - from : -1.0f;
+  };
+  const bool upsideDown = Vec3::Angle(transform().up(), Vec3::Up()) > BailUpsideDown;
+  // The probe, not the grounded flag: a miss keeps that flag, and a rider on his side misses.
+  const bool offWheels = !IsGrinding && !wheelsDown_;
+  const bool stuck = offWheels && rb && rb->velocity().Length() < BailStuckSpeed;
+  return since(upsideDown, upsideDownSince_) >= BailUpsideDownTime || since(stuck, stuckSince_) >= BailStuckTime ||
+         since(offWheels, offWheelsSince_) >= BailAirTime;
+}
+
+void SkController::StartBail(float now) {
+  Bailing = true;
+  bailStart_ = now;
+  engine::Log::Info("Bail");
+  if (IsGrinding)
+    if (::SplineFollow* follower = SplineFollow.Get()) follower->StopFollow();
+  if (engine::RigidBody* body = rb.Get()) body->SetConstraints(engine::kConstraintsNone);
+  PlayRandomClip(land);  // the slam
+  if (IKFootPlacement* feet = FootPlacement.Get()) feet->FootWeight = 0;
+  if (::Skateboard* board = Skateboard.Get())
+    if (engine::GameObject* character = board->Character.Get()) {
+      characterRestPosition_ = character->transform().localPosition();
+      characterRestRotation_ = character->transform().localRotation();
+    }
+}
+
+void SkController::FinishBail() {
+  Bailing = false;
+  ++bails;
+  upsideDownSince_ = offWheelsSince_ = stuckSince_ = -1;
+  if (::Skateboard* board = Skateboard.Get())
+    if (engine::GameObject* character = board->Character.Get())
+      character->transform().SetLocalPositionAndRotation(characterRestPosition_, characterRestRotation_);
+  if (IKFootPlacement* feet = FootPlacement.Get()) feet->FootWeight = 1;
+  NollieFirst = false;
+  RegularFirst = false;
+  ClearAxis();
+  MoveToSpawnPoint();
+}
+
+// The rider topples off the side of the board within a third of a second and lies there.
+void SkController::PoseFall() {
+  ::Skateboard* board = Skateboard.Get();
+  engine::GameObject* character = board ? board->Character.Get() : nullptr;
+  if (!character) return;
+  constexpr float kFallTime = 0.35f, kFallAngle = 85, kFallAside = 0.45f, kFallDrop = 0.1f;
+  const float k = engine::mathf::Clamp01((Now() - bailStart_) / kFallTime);
+  character->transform().SetLocalPositionAndRotation(
+      characterRestPosition_ + Vec3{kFallAside * k, -kFallDrop * k, 0},
+      Quat::Euler(0, 0, -kFallAngle * k * k) * characterRestRotation_);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Frame tick
 
 bool SkController::StepButton::InStep(bool held, long frame) {
@@ -368,7 +447,10 @@ void SkController::Update() {
   const long frame = engine().time().frameCount;
   marker_.InFrame(input.GetButton("Marker"), frame);
   respawn_.InFrame(input.GetButton("Respawn"), frame);
-  Trick();
+  if (Bailing)
+    PoseFall();
+  else
+    Trick();
   if (engine::Animator* anim = Animator.Get()) anim->SetBool("IsGrinding", IsGrinding);
 
   if (Replay* rec = replay.Get()) {

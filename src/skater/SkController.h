@@ -6,6 +6,7 @@
 // the rolling and landing sounds, detects riding fakie, reads the push, turn, marker and
 // respawn inputs and caps the speed.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,20 @@ class SkController : public engine::Behaviour {
   bool NollieFirst = false, RegularFirst = false;  // which gesture latched since landing or grind start
   float lastPopTime = 0;                           // game clock of the last pop that went through
 
+  // Bails. Upside down, or off the wheels and stuck or in the air far too long, the rider falls
+  // off the board and comes back at the spawn point a moment later; whoever falls below the
+  // level comes back at once. The level's skater bails; bare test rigs leave it off.
+  bool BailEnabled = false;
+  float BailUpsideDown = 100;       // degrees from upright that count as upside down ...
+  float BailUpsideDownTime = 0.25f; // ... for this long
+  float BailStuckSpeed = 0.5f;      // off the wheels and slower than this (m/s) ...
+  float BailStuckTime = 0.6f;       // ... for this long
+  float BailAirTime = 4;            // off the wheels this long, whatever the speed
+  float BailDuration = 1;           // seconds from the fall to the respawn
+  float FallDepth = 5;              // metres below the level's lowest point that count as fallen off
+  bool Bailing = false;
+  int bails = 0;                    // bails since the scene started
+
   // Fired when trick recognition performs a trick: its name and points.
   engine::Event<const std::string&, int> onTrick;
 
@@ -120,6 +135,19 @@ class SkController : public engine::Behaviour {
   void ReleasePop(bool nollie, float sweepMin, float sweepMax, float flick);
   bool IsRollingClip(const engine::AudioClipPtr& clip) const;
   float Now() const;
+  // The bail in the physics step: true while the rider is off the board (no control).
+  bool Bail(float now);
+  bool LostFooting(float now);
+  void StartBail(float now);
+  void FinishBail();
+  void PoseFall();
+
+  bool wheelsDown_ = false;  // this step's ground probe found the ground under the wheels
+  float bailStart_ = 0;
+  float upsideDownSince_ = -1, offWheelsSince_ = -1, stuckSince_ = -1;  // -1: not so
+  std::optional<float> fallHeight_;
+  engine::Vec3 characterRestPosition_{};
+  engine::Quat characterRestRotation_{};
 
   // A configured button read in the physics steps. A frame may run no step at all; a press
   // seen only by that frame's tick is kept for the next step, so no press is lost.

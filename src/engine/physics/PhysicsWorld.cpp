@@ -355,6 +355,21 @@ RaycastHit PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, f
   return MakeHit(best->collider, std::min<float>(best->distance, maxDistance), best->point, best->normal);
 }
 
+std::optional<float> PhysicsWorld::LowestStaticPoint() const {
+  impl_->Flush();
+  std::optional<float> lowest;
+  const btCollisionObjectArray& objects = impl_->world.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    const btCollisionObject* o = objects[i];
+    if (static_cast<PhysicsObjectKind>(o->getUserIndex()) != PhysicsObjectKind::StaticCollider) continue;
+    btVector3 lo, hi;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+    const float y = static_cast<float>(lo.y());
+    if (!lowest || y < *lowest) lowest = y;
+  }
+  return lowest;
+}
+
 // ---- PhysicsWorld::Impl
 
 PhysicsWorld::Impl::Impl(Scene& s)

@@ -6,6 +6,7 @@
 // bodies and colliders are queued and applied before the next step or query, never inside one.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/Math.h"
@@ -57,6 +58,10 @@ class PhysicsWorld {
   // overlaps at its start are ignored.
   RaycastHit SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                         uint32_t layerMask = kDefaultRaycastLayers) const;
+
+  // Height of the lowest point of any collider without a rigid body (the level's fixed
+  // geometry), or nothing when there is none.
+  std::optional<float> LowestStaticPoint() const;
 
   // Engine-internal: colliders and bodies register themselves.
   struct Impl;
