@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "content/GameScenes.h"
 #include "content/MenuMedia.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Scene.h"
 
 using namespace engine;
@@ -117,6 +119,39 @@ TEST_F(MenuMedia, ClipsAreRecordedFromARunOnceThenReadFromTheCache) {
   GameClips(other)[0]->renderFrame(again, clips[0]->length * 0.6f);
   EXPECT_EQ(again.pixels(), later.pixels());
   EXPECT_FALSE(fs::exists(dir_ / "other" / "cache" / Cached("clip-Kickflip")[0].filename())) << "not recorded again";
+}
+
+}  // namespace
+
+namespace {
+
+// `plankrunner media` under a virtual X server photographs every park on the GPU.
+TEST(MediaCommand, PhotographsEveryParkOnTheGpuWhereThereIsADisplay) {
+  bool xvfb = std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
+  const char* display = std::getenv("DISPLAY");
+  if (!xvfb && !(display && *display)) GTEST_SKIP() << "no xvfb-run and no DISPLAY";
+  const fs::path dir = fs::temp_directory_path() / ("plankrunner_media_command_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // Software GL so the test needs no GPU; driver libraries are not ours to leak-check.
+  std::string command = "LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 ";
+  if (xvfb) command += "xvfb-run -a -s '-screen 0 1280x720x24' ";
+  command += std::string("'") + PLANKRUNNER_BINARY + "' media --data-dir '" + dir.string() + "' > '" +
+             (dir / "out.txt").string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  int photos = 0;
+  for (const auto& e : fs::directory_iterator(dir / "cache")) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("park-", 0) != 0 || name.find("-gpu.png") == std::string::npos) continue;
+    ++photos;
+    Texture photo;
+    ASSERT_TRUE(photo.LoadImage(*files::ReadAllBytes(e.path().string()))) << name;
+    EXPECT_EQ(photo.width(), kParkScreenshotWidth);
+    EXPECT_EQ(photo.height(), kParkScreenshotHeight);
+    EXPECT_GT(Colours(photo), 50u) << name;
+  }
+  EXPECT_EQ(photos, 3);
+  fs::remove_all(dir);
 }
 
 }  // namespace
