@@ -94,12 +94,10 @@ void SaveCached(const Texture& texture, const std::string& path) {
   }
 }
 
-// Makes the park's preview camera the one that draws; false when the scene has none.
-bool UsePreviewCamera(Scene& scene) {
-  GameObject* camera = scene.Find("PreviewCamera");
-  if (!camera) return false;
-  camera->SetActive(true);
-  return true;
+// Makes the park's preview camera the one that draws; a scene without one is drawn from its
+// own camera.
+void UsePreviewCamera(Scene& scene) {
+  if (GameObject* camera = scene.Find("PreviewCamera")) camera->SetActive(true);
 }
 
 // Everything the renderers draw: meshes and where they stand, materials, light, sky, camera.
