@@ -33,6 +33,7 @@ constexpr int kSkaterLayer = 11;
 // skater's own colliders.
 constexpr uint32_t kProbeMask = kDefaultRaycastLayers & ~LayerBit(kSkaterLayer);
 constexpr float kAnkleAboveDeck = CharacterRig::kAnkleHeight;
+constexpr float kBaseHeight = SkaterBuilder::kDeckBottom + 0.02f;
 
 GameObject* Child(Scene& scene, const char* name, GameObject* parent, Vec3 localPosition, Quat localRotation = {}) {
   GameObject* o = scene.CreateObject(name, parent);
@@ -190,8 +191,10 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
 
   // The wheel base: always on, so the skater keeps standing on the ground while the board's own
   // colliders are off for a trick. Frictionless; the ground's friction is the rolling resistance.
-  auto* base = r.skater->AddComponent<BoxCollider>(Vec3{0.19f, 2 * kWheelRadius, 0.5f});
-  base->center = {0, kWheelRadius, 0};
+  // It reaches up to the deck: a block only as high as the wheels could pass through a ramp's
+  // thin surface within one physics step when the board comes down fast with its own colliders off.
+  auto* base = r.skater->AddComponent<BoxCollider>(Vec3{0.19f, kBaseHeight, 0.5f});
+  base->center = {0, kBaseHeight * 0.5f, 0};
   base->material.friction = tuning.WheelFriction;
 
   r.body = r.skater->AddComponent<RigidBody>();

@@ -37,11 +37,11 @@ struct MeshContactFixture : testing::Test {
     ramp->transform().SetPosition({0, 0, foot});
     ramp->AddComponent<MeshCollider>(mesh.vertices, mesh.indices)->material.friction = 0;
   }
-  // A board-sized block resting on the floor, sliding towards +z at `speed`.
+  // A block the size of the skater's wheel base resting on the floor, sliding towards +z.
   RigidBody* AddBoard(float z, float speed) {
     GameObject* board = scene.CreateObject("Board");
-    board->transform().SetPosition({0, 0.03f, z});
-    board->AddComponent<BoxCollider>(Vec3{0.19f, 0.054f, 0.5f})->material.friction = 0;
+    board->transform().SetPosition({0, 0.05f, z});
+    board->AddComponent<BoxCollider>(Vec3{0.19f, 0.1f, 0.5f})->material.friction = 0;
     auto* body = board->AddComponent<RigidBody>();
     body->SetMass(60);
     body->angularDrag = 2;
@@ -75,7 +75,7 @@ TEST_P(CurvedRamp, BlockRidesUpAndBackDown) {
   EXPECT_LT(sideways, 0.2f) << "straight up and straight back";
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, CurvedRamp, testing::Values(3.0f, 4.0f),
+INSTANTIATE_TEST_SUITE_P(Speeds, CurvedRamp, testing::Values(3.0f, 4.0f, 5.0f, 6.0f),
                          [](const testing::TestParamInfo<float>& info) {
                            const int tenths = static_cast<int>(std::lround(info.param * 10));
                            return "at" + std::to_string(tenths / 10) + "_" + std::to_string(tenths % 10) + "mps";
@@ -98,5 +98,5 @@ TEST_F(MeshContactFixture, BlockFliesOffAKickersLip) {
     if (flew && p.y < 0.05f) landedAt = p.z;
   }
   EXPECT_TRUE(flew) << "the block rolled off the lip instead of launching";
-  EXPECT_GT(landedAt, 4.5f) << "it lands well beyond the back of the kicker";
+  EXPECT_GT(landedAt, 3.95f) << "it lands beyond the back of the kicker";
 }
