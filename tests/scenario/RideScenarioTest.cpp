@@ -133,6 +133,20 @@ TEST(Bail, FallingOffTheLevelRespawnsAtTheSpawnPoint) {
   EXPECT_TRUE(frames.back()["grounded"].get<bool>());
 }
 
+// The ground's edges are walled in, unseen: full speed at the edge of a 12 m yard, and an
+// ollie there, keep the skater inside it.
+TEST(Bail, TheGroundsEdgeHoldsTheSkaterIn) {
+  SimResult r = RunSim("--scene 1 --park " + kParks + "small-yard.json --frames 400 --trace -",
+                       "{\"frames\": 120, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n{\"frames\": 200, \"push\": true}\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const auto& f : Frames(r)) {
+    EXPECT_LT(std::fabs(X(f)), 6.1) << "frame " << f["frame"];
+    EXPECT_LT(std::fabs(Z(f)), 6.1) << "frame " << f["frame"];
+    EXPECT_GT(Y(f), -0.5) << "frame " << f["frame"];
+  }
+  EXPECT_EQ(r.summary()["bails"], 0);
+}
+
 // A 180 in the air: held right turn through the ollie, the skater lands facing back the way
 // he came and rolls on riding fakie.
 TEST(Fakie, LandingAfterAHalfTurnInTheAirRidesFakie) {
