@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Kills the game with SIGKILL while it saves its settings and profile, KILLS times (default
-# 300), and checks after each kill that both files open and hold either what they held before
-# the run or one of the last two values being saved, and that the next start clears any
+# Kills the game with SIGKILL while it saves its settings, profile and a replay file, KILLS times
+# (default 300), and checks after each kill that every file opens and holds either what it held
+# before the run or one of the last two values being saved, and that the next start clears any
 # temporary file the kill left. Needs `make build-test` (it uses build-test/save_loop).
 #   scripts/kill-test.sh [KILLS]
 set -euo pipefail
@@ -16,7 +16,7 @@ out="$work/announced"
 export ASAN_OPTIONS=detect_leaks=0  # a killed process leaks by definition
 RANDOM=13                           # the same kill times on every run
 
-prev_settings=none prev_profile=none
+prev_settings=none prev_profile=none prev_replay=none
 start=1
 mid_write=0
 for ((k = 1; k <= kills; k++)); do
@@ -40,14 +40,16 @@ for ((k = 1; k <= kills; k++)); do
   settings=${result#settings=}
   settings=${settings%% *}
   profile=${result#*profile=}
-  for pair in "settings $settings $prev_settings" "profile $profile $prev_profile"; do
+  profile=${profile%% *}
+  replay=${result#*replay=}
+  for pair in "settings $settings $prev_settings" "profile $profile $prev_profile" "replay $replay $prev_replay"; do
     set -- $pair
     if [ "$2" != "$3" ] && [ "$2" != "$last" ] && { [ "$last" -le "$start" ] || [ "$2" != "$((last - 1))" ]; }; then
       echo "kill $k: FAILED: $1 holds $2; expected $3 (before), $((last - 1)) or $last"
       exit 1
     fi
   done
-  prev_settings=$settings prev_profile=$profile
+  prev_settings=$settings prev_profile=$profile prev_replay=$replay
   start=$((last + 1))
 done
-echo "kill test: $kills kills, $mid_write left a temporary file behind; every file opened as old or new content"
+echo "kill test: $kills kills, $mid_write left a temporary file behind; settings, profile and replay file opened as old or new content every time"

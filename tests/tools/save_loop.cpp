@@ -1,8 +1,10 @@
 // The saving half of the kill test (scripts/kill-test.sh):
-//   save_loop run DIR START   saves settings then profile with the values START, START+1, ...
-//                             announcing each value on stdout before its two saves, until killed
+//   save_loop run DIR START   saves settings, profile and a replay file with the values START,
+//                             START+1, ... announcing each value on stdout before its three
+//                             saves, until killed
 //   save_loop check DIR       starts as the game does (clearing leftover temporary files), opens
-//                             both files and prints "settings=<ReplayFreq> profile=<Balance>";
+//                             the three files and prints
+//                             "settings=<ReplayFreq> profile=<Balance> replay=<PopForce>";
 //                             exit status 1 when a file does not open or a temporary file stays
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +20,32 @@
 #include "profile/DataFile.h"
 #include "profile/GameProfile.h"
 #include "profile/Settings.h"
+#include "replay/ReplayFile.h"
 
 namespace {
+
+const char* const kReplayName = "/run.replay";
+
+// A replay of a few frames whose pop force carries the value.
+ReplayFileData ReplayOf(long value) {
+  ReplayFileData d;
+  d.parkFile = "01-plaza.json";
+  d.popForce = float(value);
+  const int frames = 1 + int(value % 50);
+  for (int i = 0; i < frames; ++i) {
+    d.timeStamps.push_back(0.04f * float(i));
+    d.positions.push_back({float(i), 0, 0});
+    d.rotations.push_back({});
+    d.isgrounded.push_back(true), d.switchStance.push_back(false), d.crouch.push_back(false);
+    d.isgrinding.push_back(false);
+    d.triggers.push_back(i % 10 == 0 ? "Ollie" : "");
+    d.boardrotation.push_back({}), d.ftruckrotation.push_back({}), d.btruckrotation.push_back({});
+    d.footik.push_back(0);
+    d.frontfootpos.push_back({}), d.backfootpos.push_back({});
+    d.thumbs.push_back({});
+  }
+  return d;
+}
 
 int Run(const std::string& dir, long start) {
   engine::Engine engine;
@@ -33,7 +59,10 @@ int Run(const std::string& dir, long start) {
     std::fflush(stdout);
     Settings::ReplayFreq = int(value);
     profile->Balance = int(value);
-    if (!Settings::WriteSettings(dir) || !profile->WriteSettings()) return 3;
+    std::string error;
+    if (!Settings::WriteSettings(dir) || !profile->WriteSettings() ||
+        !ReplayFile::Save(dir + kReplayName, ReplayOf(value), error))
+      return 3;
   }
 }
 
@@ -50,7 +79,13 @@ int Check(const std::string& dir) {
   GameProfile profile;
   profile.Balance = -1;
   if (!DataFile::Read(dir + "/player.data", profile.FileTable())) status = 1;
-  std::printf("settings=%d profile=%d\n", Settings::ReplayFreq, profile.Balance);
+  ReplayFileData replay;
+  std::string error;
+  if (!ReplayFile::Load(dir + kReplayName, replay, error)) {
+    std::cerr << error << "\n";
+    status = 1;
+  }
+  std::printf("settings=%d profile=%d replay=%ld\n", Settings::ReplayFreq, profile.Balance, long(replay.popForce));
   return status;
 }
 
