@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/MediaTool.h"
+#include "app/FilmExport.h"
 #include "app/ReplayTool.h"
 #include "app/ScriptedInput.h"
 #ifdef __EMSCRIPTEN__
@@ -159,9 +160,28 @@ int main(int argc, char** argv) {
   CLI::App* dataCommand = app.add_subcommand("data", "Open or seal a data file: data open FILE | data seal FILE");
   dataCommand->add_option("args", dataArgs, "open FILE or seal FILE")->expected(2)->required();
 
-  std::vector<std::string> replayArgs;
-  CLI::App* replayCommand = app.add_subcommand("replay", "Look into a replay file: replay info FILE");
-  replayCommand->add_option("args", replayArgs, "info FILE")->expected(2)->required();
+  CLI::App* replayCommand = app.add_subcommand("replay", "Replay files: replay info FILE | replay export FILE --out FILM");
+  replayCommand->require_subcommand(1);
+  std::string replayInfoFile;
+  CLI::App* replayInfo = replayCommand->add_subcommand("info", "Print a replay file's park, frames, duration, key frames and tricks");
+  replayInfo->add_option("file", replayInfoFile, "Replay file")->required();
+#ifndef __EMSCRIPTEN__
+  FilmExportOptions film;
+  std::string filmSize = "1280x720";
+  CLI::App* replayExport = replayCommand->add_subcommand("export", "Render a replay file to an MP4 film through its camera path");
+  replayExport->add_option("file", film.replayPath, "Replay file")->required();
+  replayExport->add_option("--out", film.outPath, "The film to write (.mp4 or .webm)")->required();
+  replayExport->add_option("--size", filmSize, "Film size, e.g. 1280x720")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            int w, h;
+            return ParseFilmSize(text, w, h) ? std::string() : "must be WIDTHxHEIGHT, even numbers from 320x240 to 3840x2160";
+          },
+          "WxH"));
+  replayExport->add_option("--fps", film.fps, "Frames per second: 30 or 60")->check(CLI::IsMember({30, 60}));
+  replayExport->add_flag("--progress", film.progressLines, "Print \"progress DONE TOTAL\" lines on standard output");
+  replayExport->add_option("--data-dir", film.dataDir, "Folder for settings, profile and log");
+#endif
 
   MediaOptions media;
   CLI::App* mediaCommand =
@@ -179,15 +199,24 @@ int main(int argc, char** argv) {
     // Point at the help of the command that was being read.
     std::string command = "plankrunner";
     for (CLI::App* sub : {simCommand, dataCommand, replayCommand})
-      if (sub->parsed()) command += " " + sub->get_name();
+      if (sub->parsed()) {
+        command += " " + sub->get_name();
+        for (CLI::App* inner : sub->get_subcommands()) command += " " + inner->get_name();
+      }
     std::cerr << command << ": " << e.what() << " (see " << command << " --help)\n";
     return 2;
   }
 
   if (*simCommand) return RunSimulation(sim, std::cout, std::cerr);
   if (*dataCommand) return RunDataTool(dataArgs, std::cin, std::cout, std::cerr);
-  if (*replayCommand) return RunReplayTool(replayArgs, std::cout, std::cerr);
   if (*mediaCommand) return RunMediaTool(media, std::cout, std::cerr);
+  if (*replayInfo) return RunReplayTool({"info", replayInfoFile}, std::cout, std::cerr);
+#ifndef __EMSCRIPTEN__
+  if (*replayExport) {
+    ParseFilmSize(filmSize, film.width, film.height);
+    return RunFilmExport(film, std::cout, std::cerr);
+  }
+#endif
   windowOptions.sound = !noSound;
   return RunWindowedGame(scene, quality, parkFile, inputPath, dataDir, windowOptions);
 }

@@ -4,11 +4,6 @@
 
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include <cmath>
 #include <filesystem>
 
@@ -17,56 +12,12 @@ extern "C" {
 #include "engine/Scene.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/OpenALAudioDevice.h"
+#include "engine/FilmDecoding.h"
 #include "scenario/SimRunner.h"
 
 using namespace engine;
 
 namespace {
-
-struct DecodedFilm {
-  int width = 0, height = 0, pictures = 0;
-  double seconds = 0;
-  bool hasSound = false;
-  double soundPeak = 0;  // largest decoded sample magnitude, 0..1
-};
-
-DecodedFilm Decode(const std::string& path) {
-  DecodedFilm film;
-  AVFormatContext* format = nullptr;
-  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return film;
-  avformat_find_stream_info(format, nullptr);
-  film.seconds = double(format->duration) / AV_TIME_BASE;
-  int videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  int audioIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  AVCodecContext* sound = nullptr;
-  if (videoIndex >= 0) {
-    film.width = format->streams[videoIndex]->codecpar->width;
-    film.height = format->streams[videoIndex]->codecpar->height;
-  }
-  if (audioIndex >= 0) {
-    film.hasSound = true;
-    const AVCodec* codec = avcodec_find_decoder(format->streams[audioIndex]->codecpar->codec_id);
-    sound = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(sound, format->streams[audioIndex]->codecpar);
-    avcodec_open2(sound, codec, nullptr);
-  }
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  while (av_read_frame(format, packet) >= 0) {
-    if (packet->stream_index == videoIndex) ++film.pictures;
-    if (packet->stream_index == audioIndex && sound && avcodec_send_packet(sound, packet) >= 0)
-      while (avcodec_receive_frame(sound, frame) >= 0)
-        if (frame->format == AV_SAMPLE_FMT_FLTP)
-          for (int i = 0; i < frame->nb_samples; ++i)
-            film.soundPeak = std::max(film.soundPeak, std::abs(double(reinterpret_cast<float*>(frame->data[0])[i])));
-    av_packet_unref(packet);
-  }
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  if (sound) avcodec_free_context(&sound);
-  avformat_close_input(&format);
-  return film;
-}
 
 // A picture that changes every frame (a bar moving across a gradient).
 std::vector<uint8_t> Picture(int w, int h, int n) {
@@ -111,7 +62,7 @@ TEST(FilmEncoder, AFilmDecodesToItsFramesSizeDurationAndSound) {
   }
   ASSERT_TRUE(film.Finish(error)) << error;
 
-  DecodedFilm decoded = Decode(path);
+  DecodedFilm decoded = DecodeFilm(path);
   EXPECT_EQ(decoded.width, 160);
   EXPECT_EQ(decoded.height, 96);
   EXPECT_EQ(decoded.pictures, 45);

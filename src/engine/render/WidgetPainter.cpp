@@ -82,7 +82,7 @@ void WidgetPainter::Paint(Scene& scene, Vec2 screen) {
   for (size_t i = 0; i < widgets_.size(); ++i) {
     Widget* w = widgets_[i];
     // A handler run by an earlier widget may have destroyed this one.
-    if (!w->IsAlive() || !w->visible()) continue;
+    if (!w->IsAlive() || !w->visible() || (filmOnly && !w->inFilm)) continue;
     ImGui::PushID(w);
     const bool blocked = i < firstPressable;
     if (blocked) ImGui::BeginDisabled();

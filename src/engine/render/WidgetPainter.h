@@ -24,6 +24,8 @@ class WidgetPainter {
       : renderer_(renderer), font_(font), baseFontSize_(baseFontSize) {}
   // Between ImGui::NewFrame and ImGui::Render.
   void Paint(Scene& scene, Vec2 screen);
+  // Films show only the widgets meant for them (the input overlay), none of the controls.
+  bool filmOnly = false;
 
  private:
   void PaintWidget(Widget& w, Vec2 screen);

@@ -266,6 +266,7 @@ bool Window::Session::Open() {
   };
   devices.OpenControllers();
   painter = std::make_unique<WidgetPainter>(*renderer, font, baseFontSize);
+  painter->filmOnly = options.filmWidgetsOnly;
   frequency = double(SDL_GetPerformanceFrequency());
   last = previousPresent = SDL_GetPerformanceCounter();
   running = true;

@@ -35,6 +35,8 @@ struct WindowOptions {
   std::function<void(long frame, const uint8_t* rgba, int width, int height)> onPicture;
   // Called once when the window is open, before the first frame (park previews).
   std::function<void(const Photographer& photograph)> onOpen;
+  // Draw only the widgets marked for films (film export).
+  bool filmWidgetsOnly = false;
 };
 
 // True when the path ends in .png, .jpg or .jpeg (any case): the screenshot formats.

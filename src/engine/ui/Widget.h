@@ -30,6 +30,8 @@ class Widget : public Component {
   float ScreenScale(Vec2 screen) const { return screen.y / kReferenceHeight; }
   // Stable draw order: later widgets draw on top.
   int order = 0;
+  // Drawn in exported films too (the input overlay); controls are not.
+  bool inFilm = false;
 
   void OnAttach() override;
   void OnDetach() override;

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -193,10 +194,16 @@ bool FilmEncoder::Open(const std::string& path, const Options& options, std::str
     error = "a film needs an even width and height and a positive frame rate";
     return false;
   }
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are not the player's business
   auto impl = std::make_unique<Impl>();
   impl->finalPath = path;
   impl->options = options;
-  const AVOutputFormat* container = av_guess_format(nullptr, path.c_str(), nullptr);
+  auto endsWith = [&path](const char* ending) {
+    const std::string e = ending;
+    return path.size() > e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0;
+  };
+  const AVOutputFormat* container =
+      endsWith(".mp4") || endsWith(".webm") ? av_guess_format(nullptr, path.c_str(), nullptr) : nullptr;
   if (!container || container->video_codec == AV_CODEC_ID_NONE) {
     error = path + ": films are written as .mp4 or .webm";
     return false;

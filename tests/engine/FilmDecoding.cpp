@@ -1,0 +1,48 @@
+#include "engine/FilmDecoding.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+DecodedFilm DecodeFilm(const std::string& path) {
+  DecodedFilm film;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return film;
+  avformat_find_stream_info(format, nullptr);
+  film.seconds = double(format->duration) / AV_TIME_BASE;
+  int videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  int audioIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  AVCodecContext* sound = nullptr;
+  if (videoIndex >= 0) {
+    film.width = format->streams[videoIndex]->codecpar->width;
+    film.height = format->streams[videoIndex]->codecpar->height;
+  }
+  if (audioIndex >= 0) {
+    film.hasSound = true;
+    const AVCodec* codec = avcodec_find_decoder(format->streams[audioIndex]->codecpar->codec_id);
+    sound = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(sound, format->streams[audioIndex]->codecpar);
+    avcodec_open2(sound, codec, nullptr);
+  }
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  while (av_read_frame(format, packet) >= 0) {
+    if (packet->stream_index == videoIndex) ++film.pictures;
+    if (packet->stream_index == audioIndex && sound && avcodec_send_packet(sound, packet) >= 0)
+      while (avcodec_receive_frame(sound, frame) >= 0)
+        if (frame->format == AV_SAMPLE_FMT_FLTP)
+          for (int i = 0; i < frame->nb_samples; ++i)
+            film.soundPeak = std::max(film.soundPeak, std::abs(double(reinterpret_cast<float*>(frame->data[0])[i])));
+    av_packet_unref(packet);
+  }
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  if (sound) avcodec_free_context(&sound);
+  avformat_close_input(&format);
+  return film;
+}
+

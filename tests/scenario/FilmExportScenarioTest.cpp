@@ -1,0 +1,111 @@
+// A run saved as a replay file and exported to a film under a virtual display.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "SimRunner.h"
+#include "engine/FilmDecoding.h"
+#include "replay/ReplayFile.h"
+
+namespace {
+
+bool HaveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+
+int Shell(const std::string& command) {
+  int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class FilmExport : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveXvfb()) GTEST_SKIP() << "no xvfb-run";
+    dir = MakeTempDir("film");
+    replay = dir + "/run.pkreplay";
+    SimResult run = RunSim("--scene 1 --frames " + std::to_string(frames) + " --data-dir " + dir + "/data --save-replay " + replay,
+                           "{\"frames\": 90, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n{\"frames\": 3, \"lx\": -0.6}\n"
+                           "{\"frames\": 200, \"push\": true, \"right\": true}\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  void TearDown() override {
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+  std::string Export(const std::string& args) {
+    return "ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' " +
+           std::string(PLANKRUNNER_BINARY) + " replay export " + replay + " --data-dir " + dir + "/data " + args;
+  }
+  int frames = 240;
+  std::string dir, replay;
+};
+
+TEST_F(FilmExport, AShortRunBecomesAFilmOfItsLengthWithSound) {
+  const std::string film = dir + "/run.mp4";
+  ASSERT_EQ(Shell(Export("--out " + film + " --size 426x240 --fps 30 > " + dir + "/out.txt 2> " + dir + "/err.txt")), 0)
+      << Slurp(dir + "/err.txt");
+  ReplayFileData data;
+  std::string error;
+  ASSERT_TRUE(ReplayFile::Load(replay, data, error)) << error;
+  const int expected = int(std::ceil(double(data.duration()) * 30)) + 2;
+
+  DecodedFilm decoded = DecodeFilm(film);
+  EXPECT_EQ(decoded.width, 426);
+  EXPECT_EQ(decoded.height, 240);
+  EXPECT_EQ(decoded.pictures, expected);
+  EXPECT_NEAR(decoded.seconds, expected / 30.0, 0.1);
+  EXPECT_TRUE(decoded.hasSound);
+  EXPECT_GT(decoded.soundPeak, 0.01) << "the run's pop, landing and rolling are heard";
+  EXPECT_NE(Slurp(dir + "/out.txt").find("Film written to " + film), std::string::npos);
+}
+
+TEST_F(FilmExport, ACancelledExportLeavesNoFile) {
+  const std::string film = dir + "/cut.mp4";
+  // The export is stopped as soon as it reports its fifth frame, long before its end.
+  const std::string script = dir + "/cancel.sh";
+  std::ofstream(script) << std::string(PLANKRUNNER_BINARY) << " replay export " << replay << " --data-dir " << dir
+                        << "/data --out " << film << " --size 426x240 --progress > " << dir << "/out.txt 2> " << dir
+                        << "/err.txt &\n"
+                        << "p=$!\nwhile kill -0 $p 2> /dev/null && ! grep -q '^progress 5 ' " << dir
+                        << "/out.txt; do sleep 0.02; done\n"
+                        << "kill -TERM $p\nwait $p\necho $? > " << dir << "/status.txt\n";
+  ASSERT_EQ(Shell("ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' sh " + script), 0);
+  EXPECT_EQ(Slurp(dir + "/status.txt"), "1\n") << Slurp(dir + "/err.txt");
+  EXPECT_NE(Slurp(dir + "/err.txt").find("cancelled; no film was written"), std::string::npos) << Slurp(dir + "/err.txt");
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(entry.path().string().find(".mp4"), std::string::npos) << entry.path();
+}
+
+TEST_F(FilmExport, BadRequestsAreRefusedBeforeAnythingIsWritten) {
+  std::ofstream(dir + "/empty.pkreplay") << "";
+  const std::pair<std::string, const char*> cases[] = {
+      {"--out " + dir + "/a.mp4 --fps 25", "--fps"},
+      {"--out " + dir + "/a.mp4 --size 1281x720", "--size"},
+      {"--out " + dir + "/a.gif", "films are written as .mp4 or .webm"},
+  };
+  for (const auto& [args, mention] : cases) {
+    EXPECT_EQ(Shell(Export(args + " 2> " + dir + "/err.txt")), 2) << args;
+    EXPECT_NE(Slurp(dir + "/err.txt").find(mention), std::string::npos) << args << " -> " << Slurp(dir + "/err.txt");
+  }
+  EXPECT_EQ(Shell("env -u DISPLAY " + std::string(PLANKRUNNER_BINARY) + " replay export " + replay + " --out " + dir +
+                  "/b.mp4 --data-dir " + dir + "/data 2> " + dir + "/err.txt"),
+            2);
+  EXPECT_NE(Slurp(dir + "/err.txt").find("xvfb-run"), std::string::npos) << Slurp(dir + "/err.txt");
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.find(".mp4") == std::string::npos && name.find(".gif") == std::string::npos) << name;
+  }
+}
+
+}  // namespace
