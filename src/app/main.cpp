@@ -6,8 +6,8 @@
 #include <iostream>
 #include <optional>
 
-#include "app/MediaTool.h"
 #include "app/FilmExport.h"
+#include "app/MediaTool.h"
 #include "app/ReplayTool.h"
 #include "app/ScriptedInput.h"
 #ifdef __EMSCRIPTEN__
