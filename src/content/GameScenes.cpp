@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "replay/ReplayLibrary.h"
 
 #ifndef PLANKRUNNER_SOURCE_DATA_DIR
 #define PLANKRUNNER_SOURCE_DATA_DIR "data"
@@ -70,10 +71,13 @@ bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std
   }
   error.clear();
   if (parkPaths) parkPaths->clear();
+  auto session = std::make_shared<SessionParks>();
+  for (const auto& park : parks) session->paths.push_back(park->path);
+  if (parkPaths) *parkPaths = session->paths;
   for (size_t i = 0; i < parks.size(); ++i) {
-    if (parkPaths) parkPaths->push_back(parks[i]->path);
     std::shared_ptr<ParkFile> park = parks[i];
-    engine.RegisterScene(int(i) + 1, park->name, [park](engine::Scene& scene) { BuildParkScene(scene, *park); });
+    engine.RegisterScene(int(i) + 1, park->name,
+                         [park, session](engine::Scene& scene) { BuildParkScene(scene, *park, session); });
   }
   return true;
 }

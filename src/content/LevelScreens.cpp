@@ -13,6 +13,7 @@
 #include "replay/CameraKeyFrame.h"
 #include "replay/FreeCam.h"
 #include "replay/Replay.h"
+#include "replay/ReplayLibrary.h"
 #include "skater/SkController.h"
 
 using namespace engine;
@@ -61,7 +62,8 @@ GameObject* BuildKeyFrameTemplate(Scene& scene) {
 
 }  // namespace
 
-void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, PauseMenu& pauseMenu) {
+void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, PauseMenu& pauseMenu,
+                       const std::string& parkPath, std::shared_ptr<SessionParks> parks) {
   GameObject* freeCamObject = scene.CreateObject("FreeCam");
   Camera* camera = freeCamObject->AddComponent<Camera>();
   camera->depth = 1;
@@ -81,6 +83,8 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   Image* iconTemplate = AddWidget<Image>(scene, "KeyFrameIcon", timeline->gameObject(), Anchor::Bottom, {0, 0}, {6, 52});
   iconTemplate->color = Color(1.0f, 0.8f, 0.1f);
   iconTemplate->gameObject()->SetActive(false);
+  InputOverlay* thumbs = AddWidget<InputOverlay>(scene, "InputOverlayDisplay", gui, Anchor::Top, {0, 190}, {300, 180});
+  thumbs->gameObject()->SetActive(false);
 
   GameObject* controls = scene.CreateObject("EditorControls", gui);
   Button* hide = AddButton(scene, "HideUI", controls, Anchor::TopRight, {-100, 40}, {170, 50}, "Hide controls");
@@ -109,7 +113,26 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   up->label = "Up";
   HoldButton* down = AddWidget<HoldButton>(scene, "FreeCamDown", controls, Anchor::BottomRight, {-80, -110}, {110, 70});
   down->label = "Down";
+  Toggle* overlayToggle = AddWidget<Toggle>(scene, "InputOverlay", controls, Anchor::Right, {-150, 160}, {260, 40});
+  overlayToggle->label = "Input overlay";
+
+  // Replay files and the way back to skating, down the left side.
+  Text* message = AddText(scene, "EditorMessage", controls, Anchor::Top, {0, 40}, {760, 32}, "");
+  message->fontSize = 20;
+  Button* save = AddButton(scene, "SaveReplay", controls, Anchor::TopLeft, {135, 105}, {240, 48}, "Save replay");
+  Dropdown* files = AddWidget<Dropdown>(scene, "ReplayList", controls, Anchor::TopLeft, {135, 160}, {240, 40});
+  Button* open = AddButton(scene, "OpenReplay", controls, Anchor::TopLeft, {135, 215}, {240, 48}, "Open replay");
+  Button* skateOn = AddButton(scene, "SkateOn", controls, Anchor::TopLeft, {135, 280}, {240, 48}, "Skate on from here");
   gui->SetActive(false);
+
+  GameObject* libraryObject = scene.CreateObject("ReplayLibrary");
+  ReplayLibrary* library = libraryObject->AddComponent<ReplayLibrary>();
+  library->replay = &replay;
+  library->pauseMenu = &pauseMenu;
+  library->list = files;
+  library->message = message;
+  library->parkPath = parkPath;
+  library->parks = std::move(parks);
 
   freeCam->left = stick;
   freeCam->right = drag;
@@ -128,6 +151,7 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   replay.SettingsLoader = &settings;
   replay.key = BuildKeyFrameTemplate(scene)->GetComponent<CameraKeyFrame>();
   replay.keyFrameIcon = iconTemplate;
+  replay.inputOverlay = thumbs;
   settings.FreeCam = camera;
 
   Ref<Replay> r(&replay);
@@ -147,14 +171,31 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   fisheye->onClick.AddListener([r] { if (r) r->ToggleFisheye(); });
   hide->onClick.AddListener([r] { if (r) r->HideUI(); });
   Ref<GameObject> controlsRef(controls);
-  showUi->onClick.AddListener([controlsRef] { if (controlsRef) controlsRef->SetActive(true); });
   Ref<PauseMenu> m(&pauseMenu);
+  showUi->onClick.AddListener([controlsRef] { if (controlsRef) controlsRef->SetActive(true); });
   exit->onClick.AddListener([m] { if (m) m->ExitEditor(); });
   pauseMenu.showControls = showUi->gameObject();
   // The toggle shows the replay's preview mode, which a respawn turns off.
   Ref<Toggle> previewRef(preview);
-  pauseMenu.onEditorOpened.AddListener([previewRef, r] {
+  Ref<ReplayLibrary> lib(library);
+  pauseMenu.onEditorOpened.AddListener([previewRef, r, lib] {
     if (previewRef && r) previewRef->SetIsOnWithoutNotify(r->PreviewMode);
+    // Files saved by another session since show up.
+    if (lib) lib->RefreshList();
+  });
+  save->onClick.AddListener([lib] { if (lib) lib->SaveRecording(); });
+  open->onClick.AddListener([lib] { if (lib) lib->OpenSelected(); });
+  Ref<InputOverlay> thumbsRef(thumbs);
+  overlayToggle->onValueChanged.AddListener([r, thumbsRef](bool on) {
+    if (!thumbsRef) return;
+    thumbsRef->gameObject()->SetActive(on);
+    if (r) r->ShowThumbs();
+  });
+  skateOn->onClick.AddListener([r, m] {
+    if (!r || !m || !r->InReplayEditor()) return;
+    // The pause menu closes the editor and brings the park's controls back.
+    m->ExitEditor();
+    r->SkateOn();
   });
 }
 

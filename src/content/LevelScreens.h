@@ -4,7 +4,14 @@
 //   "Respawn", "MainMenu";
 //   editor: "Timeline", "Play", "ShowUI" (under "HideUI", so it shows once the controls are
 //   hidden), "FreeCamDrag"; its controls "SpeedSlider", "AddKeyframe", "Preview", "FovSlider",
-//   "Fisheye", "HideUI", "ExitEditor", "FreeCamStick", "FreeCamUp", "FreeCamDown".
+//   "Fisheye", "HideUI", "ExitEditor", "FreeCamStick", "FreeCamUp", "FreeCamDown", the replay
+//   files "SaveReplay", "ReplayList", "OpenReplay" with the one-line "EditorMessage", the
+//   "InputOverlay" toggle (its display "InputOverlayDisplay" stays while the controls are
+//   hidden), "SkateOn" and "ExportFilm"; while a film is made "ExportProgress",
+//   "ExportProgressText" and "CancelExport".
+#include <memory>
+#include <string>
+
 namespace engine {
 class Camera;
 class GameObject;
@@ -14,10 +21,14 @@ class LoadSettings;
 class PauseMenu;
 class Replay;
 class SkController;
+struct SessionParks;
 
 // The pause button in `hud` and the hidden overlay.
 PauseMenu* BuildPauseMenu(engine::Scene& scene, Replay& replay, SkController& skater, engine::GameObject* hud);
 // The free camera ("FreeCam", inactive until the editor opens), the key-frame template, the
 // marker icon template and every editor widget, wired into `replay`; its exit goes through
 // the pause menu, which brings the park's controls back.
-void BuildReplayEditor(engine::Scene& scene, Replay& replay, LoadSettings& settings, PauseMenu& pauseMenu);
+// `parkPath` is the scene's park file and `parks` the session's parks (replay files of another
+// park open there).
+void BuildReplayEditor(engine::Scene& scene, Replay& replay, LoadSettings& settings, PauseMenu& pauseMenu,
+                       const std::string& parkPath = "", std::shared_ptr<SessionParks> parks = nullptr);

@@ -18,14 +18,15 @@
 #include "menus/LoadSettings.h"
 #include "menus/PauseMenu.h"
 #include "replay/Replay.h"
+#include "replay/ReplayLibrary.h"
 #include "skater/IKFootPlacement.h"
 #include "skater/SkController.h"
 
 using namespace engine;
 
-void BuildParkScene(Scene& scene, const ParkFile& park) { BuildParkScene(scene, park, SkaterTuning{}); }
+namespace {
 
-void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuning) {
+void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuning, std::shared_ptr<SessionParks> parks) {
   GameObject* spawn = BuildPark(scene, park);
   const SkaterSounds& sounds = SkaterSounds::Shared();
   // Built first: a park started on its own reads the saved settings and profile here.
@@ -79,5 +80,17 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
   loader->Arcade = arcade;
 
   PauseMenu* pause = BuildPauseMenu(scene, *replay, *c, controls->gameObject());
-  BuildReplayEditor(scene, *replay, *loader, *pause);
+  BuildReplayEditor(scene, *replay, *loader, *pause, park.path, std::move(parks));
+}
+
+}  // namespace
+
+void BuildParkScene(Scene& scene, const ParkFile& park) { BuildParkScene(scene, park, SkaterTuning{}, nullptr); }
+
+void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuning) {
+  BuildParkScene(scene, park, tuning, nullptr);
+}
+
+void BuildParkScene(Scene& scene, const ParkFile& park, std::shared_ptr<SessionParks> parks) {
+  BuildParkScene(scene, park, SkaterTuning{}, std::move(parks));
 }

@@ -6,6 +6,8 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/ui/Widget.h"
 
 class CameraKeyFrame : public engine::Behaviour {
  public:
@@ -13,6 +15,7 @@ class CameraKeyFrame : public engine::Behaviour {
   engine::Vec3 pos{};
   engine::Quat rot{};
   float fov = 0;  // degrees
+  engine::Ref<engine::Image> icon;  // its marker on the editor's timeline
 
   // Takes the time stamp and field of view given and its own object's world placement.
   void Set(float t, float fv);

@@ -9,6 +9,7 @@
 #include "profile/Settings.h"
 #include "replay/CameraKeyFrame.h"
 #include "skater/IKFootPlacement.h"
+#include "grind/SplineFollow.h"
 #include "skater/SkController.h"
 
 using engine::Quat;
@@ -206,6 +207,7 @@ void Replay::Update() {
   const int n = k + 1;
   currentFrame = n;
   lastFrameChangeTime = Now();
+  ShowThumbs();
   IKFootPlacement* feet = FootPlacement.Get();
   if (feet) feet->FootWeight = footik[n] >= 1 ? 1.0f : 0.0f;
   if (anim) {
@@ -252,6 +254,7 @@ void Replay::GoToFrame(int f) {
   if (BackTruck) BackTruck->transform().SetLocalRotation(btruckrotation[c]);
   transform().SetPositionAndRotation(positions[c], rotations[c]);
   PoseBoardAndCharacter(c);
+  ShowThumbs();
   KeyFrameSteps();
 }
 
@@ -392,9 +395,10 @@ void Replay::AddCameraKeyFrame() {
     iconObject->SetActive(true);
     engine::Image* icon = iconObject->GetComponent<engine::Image>();
     icon->anchor = slider->anchor;
-    icon->offset = slider->HandleOffset();
+    icon->offset = slider->HandleOffsetAt(static_cast<float>(currentFrame));  // the frame's place, wherever the handle is
     icon->order = slider->order + 1;
     kficons.push_back(icon);
+    k->icon = icon;
   }
   CameraKeyFrames.push_back(k);
   ReorganizeCamFrames();
@@ -433,4 +437,106 @@ void Replay::ToggleFisheye() {
 
 void Replay::HideUI() {
   if (guiControls) guiControls->SetActive(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The input overlay and skating on
+
+void Replay::ShowThumbs() {
+  engine::InputOverlay* overlay = inputOverlay.Get();
+  if (!overlay || !overlay->visible() || thumbs.empty()) return;
+  const int c = std::clamp(currentFrame, 0, frameCount() - 1);
+  int first = c;
+  while (first > 0 && timeStamps[c] - timeStamps[first - 1] <= kThumbTrailSeconds) --first;
+  overlay->left.trail.clear();
+  overlay->right.trail.clear();
+  for (int i = first; i < c; ++i) {
+    overlay->left.trail.push_back(thumbs[i].left);
+    overlay->right.trail.push_back(thumbs[i].right);
+  }
+  const ThumbSample now = thumbs[c];
+  overlay->left.value = now.left;
+  overlay->right.value = now.right;
+  overlay->buttons = {{"Push", now.held(ThumbSample::Push)},
+                      {"Left", now.held(ThumbSample::TurnLeft)},
+                      {"Right", now.held(ThumbSample::TurnRight)}};
+}
+
+Vec3 Replay::RecordedVelocity(int f) const {
+  const int n = frameCount();
+  if (n < 2 || f < 0 || f >= n) return Vec3::Zero();
+  const int a = f > 0 ? f - 1 : f;
+  const int b = f + 1 < n ? f + 1 : f;
+  const float dt = timeStamps[b] - timeStamps[a];
+  if (!(dt > 0)) return Vec3::Zero();
+  return (positions[b] - positions[a]) * (1.0f / dt);
+}
+
+void Replay::DropFramesAfter(int f) {
+  if (f < 0 || f + 1 >= frameCount()) return;
+  const int keep = f + 1;
+  timeStamps.Truncate(keep);
+  positions.Truncate(keep);
+  rotations.Truncate(keep);
+  isgrounded.Truncate(keep);
+  switchStance.Truncate(keep);
+  crouch.Truncate(keep);
+  triggers.names_.Truncate(keep);
+  boardrotation.Truncate(keep);
+  footik.Truncate(keep);
+  ftruckrotation.Truncate(keep);
+  btruckrotation.Truncate(keep);
+  isgrinding.Truncate(keep);
+  frontfootpos.Truncate(keep);
+  backfootpos.Truncate(keep);
+  thumbs.Truncate(keep);
+  lastTrigger_ = nullptr;
+  if (currentFrame > f) currentFrame = f;
+  const float last = timeStamps[f];
+  for (auto it = CameraKeyFrames.begin(); it != CameraKeyFrames.end();) {
+    CameraKeyFrame* k = it->Get();
+    if (k && k->time <= last) {
+      ++it;
+      continue;
+    }
+    if (k) {
+      if (engine::Image* icon = k->icon.Get()) scene().Destroy(icon->gameObject());
+      scene().Destroy(k->gameObject());
+    }
+    it = CameraKeyFrames.erase(it);
+  }
+  if (currentCameraKeyFrame >= static_cast<int>(CameraKeyFrames.size())) currentCameraKeyFrame = 0;
+}
+
+bool Replay::SkateOn() {
+  if (timeStamps.empty()) return false;
+  const int c = std::clamp(currentFrame, 0, frameCount() - 1);
+  const Vec3 velocity = RecordedVelocity(c);
+  const Vec3 pos = positions[c];
+  const Quat rot = rotations[c];
+  const bool sw = switchStance[c];
+  DropFramesAfter(c);
+  // The time spent in the editor would show as a pause in the playback: the kept frames and
+  // key frames move on to the clock of now.
+  const float shift = Now() - timeStamps[c];
+  for (float& t : timeStamps.data_) t += shift;
+  for (auto& ref : CameraKeyFrames)
+    if (CameraKeyFrame* k = ref.Get()) k->time += shift;
+  ExitReplay();
+  engine::GameObject* skater = Skater.Get();
+  SkController* controller = skater ? skater->GetComponent<SkController>() : nullptr;
+  if (!skater) return true;
+  if (controller)
+    if (::SplineFollow* follower = controller->SplineFollow.Get()) follower->StopFollow();
+  skater->transform().SetPositionAndRotation(pos, rot);
+  if (engine::RigidBody* body = controller ? controller->rb.Get() : skater->GetComponent<engine::RigidBody>()) {
+    body->SetAngularVelocity(Vec3::Zero());
+    body->SetVelocity(velocity);
+  }
+  if (controller) {
+    controller->Fakie = sw;
+    if (engine::Animator* a = controller->Animator.Get()) a->SetBool("Switch", sw);
+  }
+  lastReplayKey = Now();
+  return true;
 }

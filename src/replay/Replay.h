@@ -2,6 +2,7 @@
 // The replay puppet's behaviour and the recording it plays: fourteen parallel channels, one
 // element per sampled frame, frame 0 the oldest kept frame. The recording keeps the newest
 // 10000 frames; each channel is a ring buffer so dropping the oldest frame costs nothing.
+#include <algorithm>
 #include <cassert>
 #include <string>
 #include <type_traits>
@@ -26,6 +27,8 @@ class LoadSettings;
 class Replay : public engine::Behaviour {
  public:
   static constexpr int kMaxFrames = 10000;
+  // How far back the input overlay's trail reaches, in seconds of the recording.
+  static constexpr float kThumbTrailSeconds = 0.5f;
 
   // One channel of the recording: read-only for everyone but Replay, which appends to and
   // empties all channels together so they always have the same length.
@@ -67,6 +70,15 @@ class Replay : public engine::Behaviour {
       }
       data_[head_] = static_cast<Stored>(v);
       head_ = head_ + 1 == data_.size() ? 0 : head_ + 1;
+    }
+    // Keeps the oldest n frames.
+    void Truncate(int n) {
+      if (n >= count_) return;
+      // A wrapped ring is laid out oldest first again, so later appends grow it in order.
+      if (head_ != 0) std::rotate(data_.begin(), data_.begin() + static_cast<long>(head_), data_.end());
+      head_ = 0;
+      data_.resize(static_cast<size_t>(n < 0 ? 0 : n));
+      count_ = n < 0 ? 0 : n;
     }
     void Clear() {
       data_.clear();
@@ -118,6 +130,7 @@ class Replay : public engine::Behaviour {
   engine::Ref<engine::Text> FovSliderText;
   engine::Ref<engine::Slider> FovSlider;
   engine::Ref<LoadSettings> SettingsLoader;
+  engine::Ref<engine::InputOverlay> inputOverlay;  // the thumbs of the frame shown, when switched on
 
   // The recording.
   Channel<float> timeStamps;
@@ -221,6 +234,16 @@ class Replay : public engine::Behaviour {
   void ToggleFisheye();
   void HideUI();
   bool InReplayEditor() const { return inInReplayEditor; }
+  // Fills the input overlay from the thumbs of the frame shown and the trail before it.
+  void ShowThumbs();
+  // The body's velocity at frame f from its neighbouring frames (m/s).
+  engine::Vec3 RecordedVelocity(int f) const;
+  // Keeps frames 0..f and the key frames up to f's time.
+  void DropFramesAfter(int f);
+  // Closes the editor and puts the live skater on the frame shown: its position, rotation,
+  // stance and the recorded velocity there. The frames after it are dropped, and the kept
+  // ones move on in time so the recording runs on without a gap. False with no recording.
+  bool SkateOn();
 
   // Interpolation helpers; `now` is the game clock. Percent does not clamp (the rotation blend
   // does); the time-based ones clamp their factor to 0..1 and treat a length of 0 as done.

@@ -11,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/graphics/Camera.h"
+#include "engine/ui/Widget.h"
 #include "profile/Settings.h"
 #include "replay/CameraKeyFrame.h"
 #include "replay/Replay.h"
@@ -419,5 +420,7 @@ int ReplayFile::PlaceKeyFrames(const ReplayFileData& d, Replay& replay) {
 
 void ReplayFile::Restore(const ReplayFileData& d, Replay& replay) {
   RestoreChannels(d, replay);
+  // Markers stand where the timeline puts their frames once the editor shows the recording.
+  if (engine::Slider* timeline = replay.slider.Get()) timeline->SetMax(static_cast<float>(replay.frameCount()));
   PlaceKeyFrames(d, replay);
 }

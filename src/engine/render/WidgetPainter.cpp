@@ -188,8 +188,48 @@ void WidgetPainter::PaintWidget(Widget& w, Vec2 screen) {
     list->AddRectFilled(Im(min), Im(r.max), IM_COL32(255, 255, 255, hb->pressed ? 120 : 45), rounding);
     list->AddRect(Im(min), Im(r.max), IM_COL32(255, 255, 255, 130), rounding, 0, 2.0f * scale);
     DrawText(list, font_, fontSize, min, size, hb->label, Text::Align::Center, IM_COL32(255, 255, 255, 220));
+  } else if (auto* io = dynamic_cast<InputOverlay*>(&w)) {
+    PaintInputOverlay(*io, min, size, scale);
   }
   // DragField: an invisible area.
+}
+
+void WidgetPainter::PaintInputOverlay(InputOverlay& overlay, Vec2 min, Vec2 size, float scale) {
+  // Two stick diagrams side by side over the upper part, the buttons in a row below them.
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const float buttonsHeight = std::min(size.y * 0.3f, 34 * scale);
+  const float radius = 0.5f * std::min(size.x * 0.5f, size.y - buttonsHeight) - 6 * scale;
+  if (radius <= 0) return;
+  const InputOverlay::Stick* sticks[2] = {&overlay.left, &overlay.right};
+  for (int i = 0; i < 2; ++i) {
+    Vec2 c{min.x + size.x * (0.25f + 0.5f * float(i)), min.y + (size.y - buttonsHeight) * 0.5f};
+    auto at = [&](Vec2 v) { return ImVec2(c.x + v.x * radius, c.y - v.y * radius); };
+    list->AddCircleFilled(Im(c), radius, IM_COL32(0, 0, 0, 110), 40);
+    list->AddCircle(Im(c), radius, IM_COL32(255, 255, 255, 170), 40, 2.0f * scale);
+    list->AddLine({c.x - radius, c.y}, {c.x + radius, c.y}, IM_COL32(255, 255, 255, 50), scale);
+    list->AddLine({c.x, c.y - radius}, {c.x, c.y + radius}, IM_COL32(255, 255, 255, 50), scale);
+    const std::vector<Vec2>& trail = sticks[i]->trail;
+    // The trail fades in from its oldest reading and ends at the current dot.
+    for (size_t k = 0; k < trail.size(); ++k) {
+      Vec2 to = k + 1 < trail.size() ? trail[k + 1] : sticks[i]->value;
+      int alpha = 40 + int(180.0f * float(k + 1) / float(trail.size()));
+      list->AddLine(at(trail[k]), at(to), IM_COL32(255, 200, 60, alpha), 3.0f * scale);
+    }
+    list->AddCircleFilled(at(sticks[i]->value), radius * 0.16f, IM_COL32(255, 210, 70, 255), 24);
+  }
+  const size_t n = overlay.buttons.size();
+  if (n == 0) return;
+  const float gap = 6 * scale;
+  const float width = (size.x - gap * float(n - 1)) / float(n);
+  for (size_t i = 0; i < n; ++i) {
+    const InputOverlay::ButtonState& b = overlay.buttons[i];
+    Vec2 bmin{min.x + float(i) * (width + gap), min.y + size.y - buttonsHeight};
+    Vec2 bmax{bmin.x + width, min.y + size.y};
+    list->AddRectFilled(Im(bmin), Im(bmax), b.held ? IM_COL32(255, 200, 60, 230) : IM_COL32(0, 0, 0, 110), 6 * scale);
+    list->AddRect(Im(bmin), Im(bmax), IM_COL32(255, 255, 255, 150), 6 * scale, 0, 1.5f * scale);
+    DrawText(list, font_, 18 * scale, bmin, {width, buttonsHeight}, b.label, Text::Align::Center,
+             b.held ? IM_COL32(20, 20, 20, 255) : IM_COL32(255, 255, 255, 220));
+  }
 }
 
 void WidgetPainter::PaintInputField(InputField& field, Vec2 min, Vec2 size, float scale) {

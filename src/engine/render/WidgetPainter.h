@@ -15,6 +15,7 @@ namespace engine {
 class Scene;
 class Widget;
 class InputField;
+class InputOverlay;
 class SceneRenderer;
 
 class WidgetPainter {
@@ -30,6 +31,7 @@ class WidgetPainter {
  private:
   void PaintWidget(Widget& w, Vec2 screen);
   void PaintInputField(InputField& field, Vec2 min, Vec2 size, float scale);
+  void PaintInputOverlay(InputOverlay& overlay, Vec2 min, Vec2 size, float scale);
 
   SceneRenderer& renderer_;
   ImFont* font_;

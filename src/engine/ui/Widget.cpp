@@ -62,7 +62,12 @@ void Slider::SetValueWithoutNotify(float v) { value_ = Constrain(v); }
 
 float Slider::normalizedValue() const { return max_ != min_ ? (value_ - min_) / (max_ - min_) : 0.0f; }
 
-Vec2 Slider::HandleOffset() const { return {offset.x + size.x * (normalizedValue() - 0.5f), offset.y}; }
+Vec2 Slider::HandleOffset() const { return HandleOffsetAt(value_); }
+
+Vec2 Slider::HandleOffsetAt(float v) const {
+  const float fraction = max_ != min_ ? (Constrain(v) - min_) / (max_ - min_) : 0.0f;
+  return {offset.x + size.x * (fraction - 0.5f), offset.y};
+}
 
 Vec3 Slider::HandlePosition() const {
   Vec2 centre = ScreenCenter({kReferenceWidth, kReferenceHeight});

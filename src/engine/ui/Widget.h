@@ -101,6 +101,8 @@ class Slider : public Widget {
   // The handle's centre as an offset from this slider's anchor point (reference pixels): a
   // widget with the slider's anchor and this offset sits on the handle at any screen shape.
   Vec2 HandleOffset() const;
+  // The same for the handle standing on value v.
+  Vec2 HandleOffsetAt(float v) const;
   Event<float> onValueChanged;
 
  private:
@@ -210,6 +212,23 @@ class DragField : public Widget {
   }
   Vec2 delta{};  // the front-end sets it each frame, 0 without a drag
   int activeFinger = -1;
+};
+
+// What a player's thumbs did: two stick diagrams (the current reading and a trail of the
+// readings just before it) and the buttons, lit while held. Whoever owns it fills it each frame.
+class InputOverlay : public Widget {
+ public:
+  std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
+  struct Stick {
+    Vec2 value{};              // -1..1, y up
+    std::vector<Vec2> trail;   // oldest first, ending at the reading before `value`
+  };
+  struct ButtonState {
+    std::string label;
+    bool held = false;
+  };
+  Stick left, right;
+  std::vector<ButtonState> buttons;
 };
 
 }  // namespace engine

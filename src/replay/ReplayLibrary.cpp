@@ -1,0 +1,145 @@
+#include "replay/ReplayLibrary.h"
+
+#include <ctime>
+
+#include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "menus/PauseMenu.h"
+#include "replay/Replay.h"
+#include "replay/ReplayFile.h"
+
+namespace {
+
+constexpr const char* kExtension = ".pkreplay";
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// "plaza-2026-12-23-235901": the park and the local date and time.
+std::string StampedName(const std::string& parkPath) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  std::string park = engine::files::FileNameWithoutExtension(parkPath);
+  return (park.empty() ? std::string("replay") : park) + "-" + stamp;
+}
+
+}  // namespace
+
+void ReplayLibrary::Start() { RefreshList(); }
+
+void ReplayLibrary::Update() {
+  if (arrivalChecked_) return;
+  arrivalChecked_ = true;
+  if (!parks || parks->openOnArrival.empty()) return;
+  const std::string path = parks->openOnArrival;
+  parks->openOnArrival.clear();
+  if (Open(path) && pauseMenu && replay && !replay->InReplayEditor()) pauseMenu->GoToReplay();
+}
+
+std::string ReplayLibrary::ReplaysFolder() const {
+  std::string documents = documentsFolder.empty() ? engine().platform().documentsFolder() : documentsFolder;
+  return documents + "/Plankrunner/Replays";
+}
+
+std::string ReplayLibrary::SaveRecording() {
+  Replay* r = replay.Get();
+  if (!r || r->frameCount() == 0) {
+    Refuse("Nothing recorded to save");
+    return "";
+  }
+  const std::string folder = ReplaysFolder();
+  if (!engine::files::CreateDirectory(folder)) {
+    Refuse(folder + ": cannot be created");
+    return "";
+  }
+  const std::string stem = folder + "/" + StampedName(parkPath);
+  std::string path = stem + kExtension;
+  // Two saves in one second keep both files.
+  for (int n = 2; engine::files::FileExists(path); ++n) path = stem + "-" + std::to_string(n) + kExtension;
+  std::string error;
+  if (!ReplayFile::Save(path, ReplayFile::Capture(*r, parkPath), error)) {
+    Refuse(error);
+    return "";
+  }
+  RefreshList();
+  if (engine::Dropdown* d = list.Get())
+    for (int i = 0; i < static_cast<int>(d->options().size()); ++i)
+      if (d->options()[size_t(i)] == engine::files::FileName(path)) d->SetValueWithoutNotify(i);
+  Say("Saved " + engine::files::FileName(path), false);
+  return path;
+}
+
+void ReplayLibrary::RefreshList() {
+  engine::Dropdown* d = list.Get();
+  if (!d) return;
+  const std::string selected = d->OptionText(d->value());
+  std::vector<std::string> names;
+  for (const std::string& f : engine::files::ListFiles(ReplaysFolder()))
+    if (EndsWith(f, kExtension)) names.push_back(engine::files::FileName(f));
+  d->ClearOptions();
+  d->AddOptions(names);
+  int keep = 0;
+  for (int i = 0; i < static_cast<int>(names.size()); ++i)
+    if (names[size_t(i)] == selected) keep = i;
+  d->SetValueWithoutNotify(keep);
+}
+
+bool ReplayLibrary::OpenSelected() {
+  engine::Dropdown* d = list.Get();
+  if (!d || d->options().empty()) return Refuse("No replay files in " + ReplaysFolder());
+  return Open(ReplaysFolder() + "/" + d->OptionText(d->value()));
+}
+
+int ReplayLibrary::SceneOfPark(const std::string& parkFile) const {
+  if (!parks) return -1;
+  for (size_t i = 0; i < parks->paths.size(); ++i)
+    if (engine::files::FileName(parks->paths[i]) == parkFile) return static_cast<int>(i) + 1;
+  return -1;
+}
+
+bool ReplayLibrary::Open(const std::string& path) {
+  Replay* r = replay.Get();
+  if (!r) return false;
+  const std::string name = engine::files::FileName(path);
+  ReplayFileData data;
+  std::string error;
+  if (!ReplayFile::Load(path, data, error)) {
+    // On screen the file's name is enough; the log keeps the whole path.
+    engine::Log::Warning(error);
+    return Refuse(name + error.substr(path.size()));
+  }
+  if (data.frameCount() == 0) return Refuse(name + ": holds no frames");
+  std::string problem;
+  if (data.parkFile != engine::files::FileName(parkPath)) {
+    const int scene = SceneOfPark(data.parkFile);
+    if (scene < 0) return Refuse(name + ": was skated in park \"" + data.parkFile + "\", which is missing");
+    if (!ReplayFile::MatchesPark(data, parks->paths[size_t(scene) - 1], problem)) return Refuse(name + ": " + problem);
+    parks->openOnArrival = path;
+    Say("Opening " + name + " in its park", false);
+    engine().LoadScene(scene);
+    return true;
+  }
+  if (!ReplayFile::MatchesPark(data, parkPath, problem)) return Refuse(name + ": " + problem);
+  ReplayFile::Restore(data, *r);
+  // The editor starts again on the new recording's first frame.
+  if (r->InReplayEditor()) r->EnterReplay();
+  Say("Opened " + name + ": " + std::to_string(data.frameCount()) + " frames, " +
+          std::to_string(data.keyFrames.size()) + " key frames",
+      false);
+  return true;
+}
+
+void ReplayLibrary::Say(const std::string& line, bool problem) {
+  lastMessage_ = line;
+  if (engine::Text* t = message.Get()) {
+    t->text = line;
+    t->color = problem ? engine::Color(1.0f, 0.55f, 0.45f) : engine::Color::White();
+  }
+  if (problem) engine::Log::Warning("Replay editor: " + line);
+  else engine::Log::Info("Replay editor: " + line);
+}
