@@ -11,6 +11,7 @@
 #include "menus/LoadSettings.h"
 #include "menus/PauseMenu.h"
 #include "replay/CameraKeyFrame.h"
+#include "replay/FilmExportJob.h"
 #include "replay/FreeCam.h"
 #include "replay/Replay.h"
 #include "replay/ReplayLibrary.h"
@@ -123,6 +124,15 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   Dropdown* files = AddWidget<Dropdown>(scene, "ReplayList", controls, Anchor::TopLeft, {135, 160}, {240, 40});
   Button* open = AddButton(scene, "OpenReplay", controls, Anchor::TopLeft, {135, 215}, {240, 48}, "Open replay");
   Button* skateOn = AddButton(scene, "SkateOn", controls, Anchor::TopLeft, {135, 280}, {240, 48}, "Skate on from here");
+  Button* exportFilm = AddButton(scene, "ExportFilm", controls, Anchor::TopLeft, {135, 340}, {240, 48}, "Export film");
+  // The film's progress stays on screen while the controls are hidden.
+  GameObject* progress = scene.CreateObject("ExportPanel", gui);
+  Slider* progressBar = AddWidget<Slider>(scene, "ExportProgress", progress, Anchor::Top, {-60, 85}, {440, 30});
+  progressBar->interactable = false;
+  Text* progressText = AddText(scene, "ExportProgressText", progress, Anchor::Top, {-60, 85}, {440, 30}, "");
+  progressText->order = 1;
+  Button* cancelExport = AddButton(scene, "CancelExport", progress, Anchor::Top, {235, 85}, {130, 40}, "Cancel");
+  progress->SetActive(false);
   gui->SetActive(false);
 
   GameObject* libraryObject = scene.CreateObject("ReplayLibrary");
@@ -133,6 +143,12 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   library->message = message;
   library->parkPath = parkPath;
   library->parks = std::move(parks);
+  FilmExportJob* film = libraryObject->AddComponent<FilmExportJob>();
+  film->replay = &replay;
+  film->library = library;
+  film->progressPanel = progress;
+  film->progressBar = progressBar;
+  film->progressText = progressText;
 
   freeCam->left = stick;
   freeCam->right = drag;
@@ -191,6 +207,9 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
     thumbsRef->gameObject()->SetActive(on);
     if (r) r->ShowThumbs();
   });
+  Ref<FilmExportJob> filmRef(film);
+  exportFilm->onClick.AddListener([filmRef] { if (filmRef) filmRef->StartExport(); });
+  cancelExport->onClick.AddListener([filmRef] { if (filmRef) filmRef->Cancel(); });
   skateOn->onClick.AddListener([r, m] {
     if (!r || !m || !r->InReplayEditor()) return;
     // The pause menu closes the editor and brings the park's controls back.

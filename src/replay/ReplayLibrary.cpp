@@ -17,8 +17,9 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// "plaza-2026-12-23-235901": the park and the local date and time.
-std::string StampedName(const std::string& parkPath) {
+}  // namespace
+
+std::string ReplayLibrary::StampedName() const {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -27,8 +28,6 @@ std::string StampedName(const std::string& parkPath) {
   std::string park = engine::files::FileNameWithoutExtension(parkPath);
   return (park.empty() ? std::string("replay") : park) + "-" + stamp;
 }
-
-}  // namespace
 
 void ReplayLibrary::Start() { RefreshList(); }
 
@@ -46,6 +45,11 @@ std::string ReplayLibrary::ReplaysFolder() const {
   return documents + "/Plankrunner/Replays";
 }
 
+std::string ReplayLibrary::FilmsFolder() const {
+  std::string documents = documentsFolder.empty() ? engine().platform().documentsFolder() : documentsFolder;
+  return documents + "/Plankrunner/Films";
+}
+
 std::string ReplayLibrary::SaveRecording() {
   Replay* r = replay.Get();
   if (!r || r->frameCount() == 0) {
@@ -57,7 +61,7 @@ std::string ReplayLibrary::SaveRecording() {
     Refuse(folder + ": cannot be created");
     return "";
   }
-  const std::string stem = folder + "/" + StampedName(parkPath);
+  const std::string stem = folder + "/" + StampedName();
   std::string path = stem + kExtension;
   // Two saves in one second keep both files.
   for (int n = 2; engine::files::FileExists(path); ++n) path = stem + "-" + std::to_string(n) + kExtension;

@@ -36,6 +36,10 @@ class ReplayLibrary : public engine::Behaviour {
   void Update() override;
 
   std::string ReplaysFolder() const;
+  std::string FilmsFolder() const;
+  // A file name without extension from the park and the local date and time,
+  // e.g. "plaza-2026-12-23-235901".
+  std::string StampedName() const;
   // Saves the recording under a name from the park and the date and time; the file's path,
   // or "" when nothing was saved (the message says why).
   std::string SaveRecording();
