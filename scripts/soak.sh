@@ -33,6 +33,10 @@ while left > 0:
     print(json.dumps({"frames": n, "lx": axis(), "ly": axis(), "rx": axis(), "ry": axis(),
                       "push": rng.random() < 0.4, "left": rng.random() < 0.15, "right": rng.random() < 0.15}))
 PY
+  # How long reading the park and the input takes before the first frame, to date the samples.
+  local before=$(date +%s.%N)
+  "$bin" sim --scene "$scene" --frames 1 --input "$dir/input.jsonl" --data-dir "$dir/first-frame" >/dev/null 2>&1
+  python3 -c "import sys; print(float(sys.argv[2]) - float(sys.argv[1]))" "$before" "$(date +%s.%N)" >"$dir/startup"
   "$bin" sim --scene "$scene" --frames "$frames" --input "$dir/input.jsonl" --data-dir "$dir/data" \
     >"$dir/summary.json" 2>"$dir/stderr" &
   local pid=$!
@@ -62,14 +66,15 @@ for scene in range(1, last + 1):
     d = os.path.join(work, f"park{scene}")
     summary = json.load(open(os.path.join(d, "summary.json")))
     samples = [tuple(map(float, l.split())) for l in open(os.path.join(d, "rss"))]
-    t0, t1 = samples[0][0], samples[-1][0]
-    # A sample's simulated time, taking the run's pace as steady.
+    startup = float(open(os.path.join(d, "startup")).read())
+    t0, t1 = samples[0][0] + startup, samples[-1][0]
+    # A sample's simulated time, taking the run's pace as steady once the frames have begun.
     sim = lambda t: (t - t0) / max(t1 - t0, 1e-9) * frames / 60
     settled = [kb for t, kb in samples if sim(t) >= 60] or [samples[-1][1]]
     base, peak, end = settled[0], max(settled), settled[-1]
     growth = (peak - base) / base * 100
     # From the second simulated hour on the recording is full: nothing may grow any more.
-    late = [kb for t, kb in samples if sim(t) >= 7200] or [end]
+    late = [kb for t, kb in samples if sim(t) >= 7200 and t < t1] or [end]
     late_growth = (max(late) - late[0]) / late[0] * 100
     logs = [os.path.join(d, "data", f) for f in os.listdir(os.path.join(d, "data")) if f.endswith(".log")]
     log_bytes = max([os.path.getsize(f) for f in logs] or [0])
