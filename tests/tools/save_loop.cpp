@@ -4,7 +4,8 @@
 //                             saves, until killed
 //   save_loop check DIR       starts as the game does (clearing leftover temporary files), opens
 //                             the three files and prints
-//                             "settings=<ReplayFreq> profile=<Balance> replay=<PopForce>";
+//                             "settings=<ReplayFreq> profile=<Balance> replay=<PopForce>" ("none"
+//                             for a file not written yet);
 //                             exit status 1 when a file does not open or a temporary file stays
 #include <cstdio>
 #include <cstdlib>
@@ -74,18 +75,30 @@ int Check(const std::string& dir) {
       std::cerr << "leftover temporary file " << file << "\n";
       status = 1;
     }
+  // A file the first run was killed before writing is still its old self: not there ("none").
+  auto exists = [&dir](const char* name) { return engine::files::FileExists(dir + name); };
+  std::string settings = "none", profileValue = "none", replayValue = "none";
   Settings::ReplayFreq = -1;
-  if (!DataFile::Read(dir + "/settings.data", Settings::FileTable())) status = 1;
+  if (exists("/settings.data")) {
+    if (!DataFile::Read(dir + "/settings.data", Settings::FileTable())) status = 1;
+    settings = std::to_string(Settings::ReplayFreq);
+  }
   GameProfile profile;
   profile.Balance = -1;
-  if (!DataFile::Read(dir + "/player.data", profile.FileTable())) status = 1;
-  ReplayFileData replay;
-  std::string error;
-  if (!ReplayFile::Load(dir + kReplayName, replay, error)) {
-    std::cerr << error << "\n";
-    status = 1;
+  if (exists("/player.data")) {
+    if (!DataFile::Read(dir + "/player.data", profile.FileTable())) status = 1;
+    profileValue = std::to_string(profile.Balance);
   }
-  std::printf("settings=%d profile=%d replay=%ld\n", Settings::ReplayFreq, profile.Balance, long(replay.popForce));
+  if (exists(kReplayName)) {
+    ReplayFileData replay;
+    std::string error;
+    if (!ReplayFile::Load(dir + kReplayName, replay, error)) {
+      std::cerr << error << "\n";
+      status = 1;
+    }
+    replayValue = std::to_string(long(replay.popForce));
+  }
+  std::printf("settings=%s profile=%s replay=%s\n", settings.c_str(), profileValue.c_str(), replayValue.c_str());
   return status;
 }
 
