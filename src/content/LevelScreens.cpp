@@ -114,14 +114,16 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   up->label = "Up";
   HoldButton* down = AddWidget<HoldButton>(scene, "FreeCamDown", controls, Anchor::BottomRight, {-80, -110}, {110, 70});
   down->label = "Down";
-  Toggle* overlayToggle = AddWidget<Toggle>(scene, "InputOverlay", controls, Anchor::Right, {-150, 160}, {260, 40});
+  Toggle* overlayToggle = AddWidget<Toggle>(scene, "InputOverlay", controls, Anchor::TopLeft, {135, 393}, {240, 34});
   overlayToggle->label = "Input overlay";
 
   // Replay files and the way back to skating, down the left side.
-  Text* message = AddText(scene, "EditorMessage", controls, Anchor::Top, {0, 40}, {760, 32}, "");
+  // Above the timeline, clear of the arcade's countdown line at the top.
+  Text* message = AddText(scene, "EditorMessage", controls, Anchor::Bottom, {40, -88}, {760, 32}, "");
   message->fontSize = 20;
   Button* save = AddButton(scene, "SaveReplay", controls, Anchor::TopLeft, {135, 105}, {240, 48}, "Save replay");
-  Dropdown* files = AddWidget<Dropdown>(scene, "ReplayList", controls, Anchor::TopLeft, {135, 160}, {240, 40});
+  // Wide enough for a whole file name.
+  Dropdown* files = AddWidget<Dropdown>(scene, "ReplayList", controls, Anchor::TopLeft, {215, 160}, {400, 40});
   Button* open = AddButton(scene, "OpenReplay", controls, Anchor::TopLeft, {135, 215}, {240, 48}, "Open replay");
   Button* skateOn = AddButton(scene, "SkateOn", controls, Anchor::TopLeft, {135, 280}, {240, 48}, "Skate on from here");
   Button* exportFilm = AddButton(scene, "ExportFilm", controls, Anchor::TopLeft, {135, 340}, {240, 48}, "Export film");

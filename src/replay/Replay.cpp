@@ -457,9 +457,10 @@ void Replay::ShowThumbs() {
   const ThumbSample now = thumbs[c];
   overlay->left.value = now.left;
   overlay->right.value = now.right;
-  overlay->buttons = {{"Push", now.held(ThumbSample::Push)},
-                      {"Left", now.held(ThumbSample::TurnLeft)},
-                      {"Right", now.held(ThumbSample::TurnRight)}};
+  if (overlay->buttons.size() != 3) overlay->buttons = {{"Push"}, {"Left"}, {"Right"}};
+  overlay->buttons[0].held = now.held(ThumbSample::Push);
+  overlay->buttons[1].held = now.held(ThumbSample::TurnLeft);
+  overlay->buttons[2].held = now.held(ThumbSample::TurnRight);
 }
 
 Vec3 Replay::RecordedVelocity(int f) const {
