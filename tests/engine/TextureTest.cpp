@@ -72,6 +72,17 @@ TEST(TextureDecode, RefusesDamagedAndOversizedImagesWithoutTouchingTheTexture) {
   }
 }
 
+// Found by fuzzing: a PNG whose first data chunk is empty reaches the decoder's memcpy with a
+// null buffer; the sanitizer build must take it like any other damaged image.
+TEST(TextureDecode, APngWithAnEmptyFirstDataChunkIsRefusedOrDecodedQuietly) {
+  const std::vector<uint8_t> bytes = Bytes("empty-first-idat.png");
+  ASSERT_FALSE(bytes.empty()) << "fixture missing";
+  Texture texture(2, 2);
+  std::string error;
+  if (!texture.LoadImage(bytes, &error)) EXPECT_FALSE(error.empty());
+  EXPECT_EQ(texture.pixels().size(), size_t(texture.width()) * texture.height() * 4);
+}
+
 TEST(TextureDecode, ScalesDownToTheLongSideKeepingProportionsAndColours) {
   Texture texture;
   ASSERT_TRUE(texture.LoadImage(SplitPng(400, 100)));
