@@ -94,7 +94,9 @@ bool FilmExportJob::StartExport() {
   }
 
   const std::string exe = program.empty() ? OwnExecutable() : program;
-  std::vector<std::string> args = {exe, "replay", "export", replayPath_, "--out", outPath_, "--progress"};
+  // The child keeps to this game's data folder (settings, log), never the per-user default.
+  std::vector<std::string> args = {exe,      "replay",     "export", replayPath_, "--out", outPath_, "--progress",
+                                   "--data-dir", engine().platform().dataFolder()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

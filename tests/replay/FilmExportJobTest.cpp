@@ -101,7 +101,7 @@ TEST_F(EditorFilmExport, AFinishedFilmLandsInTheFilmsFolderAndTheTemporaryReplay
   EXPECT_FALSE(engine::files::FileExists(Replay()));
   // The child got the temporary replay (there while it ran) and an argument vector, no shell line.
   EXPECT_EQ(engine::files::ReadAllText(job->program + ".args").value_or(""),
-            "replay export " + Replay() + " --out " + film + " --progress\n");
+            "replay export " + Replay() + " --out " + film + " --progress --data-dir " + dataDir + "\n");
 }
 
 TEST_F(EditorFilmExport, AFailedOrCancelledFilmLeavesNoFile) {
