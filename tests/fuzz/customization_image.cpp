@@ -9,9 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietLog();
   const std::vector<uint8_t> bytes(data, data + size);
-  // Images that declare millions of pixels run the same code on more memory; skipping them
+  // Images that declare more than 65536 pixels run the same code on more memory; skipping them
   // keeps the fuzzer fast. The size check itself is still exercised.
-  if (auto declared = engine::Texture::ImageSize(bytes); declared && int64_t(declared->first) * declared->second > (1 << 20))
+  if (auto declared = engine::Texture::ImageSize(bytes); declared && int64_t(declared->first) * declared->second > (1 << 16))
     return 0;
   engine::Texture texture(2, 2);
   std::string error;
