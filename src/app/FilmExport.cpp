@@ -14,9 +14,11 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/audio/OpenALAudioDevice.h"
 #include "engine/render/Window.h"
+#include "engine/ui/Widget.h"
 #include "engine/video/FilmEncoder.h"
 #include "profile/Settings.h"
 #include "replay/Replay.h"
@@ -117,6 +119,12 @@ int RunFilmExport(const FilmExportOptions& options, std::ostream& out, std::ostr
   ReplayFile::Restore(data, *replay);
   replay->EnterReplay();
   replay->HideUI();
+  if (options.inputOverlay) {
+    engine::GameObject* toggleObject = engine.activeScene()->Find("InputOverlay");
+    engine::Toggle* toggle = toggleObject ? toggleObject->GetComponent<engine::Toggle>() : nullptr;
+    if (toggle) toggle->SetIsOn(true);
+    else engine::Log::Warning("Film export: this park's editor has no input overlay");
+  }
   replay->GoToFrame(0);
   replay->Play();
 

@@ -11,6 +11,7 @@ struct FilmExportOptions {
   int width = 1280, height = 720;
   int fps = 30;
   bool progressLines = false;  // "progress DONE TOTAL" lines on stdout, for the game's own export
+  bool inputOverlay = false;   // show the sticks and buttons of the run in the film
   std::string dataDir;
 };
 

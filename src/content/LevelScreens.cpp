@@ -85,6 +85,7 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   iconTemplate->color = Color(1.0f, 0.8f, 0.1f);
   iconTemplate->gameObject()->SetActive(false);
   InputOverlay* thumbs = AddWidget<InputOverlay>(scene, "InputOverlayDisplay", gui, Anchor::Top, {0, 190}, {300, 180});
+  thumbs->inFilm = true;  // a viewer of the film sees the gesture too
   thumbs->gameObject()->SetActive(false);
 
   GameObject* controls = scene.CreateObject("EditorControls", gui);

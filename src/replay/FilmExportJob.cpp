@@ -16,6 +16,8 @@
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/Widget.h"
 #include "replay/Replay.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplayLibrary.h"
@@ -97,6 +99,8 @@ bool FilmExportJob::StartExport() {
   // The child keeps to this game's data folder (settings, log), never the per-user default.
   std::vector<std::string> args = {exe,      "replay",     "export", replayPath_, "--out", outPath_, "--progress",
                                    "--data-dir", engine().platform().dataFolder()};
+  if (engine::GameObject* o = scene().Find("InputOverlay"))
+    if (auto* toggle = o->GetComponent<engine::Toggle>(); toggle && toggle->isOn()) args.push_back("--input-overlay");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

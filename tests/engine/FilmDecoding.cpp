@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -46,3 +47,46 @@ DecodedFilm DecodeFilm(const std::string& path) {
   return film;
 }
 
+
+std::vector<uint8_t> FilmPicture(const std::string& path, int index, int& width, int& height) {
+  std::vector<uint8_t> rgb;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return rgb;
+  avformat_find_stream_info(format, nullptr);
+  int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (stream < 0) {
+    avformat_close_input(&format);
+    return rgb;
+  }
+  const AVCodec* codec = avcodec_find_decoder(format->streams[stream]->codecpar->codec_id);
+  AVCodecContext* video = avcodec_alloc_context3(codec);
+  avcodec_parameters_to_context(video, format->streams[stream]->codecpar);
+  avcodec_open2(video, codec, nullptr);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  int seen = 0;
+  auto take = [&] {
+    while (rgb.empty() && avcodec_receive_frame(video, frame) >= 0)
+      if (seen++ == index) {
+        width = frame->width;
+        height = frame->height;
+        rgb.resize(size_t(width) * height * 3);
+        SwsContext* toRgb = sws_getContext(width, height, AVPixelFormat(frame->format), width, height, AV_PIX_FMT_RGB24,
+                                           SWS_BILINEAR, nullptr, nullptr, nullptr);
+        uint8_t* out[] = {rgb.data()};
+        int stride[] = {width * 3};
+        sws_scale(toRgb, frame->data, frame->linesize, 0, height, out, stride);
+        sws_freeContext(toRgb);
+      }
+  };
+  while (rgb.empty() && av_read_frame(format, packet) >= 0) {
+    if (packet->stream_index == stream && avcodec_send_packet(video, packet) >= 0) take();
+    av_packet_unref(packet);
+  }
+  if (rgb.empty() && avcodec_send_packet(video, nullptr) >= 0) take();
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&video);
+  avformat_close_input(&format);
+  return rgb;
+}

@@ -70,6 +70,31 @@ TEST_F(FilmExport, AShortRunBecomesAFilmOfItsLengthWithSound) {
   EXPECT_NE(Slurp(dir + "/out.txt").find("Film written to " + film), std::string::npos);
 }
 
+// Mean difference of two pictures inside a box of the frame (fractions of its size).
+double Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h, double x0, double y0,
+                  double x1, double y1) {
+  double sum = 0;
+  long n = 0;
+  for (int y = int(y0 * h); y < int(y1 * h); ++y)
+    for (int x = int(x0 * w); x < int(x1 * w); ++x, ++n)
+      for (int c = 0; c < 3; ++c) sum += std::abs(int(a[(size_t(y) * w + x) * 3 + c]) - int(b[(size_t(y) * w + x) * 3 + c]));
+  return n ? sum / double(n * 3) : 0;
+}
+
+TEST_F(FilmExport, TheInputOverlayShowsTheThumbsInTheFilmWhenAskedFor) {
+  const std::string plain = dir + "/plain.mp4", overlay = dir + "/overlay.mp4";
+  ASSERT_EQ(Shell(Export("--out " + plain + " --size 426x240 2> " + dir + "/err.txt")), 0) << Slurp(dir + "/err.txt");
+  ASSERT_EQ(Shell(Export("--out " + overlay + " --size 426x240 --input-overlay 2> " + dir + "/err.txt")), 0)
+      << Slurp(dir + "/err.txt");
+  int w = 0, h = 0;
+  std::vector<uint8_t> a = FilmPicture(plain, 30, w, h), b = FilmPicture(overlay, 30, w, h);
+  ASSERT_FALSE(a.empty());
+  ASSERT_EQ(a.size(), b.size());
+  // The overlay sits at the top middle; the rest of the picture is the same run.
+  EXPECT_GT(Difference(a, b, w, h, 0.40, 0.12, 0.60, 0.38), 10.0);
+  EXPECT_LT(Difference(a, b, w, h, 0.0, 0.75, 0.25, 1.0), 2.0);
+}
+
 TEST_F(FilmExport, ACancelledExportLeavesNoFile) {
   const std::string film = dir + "/cut.mp4";
   // The export is stopped as soon as it reports its fifth frame, long before its end.
