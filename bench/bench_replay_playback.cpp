@@ -33,16 +33,8 @@ struct PlaybackScene {
       body->AddComponent<engine::AudioSource>();
       replay = body->AddComponent<Replay>();
       SkaterBuilder puppet = SkaterBuilder::BuildPuppet(s, SkaterTuning{}, SkaterOutfit::BuiltIn());
-      puppet.skater->SetParent(body, false);
+      puppet.AttachPuppetTo(*replay);
       puppet.skater->SetActive(true);
-      replay->anim = puppet.characterAnimator;
-      replay->Character = puppet.character;
-      replay->player = puppet.skater;
-      replay->FootPlacement = puppet.feet;
-      replay->Skateboard = puppet.board.object;
-      replay->SkaterAnim = puppet.board.tricks;
-      replay->FrontTruck = puppet.board.frontTruck;
-      replay->BackTruck = puppet.board.backTruck;
       engine::GameObject* freeCam = s.CreateObject("FreeCam");
       freeCam->AddComponent<engine::Camera>();
       replay->FreeCam = freeCam;

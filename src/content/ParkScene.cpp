@@ -42,15 +42,7 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
   replayObject->AddComponent<AudioSource>();  // playback's own sounds
   Replay* replay = replayObject->AddComponent<Replay>();
   SkaterBuilder puppet = SkaterBuilder::BuildPuppet(scene, tuning, outfit);
-  puppet.skater->SetParent(replayObject, false);
-  replay->anim = puppet.characterAnimator;
-  replay->Character = puppet.character;
-  replay->player = puppet.skater;
-  replay->FootPlacement = puppet.feet;
-  replay->Skateboard = puppet.board.object;
-  replay->SkaterAnim = puppet.board.tricks;
-  replay->FrontTruck = puppet.board.frontTruck;
-  replay->BackTruck = puppet.board.backTruck;
+  puppet.AttachPuppetTo(*replay);
   replay->Skater = rig.skater;
   replay->Camera = rig.cameraObject;
   replay->land = sounds.land;

@@ -8,6 +8,7 @@
 #include "content/SkaterSounds.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "replay/Replay.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/graphics/Camera.h"
@@ -293,4 +294,16 @@ SkaterBuilder SkaterBuilder::BuildPuppet(Scene& scene, const SkaterTuning& tunin
   r.skater->SetLayerRecursively(kIgnoreRaycastLayer);
   r.skater->SetActive(false);
   return r;
+}
+
+void SkaterBuilder::AttachPuppetTo(Replay& replay) const {
+  skater->SetParent(replay.gameObject(), false);
+  replay.anim = characterAnimator;
+  replay.Character = character;
+  replay.player = skater;
+  replay.FootPlacement = feet;
+  replay.Skateboard = board.object;
+  replay.SkaterAnim = board.tricks;
+  replay.FrontTruck = board.frontTruck;
+  replay.BackTruck = board.backTruck;
 }

@@ -35,6 +35,7 @@ class Skateboard;
 class SplineFollow;
 class Truck;
 class SkaterOutfit;
+class Replay;
 
 struct SkaterTuning {
   // SkController
@@ -110,6 +111,9 @@ class SkaterBuilder {
   // its own IKFootPlacement and the live skater's outfit; inactive until the replay editor
   // shows it.
   static SkaterBuilder BuildPuppet(engine::Scene& scene, const SkaterTuning& tuning, const SkaterOutfit& outfit);
+  // Hands a built puppet to the replay whose object becomes its body: the figure goes under
+  // that object and the replay gets its animators, feet, board and trucks.
+  void AttachPuppetTo(Replay& replay) const;
   // The board (deck, trucks, axles, wheels, foot targets, trick animator) under `parent`,
   // wearing the outfit's deck, deck wear, grip and wheels; `live` adds the behaviours and
   // colliders of a ridden board.

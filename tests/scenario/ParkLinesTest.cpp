@@ -10,10 +10,7 @@
 
 namespace {
 
-double Y(const nlohmann::json& l) { return l["pos"][1].get<double>(); }
-double Z(const nlohmann::json& l) { return l["pos"][2].get<double>(); }
 
-std::vector<nlohmann::json> Frames(const SimResult& r) { return {r.lines.begin(), r.lines.end() - 1}; }
 
 TEST(ParkLines, TransitionParkRollsIntoTheBowlUpItsWallAndBack) {
   // Straight ahead of the spawn point: the bowl's open side, its floor from z 5.75 to 10.25,

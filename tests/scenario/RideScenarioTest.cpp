@@ -17,14 +17,7 @@ const std::string kQuarterPipePark = kParks + "quarterpipe.json";
 constexpr double kPipeFoot = 6.0;
 constexpr double kGravity = 9.81;
 
-double X(const nlohmann::json& l) { return l["pos"][0].get<double>(); }
-double Y(const nlohmann::json& l) { return l["pos"][1].get<double>(); }
-double Z(const nlohmann::json& l) { return l["pos"][2].get<double>(); }
-double Speed(const nlohmann::json& l) { return l["speed"].get<double>(); }
 
-std::vector<nlohmann::json> Frames(const SimResult& r) {
-  return {r.lines.begin(), r.lines.end() - (r.lines.empty() ? 0 : 1)};
-}
 
 struct PipeRun {
   const char* name;

@@ -63,3 +63,7 @@ std::vector<nlohmann::json> TrickFrames(const SimResult& r) {
     if (r.lines[i].contains("trick") && !r.lines[i]["trick"].is_null()) out.push_back(r.lines[i]);
   return out;
 }
+
+std::vector<nlohmann::json> Frames(const SimResult& r) {
+  return {r.lines.begin(), r.lines.end() - (r.lines.empty() ? 0 : 1)};
+}

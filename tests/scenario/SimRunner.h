@@ -18,3 +18,10 @@ SimResult RunSim(const std::string& args, const std::string& input = "");
 SimResult RunPlankrunner(const std::string& args, const std::string& environment = "");
 std::string MakeTempDir(const std::string& tag);
 std::vector<nlohmann::json> TrickFrames(const SimResult& r);
+// The trace lines of a run, without its summary.
+std::vector<nlohmann::json> Frames(const SimResult& r);
+// A trace line's position and speed.
+inline double X(const nlohmann::json& l) { return l["pos"][0].get<double>(); }
+inline double Y(const nlohmann::json& l) { return l["pos"][1].get<double>(); }
+inline double Z(const nlohmann::json& l) { return l["pos"][2].get<double>(); }
+inline double Speed(const nlohmann::json& l) { return l["speed"].get<double>(); }

@@ -25,13 +25,7 @@ constexpr double kCapSlack = 0.1;
 // Push up to about 4 m/s, load the tail for 10 frames, let go.
 const std::string kPushThenPop = "{\"frames\": 90, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n";
 
-double X(const nlohmann::json& l) { return l["pos"][0].get<double>(); }
-double Y(const nlohmann::json& l) { return l["pos"][1].get<double>(); }
-double Z(const nlohmann::json& l) { return l["pos"][2].get<double>(); }
 
-std::vector<nlohmann::json> Frames(const SimResult& r) {
-  return {r.lines.begin(), r.lines.end() - (r.lines.empty() ? 0 : 1)};
-}
 
 // Seen from above: the distance to the rail and how far along it the nearest point lies.
 struct PathPlace {
