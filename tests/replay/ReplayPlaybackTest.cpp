@@ -94,7 +94,9 @@ TEST_P(ReplayCues, AReachedFrameGivesItsSoundsTriggersAndFootWeight) {
   for (const char* t : {"PopOllie", "PopFlip", "PopHeel"})
     EXPECT_EQ(anim->IsTriggerSet(t), c.popTrigger && std::string(t) == c.popTrigger) << t;
   const std::string& trick = c.frames[1].trigger;
-  if (trick != "none") EXPECT_TRUE(tricks->IsTriggerSet(trick));
+  if (trick != "none") {
+    EXPECT_TRUE(tricks->IsTriggerSet(trick));
+  }
   EXPECT_EQ(feet->FootWeight, c.footWeight ? 1.0f : 0.0f);
   EXPECT_EQ(anim->GetBool("IsGrounded"), c.frames[1].grounded);
   EXPECT_EQ(anim->GetBool("IsGrinding"), c.frames[1].grinding);

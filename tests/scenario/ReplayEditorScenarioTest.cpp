@@ -120,8 +120,12 @@ TEST(ReplayEditorScenario, ThePuppetRetracesTheRunAndTheCameraTravelsTheKeyFrame
     progress = along;
     EXPECT_NEAR(frames[i]["camera"]["fov"].get<double>(), 68, 1e-4);
     const int shown = frames[i]["replay_frame"].get<int>();
-    if (shown < 2) EXPECT_LT(Distance(camera, a), 1e-3);
-    if (shown >= 12) EXPECT_LT(Distance(camera, b), 1e-3);
+    if (shown < 2) {
+      EXPECT_LT(Distance(camera, a), 1e-3);
+    }
+    if (shown >= 12) {
+      EXPECT_LT(Distance(camera, b), 1e-3);
+    }
     if (shown > 2 && shown < 11) {
       EXPECT_GT(along, 0);
       EXPECT_LT(along, 1);

@@ -40,7 +40,9 @@ TEST_P(Determinism, SameSeedAndInputGiveTheSameRun) {
   ASSERT_GT(a.lines.size(), 100u);
   ASSERT_EQ(a.lines.size(), b.lines.size());
   for (size_t i = 0; i + 1 < a.lines.size(); ++i) ASSERT_EQ(a.lines[i], b.lines[i]) << "frame " << i;
-  if (c.grinds >= 0) EXPECT_EQ(a.summary()["grinds"], c.grinds);
+  if (c.grinds >= 0) {
+    EXPECT_EQ(a.summary()["grinds"], c.grinds);
+  }
   nlohmann::json sa = a.summary(), sb = b.summary();
   sa.erase("wall_seconds");
   sb.erase("wall_seconds");

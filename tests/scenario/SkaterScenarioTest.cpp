@@ -156,7 +156,9 @@ TEST(SkaterScenario, OllieOntoARailGrindsAlongItAndHopsOffAtItsEnd) {
     EXPECT_NEAR(Y(frames[i]), height, 0.01) << "frame " << i;
     // The body rides its contact offset ahead of the path, so near the end it runs past the
     // path's last point while still on the rail.
-    if (place.along < kRailLength - 0.3) EXPECT_GT(place.along, along) << "not moving along the rail at frame " << i;
+    if (place.along < kRailLength - 0.3) {
+      EXPECT_GT(place.along, along) << "not moving along the rail at frame " << i;
+    }
     along = place.along;
     if (X(frames[i]) > 1.0) throughBend = true;
   }
