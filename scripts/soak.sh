@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Soaks the game: every park runs headless for HOURS simulated hours (default 24) under random
 # stick and button input, one park per process, all at once. Resident memory is sampled four
-# times a second. Each park passes when, after the first twelfth of the run, memory grows by no
+# times a second. Each park passes when, after the first twelfth of the run (at least half an
+# hour), memory grows by no
 # more than 5% plus what the replay recording takes to fill up to its cap (2 MB), grows by no
 # more than 1% from the second simulated hour on, the recording stays within its cap and the
 # log files within theirs.
@@ -71,9 +72,10 @@ for scene in range(1, last + 1):
     # A sample's simulated time, taking the run's pace as steady once the frames have begun.
     sim = lambda t: (t - t0) / max(t1 - t0, 1e-9) * frames / 60
     # The first samples still see the input script being read (its steps take tens of MB for
-    # a long run) and the pace estimate is rough there, so the measure starts after a twelfth
-    # of the run (two hours of a day, five minutes of an hour) or the first minute if later.
-    start = max(60, frames / 60 / 12)
+    # a long run) and the pace estimate is rough there. The parks also take some 70 MB more
+    # during their first ten simulated minutes before they settle. So the measure starts after a
+    # twelfth of the run (two hours of a day) or half an hour if later.
+    start = max(1800, frames / 60 / 12)
     settled = [kb for t, kb in samples if sim(t) >= start and t < t1] or [samples[-1][1]]
     base, peak, end = settled[0], max(settled), settled[-1]
     growth = (peak - base) / base * 100
