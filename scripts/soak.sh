@@ -2,10 +2,9 @@
 # Soaks the game: every park runs headless for HOURS simulated hours (default 24) under random
 # stick and button input, one park per process, all at once. Resident memory is sampled four
 # times a second. Each park passes when, after the first twelfth of the run (at least half an
-# hour), memory grows by no
-# more than 5% plus what the replay recording takes to fill up to its cap (2 MB), grows by no
-# more than 1% from the second simulated hour on, the recording stays within its cap and the
-# log files within theirs.
+# hour), memory grows by no more than 5% plus what the replay recording takes to fill up to its
+# cap (2 MB), grows by no more than 1% from the second simulated hour on, the recording stays
+# within its cap and the log files within theirs.
 # Uses the release build (make build).
 #   scripts/soak.sh [HOURS]
 set -euo pipefail
