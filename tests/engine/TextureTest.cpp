@@ -73,14 +73,18 @@ TEST(TextureDecode, RefusesDamagedAndOversizedImagesWithoutTouchingTheTexture) {
 }
 
 // Found by fuzzing: a PNG whose first data chunk is empty reaches the decoder's memcpy with a
-// null buffer; the sanitizer build must take it like any other damaged image.
-TEST(TextureDecode, APngWithAnEmptyFirstDataChunkIsRefusedOrDecodedQuietly) {
-  const std::vector<uint8_t> bytes = Bytes("empty-first-idat.png");
-  ASSERT_FALSE(bytes.empty()) << "fixture missing";
-  Texture texture(2, 2);
-  std::string error;
-  if (!texture.LoadImage(bytes, &error)) EXPECT_FALSE(error.empty());
-  EXPECT_EQ(texture.pixels().size(), size_t(texture.width()) * texture.height() * 4);
+// null buffer, and a damaged JPEG shifts the decoder's bit buffer too far. The sanitizer build
+// must take them like any other damaged image.
+TEST(TextureDecode, ImagesThatTripTheDecodersHarmlessFaultsAreTakenQuietly) {
+  for (const char* name : {"empty-first-idat.png", "jpeg-bit-buffer-shift.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> bytes = Bytes(name);
+    ASSERT_FALSE(bytes.empty()) << "fixture missing";
+    Texture texture(2, 2);
+    std::string error;
+    if (!texture.LoadImage(bytes, &error)) EXPECT_FALSE(error.empty());
+    EXPECT_EQ(texture.pixels().size(), size_t(texture.width()) * texture.height() * 4);
+  }
 }
 
 TEST(TextureDecode, ScalesDownToTheLongSideKeepingProportionsAndColours) {
