@@ -73,10 +73,10 @@ TEST(TextureDecode, RefusesDamagedAndOversizedImagesWithoutTouchingTheTexture) {
 }
 
 // Found by fuzzing: a PNG whose first data chunk is empty reaches the decoder's memcpy with a
-// null buffer, and a damaged JPEG shifts the decoder's bit buffer too far. The sanitizer build
-// must take them like any other damaged image.
+// null buffer, and damaged JPEGs shift the decoder's bit buffer too far or overflow its sums.
+// The sanitizer build must take them like any other damaged image.
 TEST(TextureDecode, ImagesThatTripTheDecodersHarmlessFaultsAreTakenQuietly) {
-  for (const char* name : {"empty-first-idat.png", "jpeg-bit-buffer-shift.jpg"}) {
+  for (const char* name : {"empty-first-idat.png", "jpeg-bit-buffer-shift.jpg", "jpeg-dc-overflow.jpg"}) {
     SCOPED_TRACE(name);
     const std::vector<uint8_t> bytes = Bytes(name);
     ASSERT_FALSE(bytes.empty()) << "fixture missing";
