@@ -2,7 +2,8 @@
 # Runs every fuzz target of build-fuzz for SECONDS seconds each (default 60), starting from its
 # seed corpus in tests/fuzz/corpus/<target>. New inputs go to build-fuzz/corpus/<target>, so the
 # seeds in the tree stay small. Prints the executions per target; stops at the first crash,
-# whose input libFuzzer leaves in build-fuzz/findings/.
+# whose input libFuzzer leaves in build-fuzz/findings/. FUZZ_SEED fixes libFuzzer's random
+# seed (CI sets it, so a run there tries the same inputs every time); unset, each run differs.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +23,7 @@ for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"
   log="$build/fuzz-logs/$t.log"
-  if ! "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 -print_final_stats=1 \
+  if ! "$build/fuzz_$t" -seed="${FUZZ_SEED:-0}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 -print_final_stats=1 \
       -artifact_prefix="$build/findings/$t-" "$corpus" "tests/fuzz/corpus/$t" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "fuzz $t: FAILED (input in $build/findings/, log $log)"
