@@ -1,6 +1,8 @@
 #pragma once
 // Scene builders place widgets with this: an object under `parent` carrying one widget,
 // anchored and sized in reference pixels.
+#include <string>
+
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/Widget.h"
@@ -14,4 +16,14 @@ W* AddWidget(engine::Scene& scene, const char* name, engine::GameObject* parent,
   w->offset = offset;
   w->size = size;
   return w;
+}
+
+// A line of text, left-aligned unless told otherwise.
+inline engine::Text* AddLabel(engine::Scene& scene, const char* name, engine::GameObject* parent, engine::Anchor anchor,
+                              engine::Vec2 offset, engine::Vec2 size, const std::string& text,
+                              engine::Text::Align align = engine::Text::Align::Left) {
+  engine::Text* t = AddWidget<engine::Text>(scene, name, parent, anchor, offset, size);
+  t->text = text;
+  t->align = align;
+  return t;
 }

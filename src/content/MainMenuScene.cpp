@@ -29,13 +29,6 @@ GameObject* AddShape(Scene& scene, const char* name, GameObject* parent, MeshPtr
   return o;
 }
 
-Text* AddText(Scene& scene, const char* name, GameObject* parent, Anchor anchor, Vec2 offset, Vec2 size,
-              const std::string& text, Text::Align align = Text::Align::Left) {
-  Text* t = AddWidget<Text>(scene, name, parent, anchor, offset, size);
-  t->text = text;
-  t->align = align;
-  return t;
-}
 
 void BuildStage(Scene& scene) {
   scene.CreateObject("Environment")->AddComponent<Environment>();
@@ -80,16 +73,16 @@ GameObject* BuildProfileWidgets(Scene& scene, GameProfile& profile) {
   GameObject* mainMenu = scene.CreateObject("MainMenu", ui);
   profile.MainMenu = mainMenu;
   profile.UsernameText =
-      AddText(scene, "Username", mainMenu, Anchor::TopLeft, {170, 40}, {300, 36}, "", Text::Align::Left);
+      AddLabel(scene, "Username", mainMenu, Anchor::TopLeft, {170, 40}, {300, 36}, "", Text::Align::Left);
   profile.UsernameText->fontSize = 30;
-  profile.LevelText = AddText(scene, "Level", mainMenu, Anchor::TopLeft, {170, 78}, {300, 28}, "Level : 1");
+  profile.LevelText = AddLabel(scene, "Level", mainMenu, Anchor::TopLeft, {170, 78}, {300, 28}, "Level : 1");
   profile.CurLevelNbr =
-      AddText(scene, "CurLevelNbr", mainMenu, Anchor::TopLeft, {35, 112}, {40, 24}, "1", Text::Align::Center);
+      AddLabel(scene, "CurLevelNbr", mainMenu, Anchor::TopLeft, {35, 112}, {40, 24}, "1", Text::Align::Center);
   profile.LevelSlider = AddWidget<Slider>(scene, "LevelSlider", mainMenu, Anchor::TopLeft, {170, 112}, {220, 16});
   profile.LevelSlider->interactable = false;
   profile.NextLevelNbr =
-      AddText(scene, "NextLevelNbr", mainMenu, Anchor::TopLeft, {305, 112}, {40, 24}, "2", Text::Align::Center);
-  profile.BalanceText = AddText(scene, "Balance", mainMenu, Anchor::TopRight, {-150, 40}, {260, 30}, "Balance : 0$",
+      AddLabel(scene, "NextLevelNbr", mainMenu, Anchor::TopLeft, {305, 112}, {40, 24}, "2", Text::Align::Center);
+  profile.BalanceText = AddLabel(scene, "Balance", mainMenu, Anchor::TopRight, {-150, 40}, {260, 30}, "Balance : 0$",
                                 Text::Align::Right);
 
   // The customization lists, one row per slot down the right side of their own page.
@@ -107,7 +100,7 @@ GameObject* BuildProfileWidgets(Scene& scene, GameProfile& profile) {
   Ref<GameProfile> self(&profile);
   float y = -180;
   for (const SlotList& slot : slots) {
-    AddText(scene, (std::string(slot.label) + " label").c_str(), customization, Anchor::Right, {-300, y}, {110, 34},
+    AddLabel(scene, (std::string(slot.label) + " label").c_str(), customization, Anchor::Right, {-300, y}, {110, 34},
             slot.label, Text::Align::Right);
     Dropdown* list = AddWidget<Dropdown>(scene, (std::string(slot.label) + " list").c_str(), customization,
                                          Anchor::Right, {-130, y}, {220, 34});
@@ -127,7 +120,7 @@ GameObject* BuildProfileWidgets(Scene& scene, GameProfile& profile) {
   GameObject* prompt = scene.CreateObject("UsernameMenu", ui);
   profile.UsernameMenu = prompt;
   prompt->SetActive(false);
-  AddText(scene, "Prompt", prompt, Anchor::Center, {0, -70}, {480, 40}, "What's your name, skater?",
+  AddLabel(scene, "Prompt", prompt, Anchor::Center, {0, -70}, {480, 40}, "What's your name, skater?",
           Text::Align::Center)
       ->fontSize = 30;
   InputField* field = AddWidget<InputField>(scene, "NameField", prompt, Anchor::Center, {0, 0}, {360, 44});

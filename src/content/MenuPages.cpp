@@ -17,13 +17,6 @@ using namespace engine;
 
 namespace {
 
-Text* Label(Scene& scene, const char* name, GameObject* parent, Anchor anchor, Vec2 offset, Vec2 size,
-            const std::string& text, Text::Align align = Text::Align::Left) {
-  Text* t = AddWidget<Text>(scene, name, parent, anchor, offset, size);
-  t->text = text;
-  t->align = align;
-  return t;
-}
 
 template <class F>
 Button* AddButton(Scene& scene, const char* name, GameObject* parent, Anchor anchor, Vec2 offset, Vec2 size,
@@ -41,7 +34,7 @@ void BuildMainPage(Scene& scene, GameObject* page, MainMenu& menu) {
   // The carousel down the right side: picture, name between the arrows, the two ways in.
   RawImage* picture = AddWidget<RawImage>(scene, "SkateparkImg", page, Anchor::Right, {-250, -150}, {400, 225});
   menu.SkateparkImg = picture;
-  menu.SkateparkText = Label(scene, "SkateparkText", page, Anchor::Right, {-250, -12}, {230, 44}, "",
+  menu.SkateparkText = AddLabel(scene, "SkateparkText", page, Anchor::Right, {-250, -12}, {230, 44}, "",
                              Text::Align::Center);
   menu.SkateparkText->fontSize = 28;
   AddButton(scene, "PrevMap", page, Anchor::Right, {-415, -12}, {70, 48}, "<", self, [](MainMenu& m) { m.PreviousMap(); });
@@ -103,7 +96,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
   };
   float y = -200;
   for (const SliderRow& row : rows) {
-    menu.*row.text = Label(scene, row.textName, page, Anchor::Center, {-430, y}, {300, 34}, "");
+    menu.*row.text = AddLabel(scene, row.textName, page, Anchor::Center, {-430, y}, {300, 34}, "");
     Slider* s = AddWidget<Slider>(scene, row.sliderName, page, Anchor::Center, {-120, y}, {280, 24});
     s->SetMin(row.min);
     s->SetMax(row.max);
@@ -139,7 +132,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
     y += 52;
   }
 
-  Label(scene, "HairLabel", page, Anchor::Center, {215, y}, {130, 34}, "Haircut");
+  AddLabel(scene, "HairLabel", page, Anchor::Center, {215, y}, {130, 34}, "Haircut");
   Slider* hair = AddWidget<Slider>(scene, "HairSlider", page, Anchor::Center, {400, y}, {220, 24});
   hair->SetMin(0);
   hair->SetMax(float(HairModels::kCount - 1));
@@ -150,7 +143,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
   });
   y += 60;
 
-  menu.ModFolder = Label(scene, "ModFolder", page, Anchor::Center, {300, y}, {520, 50}, "Mod folder: ");
+  menu.ModFolder = AddLabel(scene, "ModFolder", page, Anchor::Center, {300, y}, {520, 50}, "Mod folder: ");
   menu.ModFolder->fontSize = 16;
   y += 52;
   AddButton(scene, "OpenModFolder", page, Anchor::Center, {300, y}, {300, 46}, "Open my items folder", self,
