@@ -131,9 +131,10 @@ await check('a two-finger touch (hold push, pull the tail stick down and let go)
     await waitFrames(page, 1);
   }
   await waitFrames(page, 6);
-  await send('touchEnd', [pushFinger]);  // the tail finger lets go; push stays held
-  await sleep(1500);
+  // Both fingers let go together: which finger a partial touchEnd lifts differs between
+  // Chromium versions, and the pop must not wait for the test's last event.
   await send('touchEnd', []);
+  await sleep(1500);
   const hop = await page.evaluate(() => window.plankrunnerHop);
   await page.screenshot({ path: path.join(artifacts, 'web-after-pop.png') });
   figures.hop = { speedWhilePushing: rolling.speed, top: hop.top, groundY: before.pos[1], tricks: hop.tricks };
