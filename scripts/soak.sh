@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Soaks the game: every park runs headless for HOURS simulated hours (default 24) under random
 # stick and button input, one park per process, all at once. Resident memory is sampled four
-# times a second. Each park passes when, after the first twelfth of the run (at least half an
-# hour), memory grows by no more than 5% plus what the replay recording takes to fill up to its
-# cap (2 MB), grows by no more than 1% from the second simulated hour on, the recording stays
-# within its cap and the log files within theirs.
+# times a second. Each park passes when, from the first simulated minute on, memory grows by no
+# more than 5% plus what the replay recording takes to fill up to its cap (2 MB), grows by no
+# more than 1% from the second simulated hour on, the recording stays within its cap and the
+# log files within theirs.
 # Uses the release build (make build).
 #   scripts/soak.sh [HOURS]
 set -euo pipefail
@@ -70,11 +70,8 @@ for scene in range(1, last + 1):
     t0, t1 = samples[0][0] + startup, samples[-1][0]
     # A sample's simulated time, taking the run's pace as steady once the frames have begun.
     sim = lambda t: (t - t0) / max(t1 - t0, 1e-9) * frames / 60
-    # The first samples still see the input script being read (its steps take tens of MB for
-    # a long run) and the pace estimate is rough there. The parks also take some 70 MB more
-    # during their first ten simulated minutes before they settle. So the measure starts after a
-    # twelfth of the run (two hours of a day) or half an hour if later.
-    start = max(1800, frames / 60 / 12)
+    # Reading the input script (tens of MB for a long run) is over before the first frame.
+    start = 60
     settled = [kb for t, kb in samples if sim(t) >= start and t < t1] or [samples[-1][1]]
     base, peak, end = settled[0], max(settled), settled[-1]
     growth = (peak - base) / base * 100
@@ -90,7 +87,7 @@ for scene in range(1, last + 1):
     good = peak - base <= allowance and late_growth <= 1 and log_bytes <= cap_log and replay <= cap_replay
     ok &= good
     print(f"soak park {scene}: {frames / 216000:.2f} simulated hours in {summary['wall_seconds']:.0f} s; "
-          f"resident memory at {start / 60:.0f} simulated minutes {base / 1024:.1f} MB, peak {peak / 1024:.1f} MB "
+          f"resident memory at {start / 60:.0f} simulated minute {base / 1024:.1f} MB, peak {peak / 1024:.1f} MB "
           f"(+{growth:.1f}%), at the end {end / 1024:.1f} MB, after the second hour +{late_growth:.2f}%; "
           f"{len(samples)} samples; replay frames {replay} (cap {cap_replay}); "
           f"largest log file {log_bytes} bytes (cap {cap_log}); {'ok' if good else 'FAILED'}")

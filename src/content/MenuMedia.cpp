@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "content/ClipFrames.h"
 #include "content/GameScenes.h"
 #include "content/ParkFile.h"
 #include "content/ParkScene.h"
@@ -26,7 +27,7 @@ namespace {
 
 // Raise these when the pictures' look changes, so that cached ones are made anew.
 constexpr int kScreenshotVersion = 1;
-constexpr int kClipVersion = 1;
+constexpr int kClipVersion = 2;
 
 // FNV-1a over what a picture shows.
 class Fingerprint {
@@ -228,28 +229,37 @@ void HoldControls(Scene& scene, const ClipStep& step) {
   hold("RightButton", step.right);
 }
 
-// The frames of a clip as one tall picture, first frame on top.
+// A clip's frames, recorded once and read from the cache file (one PNG a frame) as they are
+// shown, so that no clip stays decoded in memory however long the game runs.
 class RecordedClip {
  public:
   RecordedClip(const ClipPlan& plan, Engine& engine) : plan_(plan), engine_(engine) {}
 
-  int frameCount() const { return strip_ ? strip_->height() / kClipHeight : 0; }
+  int frameCount() const { return frames_.count(); }
   // Loads or records the frames once; false when the clip cannot be made (logged).
   bool Ready() {
     if (!tried_) {
       tried_ = true;
       Make();
     }
-    return frameCount() > 0;
+    return frameCount() > 0 && !broken_;
   }
   void Paint(Texture& target, float t) {
     if (!Ready()) return;
     int frame = std::clamp(int(t * kClipFramesPerSecond), 0, frameCount() - 1);
-    // The player asks every frame tick; an unchanged picture is not uploaded again.
+    // The player asks every frame tick; an unchanged picture is not read or uploaded again.
     if (&target == lastTarget_ && frame == lastFrame_ && target.version() == lastVersion_) return;
-    const size_t rowBytes = size_t(kClipWidth) * 4, frameBytes = rowBytes * kClipHeight;
-    const uint8_t* first = strip_->pixels().data() + frameBytes * size_t(frame);
-    target.SetPixels(kClipWidth, kClipHeight, std::vector<uint8_t>(first, first + frameBytes));
+    std::vector<uint8_t> png;
+    std::string error;
+    if (!frames_.Read(frame, png, error) || !decoded_.LoadImage(png, &error) || decoded_.width() != kClipWidth ||
+        decoded_.height() != kClipHeight) {
+      // The file changed under the game: the clip stops on its last good frame for this run.
+      Log::Warning("Clip \"" + std::string(plan_.name) + "\" cannot show frame " + std::to_string(frame) + " (" +
+                   (error.empty() ? "wrong size" : error) + ")");
+      broken_ = true;
+      return;
+    }
+    target.SetPixels(kClipWidth, kClipHeight, decoded_.pixels());
     lastTarget_ = &target;
     lastFrame_ = frame;
     lastVersion_ = target.version();
@@ -265,15 +275,26 @@ class RecordedClip {
       Log::Warning("Clip \"" + std::string(plan_.name) + "\" has no park: " + (error.empty() ? parkPath : error));
       return;
     }
-    const std::string name = "clip-" + std::string(plan_.name) + "-" + ClipKey(plan_, *text) + ".png";
-    int frames = (plan_.lastFrame - plan_.firstFrame) / (60 / kClipFramesPerSecond) + 1;
-    strip_ = FindCached(engine_, name, kClipWidth, kClipHeight * frames);
-    if (strip_) return;
-    strip_ = Record(park, frames);
-    if (strip_) SaveCached(*strip_, CacheFolder(engine_) + "/" + name);
+    const std::string name = "clip-" + std::string(plan_.name) + "-" + ClipKey(plan_, *text) + ".frames";
+    const int frames = (plan_.lastFrame - plan_.firstFrame) / (60 / kClipFramesPerSecond) + 1;
+    // The player's own cache first, then what the build made.
+    for (const std::string& path : {CacheFolder(engine_) + "/" + name, BuiltMediaFolder() + "/" + name}) {
+      if (!files::FileExists(path)) continue;
+      if (frames_.Open(path, kClipWidth, kClipHeight, frames, error)) return;
+      Log::Warning("Cached clip " + path + " is unusable (it " + error + "); making it anew");
+    }
+    std::vector<std::vector<uint8_t>> recorded = Record(park, frames);
+    if (int(recorded.size()) != frames) return;
+    const std::string path = CacheFolder(engine_) + "/" + name;
+    if (files::WriteAllTextAtomic(path, ClipFrames::Pack(kClipWidth, kClipHeight, recorded), &error) &&
+        frames_.Open(path, kClipWidth, kClipHeight, frames, error))
+      return;
+    Log::Warning("Cannot write the cached clip " + path + " (" + error + "); keeping it in memory");
+    frames_.Keep(std::move(recorded));
   }
 
-  TexturePtr Record(ParkFile park, int frames) {
+  // Each frame as PNG bytes; empty when the park cannot be run or a frame cannot be encoded.
+  std::vector<std::vector<uint8_t>> Record(ParkFile park, int frames) {
     park.spawnPosition = plan_.start;
     park.spawnYaw = plan_.yaw;
     Engine run;
@@ -281,10 +302,9 @@ class RecordedClip {
     run.time().fixedDeltaTime = 0.02f;
     run.random().Seed(1);
     run.RegisterScene(1, park.name, [&park](Scene& scene) { BuildParkScene(scene, park); });
-    if (!run.LoadSceneNow(1)) return nullptr;
+    if (!run.LoadSceneNow(1)) return {};
 
-    std::vector<uint8_t> pixels;
-    pixels.reserve(size_t(kClipWidth) * kClipHeight * 4 * frames);
+    std::vector<std::vector<uint8_t>> recorded;
     SoftwareRenderer renderer;
     Texture picture(kClipWidth, kClipHeight);
     const ClipStep released{0};
@@ -299,21 +319,23 @@ class RecordedClip {
       HoldControls(*run.activeScene(), stepAt(frame));
       run.RunFrame(1.0 / 60);
       int sinceFirst = frame - plan_.firstFrame;
-      if (sinceFirst >= 0 && sinceFirst % (60 / kClipFramesPerSecond) == 0 &&
-          int(pixels.size()) < kClipWidth * kClipHeight * 4 * frames) {
+      if (sinceFirst >= 0 && sinceFirst % (60 / kClipFramesPerSecond) == 0 && int(recorded.size()) < frames) {
         renderer.Render(*run.activeScene(), picture);
-        pixels.insert(pixels.end(), picture.pixels().begin(), picture.pixels().end());
+        recorded.push_back(picture.EncodePNG());
+        if (recorded.back().empty()) {
+          Log::Warning("Clip \"" + std::string(plan_.name) + "\" cannot encode its frames");
+          return {};
+        }
       }
     }
-    auto strip = std::make_shared<Texture>(kClipWidth, kClipHeight);
-    strip->SetPixels(kClipWidth, kClipHeight * frames, std::move(pixels));
-    return strip;
+    return recorded;
   }
 
   const ClipPlan& plan_;
   Engine& engine_;
-  bool tried_ = false;
-  TexturePtr strip_;
+  bool tried_ = false, broken_ = false;
+  ClipFrames frames_;
+  Texture decoded_{kClipWidth, kClipHeight};
   const Texture* lastTarget_ = nullptr;
   int lastFrame_ = -1;
   uint64_t lastVersion_ = 0;

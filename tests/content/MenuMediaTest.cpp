@@ -121,6 +121,31 @@ TEST_F(MenuMedia, ClipsAreRecordedFromARunOnceThenReadFromTheCache) {
   EXPECT_FALSE(fs::exists(dir_ / "other" / "cache" / Cached("clip-Kickflip")[0].filename())) << "not recorded again";
 }
 
+TEST_F(MenuMedia, ADamagedClipIsRecordedAgainAndAnUnwritableCacheKeepsItInMemory) {
+  Texture first(kClipWidth, kClipHeight);
+  GameClips(engine_)[0]->renderFrame(first, 1);
+  const fs::path cached = Cached("clip-Kickflip").at(0);
+  const auto size = fs::file_size(cached);
+  std::ofstream(cached, std::ios::binary | std::ios::trunc) << "PLKCLIP1 cut short";
+
+  Texture remade(kClipWidth, kClipHeight);
+  GameClips(engine_)[0]->renderFrame(remade, 1);
+  EXPECT_EQ(remade.pixels(), first.pixels());
+  EXPECT_EQ(fs::file_size(cached), size) << "the damaged file was replaced";
+
+  // A data folder whose cache is a file: the clip is recorded and plays from memory.
+  Engine nowhere;
+  nowhere.platform().SetDataFolder((dir_ / "blocked").string());
+  fs::create_directories(dir_ / "blocked");
+  std::ofstream(dir_ / "blocked" / "cache") << "a file, not a folder";
+  Texture kept(kClipWidth, kClipHeight);
+  const VideoClipPtr clip = GameClips(nowhere)[0];
+  clip->renderFrame(kept, 1);
+  EXPECT_EQ(kept.pixels(), first.pixels());
+  clip->renderFrame(kept, 2);
+  EXPECT_NE(kept.pixels(), first.pixels()) << "later frames play too";
+}
+
 }  // namespace
 
 namespace {

@@ -144,4 +144,14 @@ bool Texture::SavePNG(const std::string& path) const {
   return stbi_write_png(path.c_str(), width_, height_, 4, pixels_.data(), width_ * 4) != 0;
 }
 
+std::vector<uint8_t> Texture::EncodePNG() const {
+  std::vector<uint8_t> png;
+  auto append = [](void* into, void* data, int size) {
+    auto* bytes = static_cast<uint8_t*>(data);
+    static_cast<std::vector<uint8_t>*>(into)->insert(static_cast<std::vector<uint8_t>*>(into)->end(), bytes, bytes + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, width_, height_, 4, pixels_.data(), width_ * 4)) png.clear();
+  return png;
+}
+
 }  // namespace engine

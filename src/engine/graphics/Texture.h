@@ -35,6 +35,8 @@ class Texture {
   size_t byteSize() const { return pixels_.size(); }
   // Writes the texture as PNG (screenshots, tests).
   bool SavePNG(const std::string& path) const;
+  // The texture as PNG bytes; empty when it cannot be encoded.
+  std::vector<uint8_t> EncodePNG() const;
   uint64_t version() const { return version_; }
   bool repeat = true;
 
