@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Soaks the game: every park runs headless for HOURS simulated hours (default 24) under random
-# stick and button input, one park per process, all at once. Resident memory is sampled four
-# times a second. Each park passes when, from the first simulated minute on, memory grows by no
-# more than 5% plus what the replay recording takes to fill up to its cap (2 MB), grows by no
-# more than 1% from the second simulated hour on, the recording stays within its cap and the
-# log files within theirs.
+# stick and button input, and park 1 once more with the skater circling (push held while
+# turning, so he never bails and no respawn empties the replay recording), one run per process,
+# all at once. Resident memory is sampled four times a second. Each run passes when, from the
+# first simulated minute on, memory grows by no more than 5% plus what the replay recording
+# takes to fill up to its cap (2 MB), grows by no more than 1% from the second simulated hour
+# on, the recording stays within its cap and the log files within theirs; from the first hour
+# on the circling run's recording is full.
 # Uses the release build (make build).
 #   scripts/soak.sh [HOURS]
 set -euo pipefail
@@ -18,14 +20,20 @@ last=$({ "$bin" sim --scene 9999 --frames 1 2>&1 || true; } | sed -n 's/.*scenes
 work=$(mktemp -d /tmp/plankrunner-soak-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-soak_park() {
-  local scene=$1 dir="$work/park$1"
+# soak_run NAME SCENE STYLE: "random" input, or "circling" (push held while turning, so the
+# skater never bails and the replay recording fills up to its cap and slides on).
+soak_run() {
+  local name=$1 scene=$2 style=$3 dir="$work/$1"
   mkdir -p "$dir/data"
+  echo "$scene $style" >"$dir/run"
   # Random input with a fixed seed per park: both sticks, push and the turn buttons.
-  python3 - "$scene" "$frames" >"$dir/input.jsonl" <<'PY'
+  python3 - "$scene" "$frames" "$style" >"$dir/input.jsonl" <<'PY'
 import json, random, sys
 rng = random.Random(int(sys.argv[1]))
 left = int(sys.argv[2])
+if sys.argv[3] == "circling":
+    print(json.dumps({"frames": left, "push": True, "left": True}))
+    left = 0
 while left > 0:
     n = min(left, rng.randint(5, 60))
     left -= n
@@ -50,20 +58,23 @@ PY
 
 pids=()
 for ((scene = 1; scene <= last; scene++)); do
-  soak_park "$scene" &
+  soak_run "park$scene" "$scene" random &
   pids+=($!)
 done
+soak_run "park1-circling" 1 circling &
+pids+=($!)
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 [ $status -eq 0 ] || { cat "$work"/park*/stderr; echo "soak: a run failed"; exit 1; }
 
-python3 - "$work" "$last" "$frames" <<'PY'
+python3 - "$work" "$frames" <<'PY'
 import json, os, sys
-work, last, frames = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+work, frames = sys.argv[1], int(sys.argv[2])
 cap_log, cap_replay, replay_kb = 1 << 20, 10000, 2048
 ok = True
-for scene in range(1, last + 1):
-    d = os.path.join(work, f"park{scene}")
+for name in sorted(os.listdir(work)):
+    d = os.path.join(work, name)
+    scene, style = open(os.path.join(d, "run")).read().split()
     summary = json.load(open(os.path.join(d, "summary.json")))
     samples = [tuple(map(float, l.split())) for l in open(os.path.join(d, "rss"))]
     startup = float(open(os.path.join(d, "startup")).read())
@@ -85,8 +96,11 @@ for scene in range(1, last + 1):
     # hour; that much comes on top of the 5%.
     allowance = base * 0.05 + replay_kb
     good = peak - base <= allowance and late_growth <= 1 and log_bytes <= cap_log and replay <= cap_replay
+    # Circling never bails, so from the first hour on its recording is full.
+    if style == "circling" and frames >= 3600 * 60:
+        good &= replay == cap_replay
     ok &= good
-    print(f"soak park {scene}: {frames / 216000:.2f} simulated hours in {summary['wall_seconds']:.0f} s; "
+    print(f"soak park {scene} ({style} input): {frames / 216000:.2f} simulated hours in {summary['wall_seconds']:.0f} s; "
           f"resident memory at {start / 60:.0f} simulated minute {base / 1024:.1f} MB, peak {peak / 1024:.1f} MB "
           f"(+{growth:.1f}%), at the end {end / 1024:.1f} MB, after the second hour +{late_growth:.2f}%; "
           f"{len(samples)} samples; replay frames {replay} (cap {cap_replay}); "

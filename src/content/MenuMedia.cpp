@@ -251,8 +251,11 @@ class RecordedClip {
     if (&target == lastTarget_ && frame == lastFrame_ && target.version() == lastVersion_) return;
     std::vector<uint8_t> png;
     std::string error;
-    if (!frames_.Read(frame, png, error) || !decoded_.LoadImage(png, &error) || decoded_.width() != kClipWidth ||
-        decoded_.height() != kClipHeight) {
+    const auto clipSized = [&] {
+      const auto size = Texture::ImageSize(png, &error);
+      return size && size->first == kClipWidth && size->second == kClipHeight;
+    };
+    if (!frames_.Read(frame, png, error) || !clipSized() || !decoded_.LoadImage(png, &error)) {
       // The file changed under the game: the clip stops on its last good frame for this run.
       Log::Warning("Clip \"" + std::string(plan_.name) + "\" cannot show frame " + std::to_string(frame) + " (" +
                    (error.empty() ? "wrong size" : error) + ")");
