@@ -52,8 +52,20 @@ TEST(WidgetCopy, ASliderHandleOffsetFollowsItsValueFromTheSlidersAnchor) {
   slider->offset = {40, -40};
   slider->size = {1000, 36};
   slider->SetMax(10);
-  for (auto [value, x] : {std::pair{0.0f, -460.0f}, {5.0f, 40.0f}, {10.0f, 540.0f}}) {
-    slider->SetValue(value);
-    EXPECT_EQ(slider->HandleOffset(), (Vec2{x, -40})) << value;
+  // The handle's centre travels the width less the handle's own and a 2-pixel padding at each
+  // end, as it is drawn; a whole-number slider of four steps has a handle a quarter as wide.
+  struct Case {
+    bool wholeNumbers;
+    float max, value, x;
+  } cases[] = {
+      {false, 10, 0, -452}, {false, 10, 5, 40}, {false, 10, 10, 532},
+      {true, 3, 0, -333.5f}, {true, 3, 1, -84.5f}, {true, 3, 3, 413.5f},
+  };
+  for (const Case& c : cases) {
+    slider->wholeNumbers = c.wholeNumbers;
+    slider->SetMax(c.max);
+    slider->SetValue(c.value);
+    EXPECT_EQ(slider->HandleOffset(), (Vec2{c.x, -40})) << c.wholeNumbers << " " << c.value;
+    EXPECT_FLOAT_EQ(slider->HandlePosition().x - slider->HandleOffset().x, 640) << "the anchor is the bottom middle";
   }
 }

@@ -90,7 +90,7 @@ TEST_F(ReplayEditor, KeyFramesAreSortedNamedAndReplacedWithOneIconPerPlacing) {
     EXPECT_TRUE(icon->visible());
   }
   // Each icon sits on the handle where its key frame was placed (frame 2 of a 0..10 timeline).
-  EXPECT_EQ(replay->KeyFrameIcons()[1]->offset, (engine::Vec2{timeline->offset.x - 500 + 1000 * 0.2f, timeline->offset.y}));
+  EXPECT_EQ(replay->KeyFrameIcons()[1]->offset, timeline->HandleOffsetAt(2));
   EXPECT_EQ(replay->KeyFrameIcons()[1]->anchor, timeline->anchor);
 }
 

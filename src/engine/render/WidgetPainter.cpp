@@ -133,6 +133,8 @@ void WidgetPainter::PaintWidget(Widget& w, Vec2 screen) {
     ImGui::SetCursorScreenPos(Im(min));
     ImGui::SetNextItemWidth(size.x);
     PushFrameHeight(size.y, fontSize);
+    // The handle's width the slider reports, so widgets placed on its values sit under it.
+    ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, Slider::kHandleMinWidth * scale);
     float lo = std::min(s->minValue(), s->maxValue()), hi = std::max(s->minValue(), s->maxValue());
     if (!s->interactable) {
       // A read-only slider is a bar (level progress): filled to its value, no handle, no text.
@@ -145,7 +147,7 @@ void WidgetPainter::PaintWidget(Widget& w, Vec2 screen) {
       float v = s->value();
       if (ImGui::SliderFloat("##slider", &v, lo, hi, "%.2f")) s->SetValue(v);
     }
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(2);
   } else if (auto* tg = dynamic_cast<Toggle*>(&w)) {
     ImGui::SetCursorScreenPos(Im(min));
     PushFrameHeight(size.y, fontSize);

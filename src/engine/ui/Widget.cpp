@@ -64,14 +64,22 @@ float Slider::normalizedValue() const { return max_ != min_ ? (value_ - min_) / 
 
 Vec2 Slider::HandleOffset() const { return HandleOffsetAt(value_); }
 
+float Slider::HandleWidth() const {
+  const float track = std::max(0.0f, size.x - 2 * kHandlePadding);
+  float width = kHandleMinWidth;
+  if (wholeNumbers) width = std::max(track / (std::abs(std::round(max_) - std::round(min_)) + 1), width);
+  return std::min(width, track);
+}
+
 Vec2 Slider::HandleOffsetAt(float v) const {
   const float fraction = max_ != min_ ? (Constrain(v) - min_) / (max_ - min_) : 0.0f;
-  return {offset.x + size.x * (fraction - 0.5f), offset.y};
+  const float handle = HandleWidth(), track = std::max(0.0f, size.x - 2 * kHandlePadding);
+  return {offset.x - size.x * 0.5f + kHandlePadding + handle * 0.5f + fraction * (track - handle), offset.y};
 }
 
 Vec3 Slider::HandlePosition() const {
-  Vec2 centre = ScreenCenter({kReferenceWidth, kReferenceHeight});
-  return {centre.x - size.x * 0.5f + size.x * normalizedValue(), centre.y, 0};
+  const Vec2 centre = ScreenCenter({kReferenceWidth, kReferenceHeight});
+  return {centre.x + HandleOffset().x - offset.x, centre.y, 0};
 }
 
 void Toggle::SetIsOn(bool on) {

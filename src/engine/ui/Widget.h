@@ -96,6 +96,11 @@ class Slider : public Widget {
   void SetValueWithoutNotify(float v);
   // Value as a fraction of the range.
   float normalizedValue() const;
+  // The handle as the painter draws it (reference pixels): at least kHandleMinWidth wide, a
+  // whole-number slider's one step wide, and its centre travels the slider's width less its
+  // own and a padding at each end.
+  static constexpr float kHandleMinWidth = 12, kHandlePadding = 2;
+  float HandleWidth() const;
   // Where the handle sits, as a position in reference pixels from the top-left of the screen.
   Vec3 HandlePosition() const;
   // The handle's centre as an offset from this slider's anchor point (reference pixels): a
