@@ -17,6 +17,10 @@ add_library(OpenSSL::Crypto INTERFACE IMPORTED)
 target_include_directories(OpenSSL::Crypto SYSTEM INTERFACE ${web}/include)
 target_link_libraries(OpenSSL::Crypto INTERFACE ${web}/lib/libcrypto.a)
 
+add_library(JPEG::JPEG INTERFACE IMPORTED)
+target_include_directories(JPEG::JPEG SYSTEM INTERFACE ${web}/include)
+target_link_libraries(JPEG::JPEG INTERFACE ${web}/lib/libjpeg.a)
+
 set(BULLET_INCLUDE_DIRS ${web}/include/bullet)
 set(BULLET_LIBRARIES ${web}/lib/libBulletDynamics.a ${web}/lib/libBulletCollision.a ${web}/lib/libLinearMath.a)
 set(BULLET_DEFINITIONS "")

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang libclang-rt-dev
   libsdl2-dev libbullet-dev libglew-dev libimgui-dev libopenal-dev
-  libssl-dev libstb-dev nlohmann-json3-dev libcli11-dev
+  libssl-dev libstb-dev libjpeg62-turbo-dev nlohmann-json3-dev libcli11-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
   fonts-dejavu-core

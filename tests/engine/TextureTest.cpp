@@ -45,6 +45,40 @@ std::vector<uint8_t> PngHeader(uint32_t w, uint32_t h) {
   return png;
 }
 
+// A JPEG of the given colours side by side, each a 16 x 16 block, at the encoder's best quality.
+std::vector<uint8_t> BlocksJpeg(const std::vector<engine::Color>& colours) {
+  const int w = 16 * int(colours.size()), h = 16;
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const engine::Color& c = colours[x / 16];
+      uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+      p[0] = uint8_t(c.r * 255), p[1] = uint8_t(c.g * 255), p[2] = uint8_t(c.b * 255);
+    }
+  std::vector<uint8_t> jpeg;
+  stbi_write_jpg_to_func(AppendBytes, &jpeg, w, h, 3, rgb.data(), 100);
+  return jpeg;
+}
+
+// A JPEG whose frame header claims w x h pixels.
+std::vector<uint8_t> JpegHeader(uint16_t w, uint16_t h) {
+  std::vector<uint8_t> jpeg = BlocksJpeg({engine::Color::White()});
+  for (size_t i = 0; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = uint8_t(h >> 8), jpeg[i + 6] = uint8_t(h), jpeg[i + 7] = uint8_t(w >> 8), jpeg[i + 8] = uint8_t(w);
+      break;
+    }
+  return jpeg;
+}
+
+void ExpectColour(const Texture& texture, int x, int y, engine::Color expected) {
+  const engine::Color c = texture.GetPixel(x, y);
+  EXPECT_NEAR(c.r, expected.r, 0.02f) << x << "," << y;
+  EXPECT_NEAR(c.g, expected.g, 0.02f) << x << "," << y;
+  EXPECT_NEAR(c.b, expected.b, 0.02f) << x << "," << y;
+  EXPECT_EQ(c.a, 1.0f) << x << "," << y;
+}
+
 TEST(TextureDecode, RefusesDamagedAndOversizedImagesWithoutTouchingTheTexture) {
   struct Case {
     const char* name;
@@ -52,12 +86,17 @@ TEST(TextureDecode, RefusesDamagedAndOversizedImagesWithoutTouchingTheTexture) {
     const char* errorPart;
   };
   const Case cases[] = {
-      // Found by fuzzing: JPEG Huffman tables of more than 256 codes, which the decoder would
-      // write past its tables for, in the frame, in the header and behind a run of fill bytes.
-      {"huffman table too long", Bytes("huffman-overflow.jpg"), "Huffman"},
-      {"huffman table too long in the header", Bytes("huffman-overflow-header.jpg"), "Huffman"},
-      {"huffman table after fill bytes", Bytes("huffman-overflow-fill.jpg"), "Huffman"},
+      // Found against the game's earlier JPEG decoder (stb_image), which wrote past its tables for
+      // Huffman tables of more than 256 codes and was reported to read far past them for the
+      // crafted codes of jpeg-huffman-index.jpg.
+      {"huffman table too long", Bytes("huffman-overflow.jpg"), "damaged image data (Bogus Huffman table"},
+      {"huffman table too long in the header", Bytes("huffman-overflow-header.jpg"), "damaged image data (Bogus Huffman table"},
+      {"fill bytes before the start marker", Bytes("huffman-overflow-fill.jpg"), "not a readable PNG or JPEG"},
+      {"crafted huffman codes", Bytes("jpeg-huffman-index.jpg"), "damaged image data (Quantization table 0x01"},
+      // 505 valid scans: refused, so a small file of thousands of scans cannot hold up the menu.
+      {"too many scans", Bytes("progressive-505-scans.jpg"), "damaged image data (a progressive JPEG of more than 500 scans)"},
       {"too large", PngHeader(9000, 8000), "too large (9000 x 8000 pixels"},
+      {"too large JPEG", JpegHeader(9000, 8000), "too large (9000 x 8000 pixels"},
       {"not an image", {'h', 'e', 'l', 'l', 'o'}, "not a readable PNG or JPEG"},
       {"empty", {}, "empty"},
   };
@@ -73,8 +112,8 @@ TEST(TextureDecode, RefusesDamagedAndOversizedImagesWithoutTouchingTheTexture) {
 }
 
 // Found by fuzzing: a PNG whose first data chunk is empty reaches the decoder's memcpy with a
-// null buffer, and damaged JPEGs shift the decoder's bit buffer too far or overflow its sums.
-// The sanitizer build must take them like any other damaged image.
+// null buffer, and damaged JPEGs shifted the earlier JPEG decoder's bit buffer too far or
+// overflowed its sums. The sanitizer build must take them like any other damaged image.
 TEST(TextureDecode, ImagesThatTripTheDecodersHarmlessFaultsAreTakenQuietly) {
   for (const char* name : {"empty-first-idat.png", "jpeg-bit-buffer-shift.jpg", "jpeg-dc-overflow.jpg"}) {
     SCOPED_TRACE(name);
@@ -85,6 +124,37 @@ TEST(TextureDecode, ImagesThatTripTheDecodersHarmlessFaultsAreTakenQuietly) {
     if (!texture.LoadImage(bytes, &error)) EXPECT_FALSE(error.empty());
     EXPECT_EQ(texture.pixels().size(), size_t(texture.width()) * texture.height() * 4);
   }
+}
+
+TEST(TextureDecode, JpegsKeepTheirColours) {
+  const engine::Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1}, white = engine::Color::White();
+  Texture texture;
+  std::string error;
+  ASSERT_TRUE(texture.LoadImage(BlocksJpeg({red, green, blue, white}), &error)) << error;
+  ASSERT_EQ(texture.width(), 64);
+  ASSERT_EQ(texture.height(), 16);
+  ExpectColour(texture, 8, 8, red);
+  ExpectColour(texture, 24, 8, green);
+  ExpectColour(texture, 40, 8, blue);
+  ExpectColour(texture, 56, 8, white);
+
+  // CMYK as Photoshop writes it (inverted, with Adobe's marker): red on the left, mid grey on the right.
+  ASSERT_TRUE(texture.LoadImage(Bytes("cmyk-red-grey.jpg"), &error)) << error;
+  ExpectColour(texture, 2, 4, red);
+  ExpectColour(texture, 13, 4, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1});
+}
+
+// A cut-off JPEG shows what it holds, the way a browser shows it, rather than nothing.
+TEST(TextureDecode, ATruncatedJpegShowsItsFirstRows) {
+  std::vector<uint8_t> jpeg = BlocksJpeg({engine::Color{1, 0, 0, 1}, engine::Color{0, 0, 1, 1}});
+  size_t scan = 0;
+  while (scan + 1 < jpeg.size() && !(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA)) ++scan;
+  jpeg.resize(scan + (jpeg.size() - scan) / 2);  // half of the picture's data
+  Texture texture;
+  std::string error;
+  ASSERT_TRUE(texture.LoadImage(jpeg, &error)) << error;
+  EXPECT_EQ(texture.width(), 32);
+  ExpectColour(texture, 4, 2, {1, 0, 0, 1});
 }
 
 TEST(TextureDecode, ScalesDownToTheLongSideKeepingProportionsAndColours) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/Log.h"
+#include "engine/graphics/JpegDecoder.h"
 
+// PNG through stb_image; JPEG through libjpeg-turbo (JpegDecoder).
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -19,41 +19,7 @@ namespace engine {
 namespace {
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-// The stb_image of Debian 12 (2.27) writes past its Huffman tables when a JPEG table declares
-// more than 256 codes. Such a file is refused here, before the decoder sees it. The walk follows
-// the marker segments, also between the scans of a progressive image.
-bool JpegHuffmanTablesFit(const std::vector<uint8_t>& b) {
-  // The decoder takes any run of FF bytes before the start marker.
-  size_t i = 0;
-  while (i < b.size() && b[i] == 0xFF) ++i;
-  if (i == 0 || i == b.size() || b[i] != 0xD8) return true;  // not a JPEG
-  ++i;
-  while (i + 4 <= b.size()) {
-    if (b[i] != 0xFF) {  // entropy-coded data: skip to the next marker (FF 00 is a stuffed byte)
-      ++i;
-      continue;
-    }
-    const uint8_t marker = b[i + 1];
-    if (marker == 0xFF || marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-      i += marker == 0xFF ? 1 : 2;
-      continue;
-    }
-    if (marker == 0xD9) return true;
-    const size_t length = size_t(b[i + 2]) << 8 | b[i + 3];
-    if (marker == 0xC4) {
-      // As the decoder reads it: tables until the declared length is used up, zeros past the end.
-      auto at = [&b](size_t k) { return k < b.size() ? b[k] : uint8_t(0); };
-      for (size_t t = i + 4; t < i + 2 + length;) {
-        size_t codes = 0;
-        for (size_t k = 1; k <= 16; ++k) codes += at(t + k);
-        if (codes > 256) return false;
-        t += 17 + codes;
-      }
-    }
-    i += 2 + std::max<size_t>(length, 2);
-  }
-  return true;
-}
+std::string Damaged(const std::string& why) { return "damaged image data (" + why + ")"; }
 }  // namespace
 
 Texture::Texture(int width, int height, Color fill) : width_(std::max(1, width)), height_(std::max(1, height)) {
@@ -92,13 +58,14 @@ std::optional<std::pair<int, int>> Texture::ImageSize(const std::vector<uint8_t>
     if (error) *error = "empty or oversized image data";
     return std::nullopt;
   }
-  // Before stbi_info too, which reads the tables as well.
-  if (!JpegHuffmanTablesFit(bytes)) {
-    if (error) *error = "a damaged JPEG (a Huffman table holds more than 256 codes)";
-    return std::nullopt;
-  }
   int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels) || w <= 0 || h <= 0) {
+  if (jpeg::LooksLikeJpeg(bytes.data(), bytes.size())) {
+    std::string why;
+    if (!jpeg::ReadSize(bytes.data(), bytes.size(), &w, &h, &why)) {
+      if (error) *error = Damaged(why);
+      return std::nullopt;
+    }
+  } else if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels) || w <= 0 || h <= 0) {
     if (error) *error = "not a readable PNG or JPEG image";
     return std::nullopt;
   }
@@ -115,10 +82,20 @@ bool Texture::LoadImage(const std::vector<uint8_t>& bytes, std::string* error) {
                std::to_string(kMaxDecodedPixels / 1000000) + " million)";
     return false;
   }
+  if (jpeg::LooksLikeJpeg(bytes.data(), bytes.size())) {
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    std::string why;
+    if (!jpeg::Decode(bytes.data(), bytes.size(), rgba.data(), w, h, &why)) {
+      if (error) *error = Damaged(why);
+      return false;
+    }
+    SetPixels(w, h, std::move(rgba));
+    return true;
+  }
   stbi_uc* data = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
   if (!data) {
     const char* why = stbi_failure_reason();
-    if (error) *error = std::string("damaged image data (") + (why && *why ? why : "the decoder gives no reason") + ")";
+    if (error) *error = Damaged(why && *why ? why : "the decoder gives no reason");
     return false;
   }
   std::vector<uint8_t> rgba(data, data + size_t(w) * h * 4);
