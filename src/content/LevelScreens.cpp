@@ -194,6 +194,7 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   showUi->onClick.AddListener([controlsRef] { if (controlsRef) controlsRef->SetActive(true); });
   exit->onClick.AddListener([m] { if (m) m->ExitEditor(); });
   pauseMenu.showControls = showUi->gameObject();
+  pauseMenu.skateOn = skateOn;
   // The toggle shows the replay's preview mode, which a respawn turns off.
   Ref<Toggle> previewRef(preview);
   Ref<ReplayLibrary> lib(library);

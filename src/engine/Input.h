@@ -19,7 +19,7 @@ class Input {
   void ClearSource(const std::string& source);
 
   static constexpr const char* kAxes[] = {"L_Hor", "L_Ver", "R_Hor", "R_Ver", "RTrigger", "LTrigger"};
-  static constexpr const char* kButtons[] = {"Push", "Marker", "Respawn"};
+  static constexpr const char* kButtons[] = {"Push", "Marker", "Respawn", "FrameBack", "FrameForward", "SkateOn"};
 
  private:
   std::map<std::string, std::map<std::string, float>> axes_;     // source -> name -> value

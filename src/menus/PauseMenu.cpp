@@ -11,6 +11,7 @@ void PauseMenu::Start() {
   pushHeld_ = input.GetButton("Push");
   markerHeld_ = input.GetButton("Marker");
   respawnHeld_ = input.GetButton("Respawn");
+  skateOnHeld_ = input.GetButton("SkateOn");
 }
 
 bool PauseMenu::Pressed(const char* button, bool& wasHeld) {
@@ -25,6 +26,7 @@ void PauseMenu::Update() {
   const bool push = Pressed("Push", pushHeld_);
   const bool marker = Pressed("Marker", markerHeld_);
   const bool respawn = Pressed("Respawn", respawnHeld_);
+  const bool skateOnKey = Pressed("SkateOn", skateOnHeld_);
   Replay* replay = rp.Get();
   if (showControls && replay)
     showControls->SetActive(replay->InReplayEditor() && replay->guiControls && !replay->guiControls->activeSelf());
@@ -32,6 +34,8 @@ void PauseMenu::Update() {
     if (pause) ExitEditor();
     else if (push) replay->Play();
     else if (marker) replay->AddCameraKeyFrame();
+    else if (skateOnKey && skateOn) skateOn->Click();
+    StepTimeline(*replay);
     return;
   }
   if (!shown()) {
@@ -41,6 +45,26 @@ void PauseMenu::Update() {
   if (pause || push) Hide();
   else if (marker) GoToReplay();
   else if (respawn) Respawn();
+}
+
+void PauseMenu::StepTimeline(Replay& replay) {
+  // Held this long, a frame key repeats at this pace (real time: playback speed does not matter).
+  constexpr float kRepeatAfter = 0.35f, kRepeatEvery = 1 / 20.0f;
+  const engine::Input& input = engine().input();
+  const int direction = int(input.GetButton("FrameForward")) - int(input.GetButton("FrameBack"));
+  const float dt = engine().time().unscaledDeltaTime;
+  const bool firstFrame = direction != stepDirection_;
+  stepDirection_ = direction;
+  if (direction == 0 || !replay.slider) return;
+  if (firstFrame) {
+    stepHeldFor_ = sinceLastStep_ = 0;
+  } else {
+    stepHeldFor_ += dt;
+    sinceLastStep_ += dt;
+    if (stepHeldFor_ < kRepeatAfter || sinceLastStep_ < kRepeatEvery) return;
+    sinceLastStep_ = 0;
+  }
+  replay.slider->SetValue(replay.slider->value() + float(direction));
 }
 
 void PauseMenu::Show() {

@@ -8,6 +8,7 @@
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "engine/ui/Widget.h"
 
 #include <vector>
 
@@ -23,6 +24,8 @@ class PauseMenu : public engine::Behaviour {
   // The editor's "Show controls" button, present exactly while its editing controls are hidden.
   engine::Ref<engine::GameObject> showControls;
   engine::Ref<SkController> skater;         // for the respawn
+  // The editor's "Skate on from here" button, which the skate-on key presses.
+  engine::Ref<engine::Button> skateOn;
   engine::Event<> onEditorOpened;           // the replay editor has just opened
 
   void Start() override;
@@ -44,5 +47,9 @@ class PauseMenu : public engine::Behaviour {
   // A device button that went down in this frame.
   bool Pressed(const char* button, bool& wasHeld);
   void ShowHud(bool shown);
-  bool pauseHeld_ = false, pushHeld_ = false, markerHeld_ = false, respawnHeld_ = false;
+  // The frame keys step the editor's timeline one frame a press; held, they repeat.
+  void StepTimeline(Replay& replay);
+  bool pauseHeld_ = false, pushHeld_ = false, markerHeld_ = false, respawnHeld_ = false, skateOnHeld_ = false;
+  int stepDirection_ = 0;
+  float stepHeldFor_ = 0, sinceLastStep_ = 0;
 };

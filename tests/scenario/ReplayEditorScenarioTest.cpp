@@ -147,6 +147,47 @@ TEST(ReplayEditorScenario, ThePauseOverlayRespawnsTheSkaterAndEmptiesTheRecordin
   EXPECT_GT(r.lines[104]["time"].get<double>(), after["time"].get<double>());  // time runs again
 }
 
+TEST(ReplayEditorScenario, FrameKeysStepTheTimelineAndTheSkateOnKeySkatesOn) {
+  SimResult r = RunSim("--scene 1 --frames 386 --trace -",
+                       "{\"frames\": 300, \"push\": true}\n"
+                       "{\"frames\": 1, \"click\": [\"Pause\", \"ReplayEditor\"]}\n"
+                       "{\"frames\": 1, \"set\": {\"Timeline\": 5}}\n"
+                       "{\"frames\": 3, \"buttons\": [\"FrameForward\"]}\n"  // one press, one frame
+                       "{\"frames\": 1}\n"
+                       "{\"frames\": 1, \"buttons\": [\"FrameBack\"]}\n"
+                       "{\"frames\": 1}\n"
+                       "{\"frames\": 60, \"buttons\": [\"FrameBack\", \"FrameForward\"]}\n"  // both: no step
+                       "{\"frames\": 1}\n"
+                       "{\"frames\": 6, \"buttons\": [\"FrameForward\"]}\n"  // a tenth of a second
+                       "{\"frames\": 1, \"buttons\": [\"SkateOn\"]}\n"
+                       "{\"frames\": 10}\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto frameAt = [&](size_t line) { return r.lines[300 + line]["replay_frame"].get<int>(); };
+  ASSERT_TRUE(r.lines[301]["editor"].get<bool>());
+  EXPECT_EQ(frameAt(1), 5);
+  EXPECT_EQ(frameAt(4), 6);
+  EXPECT_EQ(frameAt(6), 5);
+  EXPECT_EQ(frameAt(68), 5);
+  EXPECT_EQ(frameAt(74), 6) << "six frames held is a press, not yet a repeat";
+  EXPECT_TRUE(r.lines[374]["editor"].get<bool>());
+  EXPECT_FALSE(r.lines[375]["editor"].get<bool>()) << "the skate-on key leaves the editor";
+  EXPECT_LE(r.summary()["replay_frames"].get<int>(), 8) << "the run goes on from the frame shown";
+}
+
+TEST(ReplayEditorScenario, AHeldFrameKeyRepeats) {
+  SimResult r = RunSim("--scene 1 --frames 362 --trace -",
+                       "{\"frames\": 300, \"push\": true}\n"
+                       "{\"frames\": 1, \"click\": [\"Pause\", \"ReplayEditor\"]}\n"
+                       "{\"frames\": 1, \"set\": {\"Timeline\": 0}}\n"
+                       "{\"frames\": 60, \"buttons\": [\"FrameForward\"]}\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // One step at the press, then 20 a second after the first 0.35 s.
+  ASSERT_GT(r.lines[300]["replay_frames"].get<int>(), 16);
+  const int reached = r.lines[361]["replay_frame"].get<int>();
+  EXPECT_GE(reached, 12);
+  EXPECT_LE(reached, 16);
+}
+
 TEST(ReplayEditorScenario, AParkStartedDirectlyTakesItsTopSpeedFromTheSettingsFile) {
   const std::string dir = MakeTempDir("settings");
   Settings::ResetToDefaults();

@@ -79,7 +79,8 @@ void DeviceInput::Close(int instanceId) {
 void DeviceInput::Update(Input& input, bool typing) {
   // Gamepad: every connected controller adds to the same readings.
   float lx = 0, ly = 0, rx = 0, ry = 0, lt = 0, rt = 0;
-  bool push = false, marker = false, respawn = false, pause = false;
+  bool push = false, marker = false, respawn = false, pause = false, frameBack = false, frameForward = false,
+       skateOn = false;
   for (SDL_GameController* c : controllers_) {
     Stick(c, SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY, lx, ly);
     Stick(c, SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, rx, ry);
@@ -89,6 +90,11 @@ void DeviceInput::Update(Input& input, bool typing) {
     marker |= SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_X) != 0;
     respawn |= SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_Y) || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_BACK);
     pause |= SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_START) != 0;
+    skateOn |= SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_B) != 0;
+    frameBack |= SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT) ||
+                 SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    frameForward |= SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ||
+                    SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
   }
   const char* pad = "gamepad";
   input.SetAxis(pad, "L_Hor", std::clamp(lx, -1.0f, 1.0f));
@@ -101,6 +107,9 @@ void DeviceInput::Update(Input& input, bool typing) {
   input.SetButton(pad, "Marker", marker);
   input.SetButton(pad, "Respawn", respawn);
   input.SetButton(pad, "Pause", pause);
+  input.SetButton(pad, "FrameBack", frameBack);
+  input.SetButton(pad, "FrameForward", frameForward);
+  input.SetButton(pad, "SkateOn", skateOn);
 
   const char* kb = "keyboard";
   if (typing) {
@@ -118,6 +127,9 @@ void DeviceInput::Update(Input& input, bool typing) {
   input.SetButton(kb, "Marker", keys[SDL_SCANCODE_M] != 0);
   input.SetButton(kb, "Respawn", keys[SDL_SCANCODE_R] != 0);
   input.SetButton(kb, "Pause", keys[SDL_SCANCODE_ESCAPE] != 0);
+  input.SetButton(kb, "FrameBack", keys[SDL_SCANCODE_COMMA] || keys[SDL_SCANCODE_LEFTBRACKET]);
+  input.SetButton(kb, "FrameForward", keys[SDL_SCANCODE_PERIOD] || keys[SDL_SCANCODE_RIGHTBRACKET]);
+  input.SetButton(kb, "SkateOn", keys[SDL_SCANCODE_RETURN] || keys[SDL_SCANCODE_KP_ENTER]);
 }
 
 }  // namespace engine
