@@ -121,7 +121,9 @@ TEST(TextureDecode, ImagesThatTripTheDecodersHarmlessFaultsAreTakenQuietly) {
     ASSERT_FALSE(bytes.empty()) << "fixture missing";
     Texture texture(2, 2);
     std::string error;
-    if (!texture.LoadImage(bytes, &error)) EXPECT_FALSE(error.empty());
+    if (!texture.LoadImage(bytes, &error)) {
+      EXPECT_FALSE(error.empty());
+    }
     EXPECT_EQ(texture.pixels().size(), size_t(texture.width()) * texture.height() * 4);
   }
 }
