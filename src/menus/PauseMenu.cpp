@@ -35,7 +35,7 @@ void PauseMenu::Update() {
     else if (push) replay->Play();
     else if (marker) replay->AddCameraKeyFrame();
     else if (skateOnKey && skateOn) skateOn->Click();
-    StepTimeline(*replay);
+    else StepTimeline(*replay);  // not on a frame that leaves the editor
     return;
   }
   if (!shown()) {
