@@ -445,11 +445,17 @@ void SkController::Update() {
   // A press that lasted only a frame in which no physics step ran is kept for the next step.
   const engine::Input& input = engine().input();
   const long frame = engine().time().frameCount;
-  marker_.InFrame(input.GetButton("Marker"), frame);
-  respawn_.InFrame(input.GetButton("Respawn"), frame);
+  // While the game's clock stands still (the pause overlay, an ad) the skater takes no input: a
+  // gesture then would score with no time passing, and the overlay's own keys (M opens the
+  // editor, R respawns) must not also act on the skater once time runs again.
+  const bool clockStopped = engine().time().timeScale == 0;
+  if (!clockStopped) {
+    marker_.InFrame(input.GetButton("Marker"), frame);
+    respawn_.InFrame(input.GetButton("Respawn"), frame);
+  }
   if (Bailing)
     PoseFall();
-  else
+  else if (!clockStopped)
     Trick();
   if (engine::Animator* anim = Animator.Get()) anim->SetBool("IsGrinding", IsGrinding);
 

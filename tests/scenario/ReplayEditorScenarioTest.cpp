@@ -188,6 +188,24 @@ TEST(ReplayEditorScenario, AHeldFrameKeyRepeats) {
   EXPECT_LE(reached, 16);
 }
 
+TEST(ReplayEditorScenario, GesturesWhilePausedScoreNothingAndTheSkaterRidesOnAfter) {
+  const std::string popTwice =
+      "{\"frames\": 60, \"push\": true}\n"
+      "{\"frames\": 1, \"click\": \"Pause\"}\n"
+      "{\"frames\": 10, \"ry\": -1}\n{\"frames\": 20}\n"
+      "{\"frames\": 10, \"ry\": -1}\n{\"frames\": 20}\n";
+  SimResult paused = RunSim("--scene 1 --frames 121", popTwice);
+  ASSERT_EQ(paused.status, 0) << paused.err;
+  EXPECT_TRUE(paused.summary()["tricks"].empty()) << paused.summary()["tricks"].dump();
+  EXPECT_EQ(paused.summary()["points"].get<int>(), 0);
+
+  SimResult resumed = RunSim("--scene 1 --frames 222",
+                             popTwice + "{\"frames\": 1, \"click\": \"Resume\"}\n"
+                                        "{\"frames\": 10, \"ry\": -1}\n{\"frames\": 90}\n");
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_EQ(resumed.summary()["tricks"], json::array({"Ollie"}));
+}
+
 TEST(ReplayEditorScenario, AParkStartedDirectlyTakesItsTopSpeedFromTheSettingsFile) {
   const std::string dir = MakeTempDir("settings");
   Settings::ResetToDefaults();
