@@ -27,7 +27,7 @@ namespace {
 
 // Raise these when the pictures' look changes, so that cached ones are made anew.
 constexpr int kScreenshotVersion = 1;
-constexpr int kClipVersion = 2;
+constexpr int kClipVersion = 3;
 
 // FNV-1a over what a picture shows.
 class Fingerprint {

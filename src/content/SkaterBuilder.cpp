@@ -17,6 +17,7 @@
 #include "engine/physics/RigidBody.h"
 #include "grind/SplineFollow.h"
 #include "profile/Settings.h"
+#include "skater/CameraClearance.h"
 #include "skater/Deck.h"
 #include "skater/IKFootPlacement.h"
 #include "skater/PushAnimation.h"
@@ -253,6 +254,8 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
   r.cameraObject = Child(scene, "Main Camera", r.cameraHolder, tuning.CameraLocalPosition, Quat::Euler(tuning.CameraPitch, 0, 0));
   r.cameraObject->tag = "MainCamera";
   r.camera = r.cameraObject->AddComponent<Camera>();
+  // Ramps, walls and ledges keep the camera out; the rider's own colliders do not.
+  r.cameraObject->AddComponent<CameraClearance>()->blockingLayers = kDefaultRaycastLayers & ~LayerBit(kSkaterLayer);
 
   SkController* c = r.controller;
   c->Skateboard = r.skateboard;
