@@ -29,8 +29,11 @@ namespace {
 void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuning, std::shared_ptr<SessionParks> parks) {
   GameObject* spawn = BuildPark(scene, park);
   const SkaterSounds& sounds = SkaterSounds::Shared();
-  // Built first: a park started on its own reads the saved settings and profile here.
-  const SkaterOutfit outfit = SkaterOutfit::ForPark(scene.engine());
+  // Built first: a park started on its own reads the saved settings and profile here. A park
+  // built apart for its picture shows the built-in outfit, so the picture is every player's,
+  // and the player's images are not decoded again for it (nor does the picture set the run's
+  // profile).
+  const SkaterOutfit outfit = scene.builtApart() ? SkaterOutfit::BuiltIn() : SkaterOutfit::ForPark(scene.engine());
   SkaterBuilder rig = SkaterBuilder::Build(scene, spawn, tuning, sounds, outfit);
   rig.camera->fieldOfView = park.fieldOfView;
 

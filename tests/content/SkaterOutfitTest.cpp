@@ -130,6 +130,16 @@ TEST_F(SkaterOutfitTest, AParkStartedOnItsOwnWearsTheSavedChoicesWithoutWritingA
   EXPECT_NE(profileBefore, "");
 }
 
+TEST_F(SkaterOutfitTest, AParkBuiltForItsPictureWearsTheBuiltInsAndReadsNoProfile) {
+  AddImage("deck_Flames.png", 200);
+  WriteSealed("/player.data", "#PlayerData#\nUsername:Zoe\nSkateName:flames");
+  engine.RegisterScene(1, "Flat", [this](engine::Scene& s) { BuildParkScene(s, park_); });
+  std::unique_ptr<engine::Scene> picture = engine.BuildSceneApart(1);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(SkaterOutfit::ItemsWornBy(LiveSkater(*picture)), kBuiltIn);
+  EXPECT_EQ(GameProfile::GetInstance(), nullptr) << "a picture does not become the run's profile";
+}
+
 TEST_F(SkaterOutfitTest, AMissingOrUnreadableProfileLeavesTheBuiltInsAndIsNotRewritten) {
   struct Case {
     const char* name;
