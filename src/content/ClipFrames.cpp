@@ -93,9 +93,8 @@ bool ClipFrames::Open(const std::string& path, int width, int height, int frameC
 
 void ClipFrames::Keep(std::vector<std::vector<uint8_t>> pngFrames) {
   path_.clear();
-  offsets_.assign(pngFrames.size(), 0);
+  offsets_.clear();
   sizes_.clear();
-  for (const auto& frame : pngFrames) sizes_.push_back(uint32_t(frame.size()));
   inMemory_ = std::move(pngFrames);
 }
 

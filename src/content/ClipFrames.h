@@ -21,13 +21,13 @@ class ClipFrames {
   // Frames held in memory, for when the cache file cannot be written.
   void Keep(std::vector<std::vector<uint8_t>> pngFrames);
 
-  int count() const { return int(sizes_.size()); }
+  int count() const { return int(path_.empty() ? inMemory_.size() : sizes_.size()); }
   // The PNG bytes of frame `index` (0..count-1); false when they cannot be read.
   bool Read(int index, std::vector<uint8_t>& png, std::string& error) const;
 
  private:
   std::string path_;  // empty when the frames are held in memory
-  std::vector<uint64_t> offsets_;
-  std::vector<uint32_t> sizes_;
+  std::vector<uint64_t> offsets_;  // in the file
+  std::vector<uint32_t> sizes_;    // in the file
   std::vector<std::vector<uint8_t>> inMemory_;
 };

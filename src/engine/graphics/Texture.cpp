@@ -124,8 +124,9 @@ bool Texture::SavePNG(const std::string& path) const {
 std::vector<uint8_t> Texture::EncodePNG() const {
   std::vector<uint8_t> png;
   auto append = [](void* into, void* data, int size) {
-    auto* bytes = static_cast<uint8_t*>(data);
-    static_cast<std::vector<uint8_t>*>(into)->insert(static_cast<std::vector<uint8_t>*>(into)->end(), bytes, bytes + size);
+    auto& out = *static_cast<std::vector<uint8_t>*>(into);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), bytes, bytes + size);
   };
   if (!stbi_write_png_to_func(append, &png, width_, height_, 4, pixels_.data(), width_ * 4)) png.clear();
   return png;
