@@ -7,6 +7,8 @@
 #include "menus/Ads.h"
 #include "menus/Arcade.h"
 #include "menus/ArcadePanel.h"
+#include "menus/ComboHud.h"
+#include "skater/Combo.h"
 #include "menus/TrickFeedback.h"
 #include "profile/Settings.h"
 #include "skater/SkController.h"
@@ -74,4 +76,39 @@ void BuildTrickFeedback(Scene& scene, SkController* skater, Arcade* arcade, Game
   feedback->trickText = trick;
   feedback->pointsText = AddWidget<Text>(scene, "PointsText", hud, Anchor::Top, {0, 40}, {400, 50});
   feedback->pointsText->fontSize = 30;
+}
+
+void BuildComboHud(Scene& scene, Combo* combo, Arcade* arcade) {
+  GameObject* hud = scene.CreateObject("ComboHud");
+  ComboHud* h = hud->AddComponent<ComboHud>();
+  h->combo = combo;
+  h->arcade = arcade;
+  Text* line = AddWidget<Text>(scene, "ComboText", hud, Anchor::Top, {0, 215}, {900, 80});
+  line->fontSize = 30;
+  line->color = Color{0.55f, 0.9f, 1, 1};
+  h->comboText = line;
+  Text* action = AddWidget<Text>(scene, "ActionText", hud, Anchor::Top, {0, 275}, {640, 40});
+  action->fontSize = 28;
+  h->actionText = action;
+  Text* run = AddWidget<Text>(scene, "RunComboText", hud, Anchor::Top, {0, 78}, {900, 30});
+  run->fontSize = 20;
+  h->runText = run;
+
+  GameObject* bar = scene.CreateObject("BalanceBar", hud);
+  Image* back = AddWidget<Image>(scene, "BalanceBarBack", bar, Anchor::Bottom, {0, -170}, {180, 12});
+  back->color = Color{0.1f, 0.1f, 0.12f, 0.75f};
+  Image* middle = AddWidget<Image>(scene, "BalanceBarMiddle", bar, Anchor::Bottom, {0, -170}, {4, 16});
+  middle->color = Color{0.4f, 1, 0.5f, 0.9f};
+  Image* needle = AddWidget<Image>(scene, "BalanceNeedle", bar, Anchor::Bottom, {0, -170}, {8, 24});
+  needle->color = Color{1, 0.86f, 0.3f, 1};
+  h->balanceBar = bar;
+  h->balanceNeedle = needle;
+  h->balanceHalfWidth = 86;
+
+  if (ArcadePanel* panel = arcade ? arcade->ArcadePanel.Get() : nullptr) {
+    Text* t = AddWidget<Text>(scene, "PanelComboText", panel->gameObject(), Anchor::Center, {0, 62}, {580, 30});
+    t->fontSize = 18;
+    t->order = kPanelOrder + 1;
+    h->panelText = t;
+  }
 }

@@ -64,6 +64,7 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
   c->RightTurn = controls->RightButton;
   c->PushButton = controls->PushButton;
   BuildTrickFeedback(scene, rig.controller, arcade, controls->gameObject());
+  BuildComboHud(scene, rig.combo, arcade);
 
   GameObject* levelSetup = scene.CreateObject("LevelSetup");
   LoadSettings* loader = levelSetup->AddComponent<LoadSettings>();

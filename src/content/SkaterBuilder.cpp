@@ -21,6 +21,7 @@
 #include "skater/Deck.h"
 #include "skater/IKFootPlacement.h"
 #include "skater/PushAnimation.h"
+#include "skater/Combo.h"
 #include "skater/SkController.h"
 #include "skater/Skateboard.h"
 #include "skater/Truck.h"
@@ -210,6 +211,8 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
   r.audio = r.skater->AddComponent<AudioSource>();
   r.audio->loop = true;  // rolling and grinding loop; pops and landings are one-shots
   r.controller = r.skater->AddComponent<SkController>();
+  r.combo = r.skater->AddComponent<Combo>();
+  r.combo->skater = r.controller;
 
   GameObject* groundChecker = Child(scene, "GroundChecker", r.skater, {0, 0.1f, 0});
   GameObject* nose = Child(scene, "Nose", r.skater, {0, 0.1f, 0.42f});

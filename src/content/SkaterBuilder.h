@@ -2,7 +2,7 @@
 // The live skater as a park scene holds it, and the replay puppet:
 //
 //   Skater (tag "Player", layer 11): RigidBody, the wheel-base collider, SkController,
-//   SplineFollow, AudioSource
+//   SplineFollow, AudioSource, Combo
 //     GroundChecker, Nose, Tail           probe origins
 //     Skateboard: Skateboard, Animator (trick controller "zero" + one state per trick)
 //       Deck (kicktails, collider)        Deck; Graphic, DeckWear below, Griptape on top
@@ -28,6 +28,7 @@ class GameObject;
 class RigidBody;
 class Scene;
 }  // namespace engine
+class Combo;
 class IKFootPlacement;
 class SkController;
 class SkaterSounds;
@@ -88,6 +89,7 @@ class SkaterBuilder {
 
   engine::GameObject* skater = nullptr;
   SkController* controller = nullptr;
+  Combo* combo = nullptr;  // the combo watching the skater
   engine::RigidBody* body = nullptr;
   SplineFollow* follow = nullptr;
   engine::AudioSource* audio = nullptr;

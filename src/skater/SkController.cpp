@@ -371,6 +371,11 @@ bool SkController::Bail(float now) {
   return true;
 }
 
+void SkController::Slam() {
+  if (!BailEnabled || Bailing) return;
+  StartBail(Now());
+}
+
 bool SkController::LostFooting(float now) {
   auto since = [now](bool holds, float& from) {
     if (!holds) from = -1;

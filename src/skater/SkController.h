@@ -89,6 +89,10 @@ class SkController : public engine::Behaviour {
   bool Bailing = false;
   int bails = 0;                    // bails since the scene started
 
+  // The rider falls off the board now (he came down still holding it); nothing when bails are
+  // off or he is already down.
+  void Slam();
+
   // Fired when trick recognition performs a trick: its name and points.
   engine::Event<const std::string&, int> onTrick;
 
