@@ -177,12 +177,8 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   timeline->onValueChanged.AddListener([r](float) { if (r) r->OnSliderChange(); });
   speed->onValueChanged.AddListener([r](float) { if (r) r->OnSpeedValueChange(); });
   fov->onValueChanged.AddListener([r](float) { if (r) r->SetFieldOfView(); });
-  play->onClick.AddListener([r] {
-    if (!r) return;
-    r->Play();
-    // Pausing brings the editing controls back; playing hides them for a clear view.
-    if (!r->isPlaying && r->guiControls) r->guiControls->SetActive(true);
-  });
+  // Playing hides the editing controls for a clear view; pausing brings them back.
+  play->onClick.AddListener([r] { if (r) r->Play(); });
   addKey->onClick.AddListener([r] { if (r) r->AddCameraKeyFrame(); });
   preview->onValueChanged.AddListener([r](bool on) {
     if (r && r->PreviewMode != on) r->SwitchPreviewMode();

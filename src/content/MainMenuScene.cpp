@@ -116,6 +116,14 @@ GameObject* BuildProfileWidgets(Scene& scene, GameProfile& profile) {
     if (GameProfile* p = self.Get()) p->RefreshCustomization();
   });
 
+  // Over the menu and the name prompt alike: a save can fail on either.
+  Text* saveProblem =
+      AddLabel(scene, "SaveProblem", ui, Anchor::Bottom, {0, -110}, {900, 30}, "", Text::Align::Center);
+  saveProblem->fontSize = 20;
+  saveProblem->color = Color(1.0f, 0.55f, 0.45f);
+  saveProblem->gameObject()->SetActive(false);
+  profile.SaveProblem = saveProblem;
+
   // The name prompt, shown at the first start only.
   GameObject* prompt = scene.CreateObject("UsernameMenu", ui);
   profile.UsernameMenu = prompt;

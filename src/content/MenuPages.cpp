@@ -119,7 +119,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
       {"Replay", "Record replays", &MainMenu::Replay, &MainMenu::SetReplays},
       {"Shadows", "Shadows", &MainMenu::Shadows, &MainMenu::SetShadows},
       {"Terrain", "Terrain", &MainMenu::Terrain, &MainMenu::SetTerrain},
-      {"Fisheye", "Fisheye camera", nullptr, &MainMenu::SetFisheye},
+      {"Fisheye", "Fisheye camera", &MainMenu::Fisheye, &MainMenu::SetFisheye},
   };
   y = -200;
   for (const ToggleRow& row : toggles) {

@@ -76,6 +76,7 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
   loader->Arcade = arcade;
 
   PauseMenu* pause = BuildPauseMenu(scene, *replay, *c, controls->gameObject());
+  pause->results = arcade->ArcadePanel;
   BuildReplayEditor(scene, *replay, *loader, *pause, park.path, std::move(parks));
 }
 

@@ -82,7 +82,7 @@ void Engine::CarryOutLoad() {
 // cap drops the time it could not step from the clock as well, so no behaviour ever compares a
 // frame-tick time with a physics-step time that lags behind it.
 void Engine::RunFrame(double realDelta, const std::function<void()>& render) {
-  const double scaledDelta = realDelta * time_.timeScale;
+  const double scaledDelta = realDelta * time_.effectiveScale();
   const double clockBefore = frameTime_;
   time_.unscaledDeltaTime = static_cast<float>(realDelta);
   time_.deltaTime = static_cast<float>(scaledDelta);

@@ -10,12 +10,18 @@ struct Time {
   float deltaTime = 0;       // scaled frame delta, seconds
   float unscaledDeltaTime = 0;
   float fixedDeltaTime = 0.02f;  // length of one physics step, seconds
-  float timeScale = 1;
+  float timeScale = 1;       // the game's own pace; the pause overlay sets 0
+  // Holds on the clock besides the game's pace (an ad that plays): while any is on the clock
+  // stands still, and once the last is let go it runs at whatever timeScale says then, so a
+  // game paused meanwhile stays paused.
+  int holds = 0;
   int maxStepsPerFrame = 8;  // a slow frame cannot spiral into ever more physics steps
   long frameCount = 0;
   bool inFixedStep = false;
 
   float Now() const { return static_cast<float>(time); }
+  float effectiveScale() const { return holds > 0 ? 0.0f : timeScale; }
+  bool stopped() const { return effectiveScale() == 0; }
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "menus/Arcade.h"
+#include "profile/GameProfile.h"
 #include "profile/Settings.h"
 #include "replay/Replay.h"
 
@@ -24,3 +25,5 @@ void LoadSettings::LoadCamSettings() {
   if (Cam) Cam->fieldOfView = fov;
   if (FreeCam) FreeCam->fieldOfView = fov;
 }
+
+void LoadSettings::OnApplicationQuit() { GameProfile::SaveIfUnsaved(); }

@@ -1,7 +1,8 @@
 #pragma once
 // Applies the player's settings to a park when it starts: both cameras' field of view, the
 // post-processing and terrain objects, the replay's sampling setting and the arcade flag. A park
-// started on its own (not from the main menu) reads "/settings.data" first.
+// started on its own (not from the main menu) reads "/settings.data" first. At quit it retries
+// the profile's save if the last one failed.
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
@@ -22,6 +23,8 @@ class LoadSettings : public engine::Behaviour {
   float fisheyeCamFov = 120;
 
   void Start() override;
+  // A profile whose save failed (arcade gains paid in this park) is written once more.
+  void OnApplicationQuit() override;
   // Ahead of the skater, which takes its pop force and top speed from the settings at its start.
   int ExecutionOrder() const override { return -1000; }
 

@@ -140,6 +140,8 @@ void MainMenu::OnSettingsMenuOpen() {
   Load(Replay, Settings::Replay);
   Load(Shadows, Settings::Shadows);
   Load(Terrain, Settings::Terrain);
+  Load(Fisheye, Settings::FisheyeCam);  // the replay editor's Fisheye button changes it too
+  Load(HairSlider, float(Settings::Haircut));
   Load(DeckLengthSlider, Settings::DeckLength);
   SetText(DeckLengthText, "Deck Length: " + FormatFloat(Settings::DeckLength));
   Load(DeckWidthSlider, Settings::DeckWidth);

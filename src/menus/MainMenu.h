@@ -32,6 +32,7 @@ class MainMenu : public engine::Behaviour {
   engine::Ref<engine::Slider> QualitySlider;
   engine::Ref<engine::Text> QualityText;
   engine::Ref<engine::Toggle> Terrain;
+  engine::Ref<engine::Toggle> Fisheye;  // the settings page shows the stored value when it opens
   engine::Ref<engine::Slider> DeckWidthSlider;
   engine::Ref<engine::Text> DeckWidthText;
   engine::Ref<engine::Slider> DeckLengthSlider;

@@ -1,6 +1,7 @@
 #include "menus/PauseMenu.h"
 
 #include "engine/Engine.h"
+#include "menus/ArcadePanel.h"
 #include "replay/Replay.h"
 #include "skater/SkController.h"
 
@@ -106,6 +107,10 @@ void PauseMenu::ExitEditor() {
 }
 
 void PauseMenu::ShowHud(bool shown) {
+  // A run that ended while the editor was open shows its results: the sticks and the pause
+  // button would sit over the panel's buttons.
+  const ArcadePanel* panel = results.Get();
+  const bool resultsShown = panel && panel->gameObject()->activeSelf();
   for (auto& part : hud)
-    if (part) part->SetActive(shown);
+    if (part) part->SetActive(shown && !(resultsShown && part == panel->Controls));
 }

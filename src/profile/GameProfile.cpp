@@ -118,12 +118,25 @@ void GameProfile::Awake() {
 }
 
 void GameProfile::Start() {
+  // After a failed save the registered profile holds what the player earned since the file was
+  // written: it is the truth, the file is older.
+  std::unique_ptr<GameProfile> unsaved;
+  if (detached_ && detached_->unsaved_) unsaved = std::move(detached_);
   instance.Reset(this);
   detached_.reset();
 
   WearBuiltInTextures();
   AddDefaultCustomization();
   AddCustomizationFolder();
+  if (unsaved) {
+    TakeValuesOf(*unsaved);
+    Show(UsernameMenu, false);
+    Show(MainMenu, true);
+    UpdateUI();
+    ApplySavedItems(false);
+    WriteSettings();  // tried again at once; the next change and the quit try again if it fails
+    return;
+  }
   // An unreadable file leaves the widgets as the scene made them and re-applies nothing.
   if (!ReadSettings()) return;
   UpdateUI();
@@ -152,6 +165,22 @@ GameProfile* GameProfile::LoadSaved(std::unique_ptr<GameProfile> profile, const 
 void GameProfile::ResetInstance() {
   instance.Reset(nullptr);
   detached_.reset();
+}
+
+void GameProfile::SaveIfUnsaved() {
+  if (GameProfile* p = GetInstance(); p && p->unsaved_) p->WriteSettings();
+}
+
+void GameProfile::TakeValuesOf(const GameProfile& unsaved) {
+  Balance = unsaved.Balance;
+  Username = unsaved.Username;
+  CurrentLevel = unsaved.CurrentLevel;
+  CurrentXP = unsaved.CurrentXP;
+  NextLevelXP = unsaved.NextLevelXP;
+  LastLevelXP = unsaved.LastLevelXP;
+  for (const Slot& slot : Slots()) this->*slot.savedName = unsaved.*slot.savedName;
+  unsaved_ = unsaved.unsaved_;
+  toldUnsaved_ = unsaved.toldUnsaved_;
 }
 
 void GameProfile::WearBuiltInTextures() {
@@ -200,6 +229,8 @@ std::unique_ptr<GameProfile> GameProfile::DetachedCopy() const {
   }
   // Widgets, lists and panels belong to the ended scene: the copy's references stay null.
   copy->dataFolder_ = dataFolder_;
+  copy->unsaved_ = unsaved_;
+  copy->toldUnsaved_ = toldUnsaved_;
   return copy;
 }
 
@@ -229,7 +260,27 @@ bool GameProfile::ReadSettings() {
 }
 
 bool GameProfile::WriteSettings() {
-  return bool(DataFile::Write(dataFolder_ + kFileName, kHeader, FileTable()));
+  const DataFile::Result written = DataFile::Write(dataFolder_ + kFileName, kHeader, FileTable());
+  unsaved_ = !written.ok;
+  if (written.ok) {
+    toldUnsaved_ = false;
+    if (SaveProblem) SaveProblem->gameObject()->SetActive(false);
+  } else {
+    TellUnsaved(written.error);
+  }
+  return written.ok;
+}
+
+void GameProfile::TellUnsaved(const std::string& error) {
+  // A profile of an ended scene has no line to show: the next main menu tells.
+  if (toldUnsaved_ || !SaveProblem) return;
+  toldUnsaved_ = true;
+  // The system's reason ends the message ("... 'path': No space left on device"); the log
+  // keeps the whole of it.
+  const size_t colon = error.rfind(": ");
+  const std::string reason = colon == std::string::npos ? error : error.substr(colon + 2);
+  SaveProblem->text = "Progress not saved (" + reason + "). It is kept and saved at the next change.";
+  SaveProblem->gameObject()->SetActive(true);
 }
 
 void GameProfile::SaveProfile() {
@@ -348,6 +399,37 @@ void GameProfile::RefreshCustomization() {
     if (const auto& list = this->*slot.list) list->ClearOptions();
   AddDefaultCustomization();
   AddCustomizationFolder();
+  // Each list shows what its slot wears, so that every other entry, the built-in one too, is a
+  // change the list reports. An image gone from the folder stays worn until another pick, and
+  // stays listed (after the folder's) for as long.
+  for (const Slot& slot : Slots()) {
+    const std::string& worn = this->*slot.savedName;
+    if (worn.empty()) continue;
+    const std::string wanted = FoldCase(worn);
+    const Item* listed = nullptr;
+    for (const Item& item : ItemsAvaible)
+      if (item.Type == slot.type && FoldCase(item.Name) == wanted) {
+        listed = &item;
+        break;
+      }
+    std::string shown = listed ? listed->Name : worn;
+    if (!listed) {
+      const engine::MaterialPtr& material = this->*slot.material;
+      ItemsAvaible.emplace_back(worn, material ? material->mainTexture : nullptr, slot.type);
+      if (const auto& list = this->*slot.list) list->AddOptions({worn});
+    }
+    ShowInList(this->*slot.list, shown);
+  }
+}
+
+void GameProfile::ShowInList(const engine::Ref<engine::Dropdown>& list, const std::string& name) {
+  if (!list) return;
+  const auto& options = list->options();
+  for (size_t k = 0; k < options.size(); ++k)
+    if (options[k] == name) {
+      list->SetValueWithoutNotify(int(k));
+      return;
+    }
 }
 
 std::optional<Item> GameProfile::GetItemByName(const std::string& name) const {
@@ -375,14 +457,7 @@ void GameProfile::ApplyItem(const Item& i) {
   if (this->*slot->material) (this->*slot->material)->SetMainTexture(i.Texture);
   this->*slot->savedName = i.Name;
   // The slot's list shows the applied entry (also when re-applied at start).
-  if (const auto& list = this->*slot->list) {
-    const auto& options = list->options();
-    for (size_t k = 0; k < options.size(); ++k)
-      if (options[k] == i.Name) {
-        list->SetValueWithoutNotify(int(k));
-        break;
-      }
-  }
+  ShowInList(this->*slot->list, i.Name);
 }
 
 void GameProfile::SelectFrom(const engine::Ref<engine::Dropdown>& list) {

@@ -57,6 +57,8 @@ class GameProfile : public engine::Behaviour {
   engine::Ref<engine::InputField> UsernameField;
   engine::Ref<engine::GameObject> MainMenu;      // the main menu panel
   engine::Ref<engine::GameObject> UsernameMenu;  // the name prompt panel
+  // One line telling the player that the profile could not be saved; hidden otherwise.
+  engine::Ref<engine::Text> SaveProblem;
 
   // The registered profile, or null before any profile has started.
   static GameProfile* GetInstance();
@@ -68,6 +70,14 @@ class GameProfile : public engine::Behaviour {
   static GameProfile* LoadSaved(std::unique_ptr<GameProfile> profile, const std::string& dataFolder);
   // Forgets the registered profile, so the next level reads the file again (tests).
   static void ResetInstance();
+  // Writes the registered profile again when its last save failed (a level's quit; the main
+  // menu's profile saves itself at quit).
+  static void SaveIfUnsaved();
+
+  // The last write failed: the values here are newer than the file's. Such a profile stays the
+  // registered one into the next scene, whose profile takes its values instead of the file's,
+  // and every change and the quit try the write again.
+  bool unsaved() const { return unsaved_; }
 
   // Reads "/player.data" and chooses between the name prompt (no file) and the main menu.
   // False when the file exists but cannot be read.
@@ -146,10 +156,18 @@ class GameProfile : public engine::Behaviour {
   void ScanCustomizationFolder();
   // Texture on the slot's material, name remembered, list entry shown; no log, no write.
   void ApplyItem(const Item& i);
+  // Selects the entry with this text, quietly; a list without it stays as it is.
+  static void ShowInList(const engine::Ref<engine::Dropdown>& list, const std::string& name);
   void ApplySavedItems(bool write);
   std::unique_ptr<GameProfile> DetachedCopy() const;
+  // The file's values and the save state of a profile whose save failed.
+  void TakeValuesOf(const GameProfile& unsaved);
+  // The first failed save since the last good one tells the player, once.
+  void TellUnsaved(const std::string& error);
 
   std::string dataFolder_;  // taken at creation, so a detached profile still writes its file
+  bool unsaved_ = false;
+  bool toldUnsaved_ = false;  // the player has read that the profile is not saved
 
   static engine::Ref<GameProfile> instance;
   static std::unique_ptr<GameProfile> detached_;  // the copy left behind by an ended scene

@@ -162,6 +162,8 @@ void Replay::Play() {
   StartedPlaying = Now() - timeStamps[currentFrame] / playSpeed;
   if (guiControls) guiControls->SetActive(false);
   isPlaying = !isPlaying;
+  // Every way of pausing (the button, Space, the pad's A) gives the editing controls back.
+  if (!isPlaying) ShowEditingControls();
   if (isPlaying) {
     // The frame shown glides from this moment on, and the camera segment it lies in is placed
     // where the playback clock stands, so neither jumps on the first tick.
@@ -182,6 +184,9 @@ void Replay::Play() {
 void Replay::Update() {
   const int count = frameCount();
   if (currentFrame + 1 >= count) {
+    // Playback that runs into the end stops like a pause; later ticks leave the controls as
+    // the player puts them.
+    if (isPlaying) ShowEditingControls();
     isPlaying = false;
     if (engine::AudioSource* audio = audioSource.Get()) audio->Stop();
     if (inInReplayEditor && gui) gui->SetActive(true);
@@ -207,6 +212,7 @@ void Replay::Update() {
   const int n = k + 1;
   currentFrame = n;
   lastFrameChangeTime = Now();
+  ShowOnTimeline();
   ShowThumbs();
   IKFootPlacement* feet = FootPlacement.Get();
   if (feet) feet->FootWeight = footik[n] >= 1 ? 1.0f : 0.0f;
@@ -254,8 +260,18 @@ void Replay::GoToFrame(int f) {
   if (BackTruck) BackTruck->transform().SetLocalRotation(btruckrotation[c]);
   transform().SetPositionAndRotation(positions[c], rotations[c]);
   PoseBoardAndCharacter(c);
+  ShowOnTimeline();
   ShowThumbs();
   KeyFrameSteps();
+}
+
+void Replay::ShowOnTimeline() {
+  // Quietly: the slider's own change would come back here as a scrub.
+  if (slider && !timeStamps.empty()) slider->SetValueWithoutNotify(static_cast<float>(currentFrame));
+}
+
+void Replay::ShowEditingControls() {
+  if (inInReplayEditor && guiControls) guiControls->SetActive(true);
 }
 
 void Replay::OnSliderChange() {
@@ -271,11 +287,29 @@ void Replay::OnSpeedValueChange() {
     engine::Log::Warning("Replay speed must be above 0; keeping " + engine::FormatFloat(playSpeed));
     return;
   }
+  const float before = playSpeed;
   playSpeed = value;
+  if (isPlaying) RebasePlayback(before);
   const float shown = static_cast<float>(engine::mathf::Nearest(playSpeed * 100.0f)) / 100.0f;
   if (speedText) speedText->text = "Speed: " + engine::FormatFloat(shown) + "x";
   if (anim) anim->speed = playSpeed;
   if (SkaterAnim) SkaterAnim->speed = playSpeed;
+}
+
+void Replay::RebasePlayback(float before) {
+  // The schedule divides absolute time stamps by the speed, so a new speed alone would move
+  // the playback clock to another part of the recording (or hours away from it). The frame
+  // shown, and how far it has glided towards the next, stay put; the rest runs at the new pace.
+  const float now = Now();
+  const int k = currentFrame;
+  if (k + 1 < frameCount()) {
+    const float gap = std::max(timeStamps[k + 1] - timeStamps[k], 0.0f);
+    const float glided = std::clamp((now - lastFrameChangeTime) * before, 0.0f, gap);
+    lastFrameChangeTime = now - glided / playSpeed;
+  }
+  StartedPlaying = lastFrameChangeTime - timeStamps[k] / playSpeed;
+  // The camera keeps its place on its segment the same way.
+  lastCamKeyFrameChange = now - (now - lastCamKeyFrameChange) * before / playSpeed;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -345,6 +379,7 @@ void Replay::EnterReplay() {
   isPlaying = false;
   GoToFrame(0);
   if (slider) slider->SetMax(static_cast<float>(frameCount()));
+  ShowOnTimeline();  // the handle may still stand where the last visit left it
   if (gui) gui->SetActive(true);
   if (guiControls) guiControls->SetActive(true);
   if (player) player->SetActive(true);

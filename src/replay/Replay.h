@@ -266,6 +266,12 @@ class Replay : public engine::Behaviour {
   void KeyFrameSteps();
   engine::Camera* FreeCamera() const;
   void SetAnimSpeeds(float speed);
+  // The timeline's handle on the frame shown.
+  void ShowOnTimeline();
+  // The editing controls come back when playback stops (only inside the editor).
+  void ShowEditingControls();
+  // Keeps the frame shown and the glide towards the next when the speed changes while playing.
+  void RebasePlayback(float before);
 
   // Distinct trigger names of the recording (trick names and "none"); emptied by Reset.
   std::unordered_set<std::string> triggerNames_;

@@ -17,6 +17,16 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// The system's reason that closes a write's message ("cannot write '<path>': No space left on
+// device)"); empty when there is none.
+std::string SystemReason(const std::string& error) {
+  const size_t colon = error.rfind(": ");
+  if (colon == std::string::npos) return "";
+  std::string reason = error.substr(colon + 2);
+  while (!reason.empty() && reason.back() == ')') reason.pop_back();
+  return reason;
+}
+
 }  // namespace
 
 std::string ReplayLibrary::StampedName() const {
@@ -58,7 +68,8 @@ std::string ReplayLibrary::SaveRecording() {
   }
   const std::string folder = ReplaysFolder();
   if (!engine::files::CreateDirectory(folder)) {
-    Refuse(folder + ": cannot be created");
+    engine::Log::Warning("Replay editor: cannot create " + folder);
+    Refuse("The Replays folder cannot be created");
     return "";
   }
   const std::string stem = folder + "/" + StampedName();
@@ -67,7 +78,11 @@ std::string ReplayLibrary::SaveRecording() {
   for (int n = 2; engine::files::FileExists(path); ++n) path = stem + "-" + std::to_string(n) + kExtension;
   std::string error;
   if (!ReplayFile::Save(path, ReplayFile::Capture(*r, parkPath), error)) {
-    Refuse(error);
+    // The message names the whole path, twice: the log keeps it, the screen gets one line that
+    // fits, with the file's name and the reason.
+    engine::Log::Warning(error);
+    const std::string reason = SystemReason(error);
+    Refuse(engine::files::FileName(path) + ": not saved" + (reason.empty() ? "" : " (" + reason + ")"));
     return "";
   }
   RefreshList();

@@ -453,7 +453,7 @@ void SkController::Update() {
   // While the game's clock stands still (the pause overlay, an ad) the skater takes no input: a
   // gesture then would score with no time passing, and the overlay's own keys (M opens the
   // editor, R respawns) must not also act on the skater once time runs again.
-  const bool clockStopped = engine().time().timeScale == 0;
+  const bool clockStopped = engine().time().stopped();
   if (!clockStopped) {
     marker_.InFrame(input.GetButton("Marker"), frame);
     respawn_.InFrame(input.GetButton("Respawn"), frame);

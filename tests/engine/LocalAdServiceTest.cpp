@@ -82,17 +82,20 @@ TEST_F(AdServiceTest, TheAdCoversTheGameStopsItsTimeAndCanBeSkipped) {
   ASSERT_TRUE(service->isShowing());
   Scene& scene = *engine.activeScene();
   ASSERT_NE(scene.Find("AdOverlay"), nullptr);
-  EXPECT_EQ(engine.time().timeScale, 0);
+  EXPECT_TRUE(engine.time().stopped());
+  const double clock = engine.time().time;
   EXPECT_EQ(scene.Find("AdCountdown")->GetComponent<Text>()->text, "Ad ends in 1 s");
   EXPECT_NE(scene.Find("AdVideo")->GetComponent<RawImage>()->texture, nullptr);
   Frames(4);
   EXPECT_TRUE(service->isShowing());
   EXPECT_GT(scene.Find("AdOverlay")->GetComponent<VideoPlayer>()->time(), 0.3f) << "the clip plays in real time";
+  EXPECT_EQ(engine.time().time, clock) << "game time stands still";
   scene.Find("SkipAd")->GetComponent<Button>()->Click();
   Frames(1);
   EXPECT_EQ(recorder->calls, (std::vector<std::string>{"start Interstitial_Android", "finish Interstitial_Android 1",
                                                        "ready Interstitial_Android"}));
   EXPECT_EQ(engine.time().timeScale, 0.5f);  // given back as it was
+  EXPECT_FALSE(engine.time().stopped());
   EXPECT_EQ(scene.Find("AdOverlay"), nullptr);
 }
 

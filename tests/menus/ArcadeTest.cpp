@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "content/ParkFile.h"
+#include "content/ParkScene.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ads/LocalAdService.h"
@@ -8,6 +10,7 @@
 #include "menus/ArcadePanel.h"
 #include "menus/MenuTestScenes.h"
 #include "profile/GameProfile.h"
+#include "replay/Replay.h"
 
 using namespace engine;
 
@@ -185,6 +188,30 @@ TEST_F(ArcadeTest, WithoutAnyProfileTheWayBackStillLeavesAndSaysWhatWasLost) {
   Click("PanelBackToMenu");
   EXPECT_EQ(engine.pendingSceneLoad(), 0);
   EXPECT_TRUE(log.Contains("No player profile to pay the run's 3 $ and 6 EXP into"));
+}
+
+TEST_F(ArcadeTest, ARunThatEndsInTheReplayEditorKeepsTheParksControlsOffTheResults) {
+  // A whole park this time: its pause menu, editor, sticks and results panel.
+  ParkFile park;
+  std::string error;
+  ASSERT_TRUE(ParkFile::Parse(R"({"name": "Flat", "elements": [
+      {"kind": "ground", "name": "Ground", "size": [20, 20]},
+      {"kind": "spawn", "position": [0, 0.05, 0], "yaw": 0}]})",
+                              "flat.json", park, error))
+      << error;
+  engine.RegisterScene(1, "Flat", [&park](engine::Scene& s) { BuildParkScene(s, park); });
+  Arcade& arcade = StartRun(true, Recording());
+  for (int i = 0; i < 60; ++i) engine.RunFrame(1 / 60.0);  // something to watch
+  Click("Pause");
+  Click("ReplayEditor");
+  ASSERT_TRUE(scene().FindComponent<Replay>()->InReplayEditor());
+  TickAt(arcade, arcade.timeStarted + 121);
+  ASSERT_TRUE(Panel().gameObject()->activeSelf());
+  Click("ExitEditor");
+  EXPECT_FALSE(scene().FindComponent<Replay>()->InReplayEditor());
+  EXPECT_FALSE(scene().Find("Controls")->activeSelf()) << "no sticks or pause button over the panel";
+  EXPECT_TRUE(scene().Find("TrickFeedback")->activeSelf());
+  EXPECT_TRUE(Panel().gameObject()->activeSelf());
 }
 
 }  // namespace

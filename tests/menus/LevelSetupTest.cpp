@@ -4,6 +4,7 @@
 
 #include "../profile/ProfileTestSupport.h"
 #include "../replay/ReplayEditorRig.h"
+#include "engine/ads/LocalAdService.h"
 #include "engine/graphics/Camera.h"
 #include "menus/Arcade.h"
 #include "menus/LoadSettings.h"
@@ -173,6 +174,34 @@ TEST_F(Pause, ShowControlsIsThereExactlyWhileTheEditingControlsAreHidden) {
   controls->SetActive(true);
   engine.RunFrame(1 / 60.0);
   EXPECT_FALSE(show->activeSelf());
+}
+
+TEST_F(Pause, AGamePausedDuringAnAdStaysPausedAfterItAndOneResumedWaitsForItsEnd) {
+  auto& ads = static_cast<engine::LocalAdService&>(engine.ads());
+  ads.Initialize("1234", false);
+  for (bool pauseDuringAd : {true, false}) {
+    SCOPED_TRACE(pauseDuringAd ? "paused during the ad" : "resumed during the ad");
+    if (!pauseDuringAd) menu->Show();
+    ads.Show("Interstitial_Android");
+    engine.RunFrame(1 / 60.0);
+    ASSERT_TRUE(ads.isShowing());
+    PressKey("Pause");  // Esc reaches the pause menu over the ad
+    EXPECT_EQ(menu->shown(), pauseDuringAd);
+    const double during = engine.time().time;
+    engine.RunFrame(1 / 60.0);
+    EXPECT_EQ(engine.time().time, during) << "the ad holds the clock";
+    ads.Skip();
+    engine.RunFrame(1 / 60.0);
+    ASSERT_FALSE(ads.isShowing());
+    const double after = engine.time().time;
+    for (int i = 0; i < 5; ++i) engine.RunFrame(1 / 60.0);
+    if (pauseDuringAd) {
+      EXPECT_EQ(engine.time().time, after) << "paused under the overlay";
+      menu->Hide();
+    } else {
+      EXPECT_GT(engine.time().time, after);
+    }
+  }
 }
 
 }  // namespace

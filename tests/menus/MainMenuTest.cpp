@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "content/HairModels.h"
 #include "engine/Engine.h"
 #include "engine/graphics/VideoPlayer.h"
@@ -180,6 +182,52 @@ TEST_F(MainMenuTest, NextClipCyclesTheVideoPlayer) {
     EXPECT_EQ(menu.currentClip, expected);
     EXPECT_EQ(menu.player->clip, menu.clips[expected]);
   }
+}
+
+TEST_F(MainMenuTest, OpeningTheSettingsPageShowsEveryStoredValue) {
+  Start();
+  // Values the widgets do not show yet, as the editor's Fisheye button or an edited file leave them.
+  const std::pair<const char*, bool*> toggles[] = {{"PostProcessing", &Settings::PostProcessing},
+                                                   {"Replay", &Settings::Replay},
+                                                   {"Shadows", &Settings::Shadows},
+                                                   {"Terrain", &Settings::Terrain},
+                                                   {"Fisheye", &Settings::FisheyeCam}};
+  for (auto [name, field] : toggles) *field = !Widget<Toggle>(name).isOn();
+  struct SliderCase {
+    const char* slider;
+    float stored;
+    std::function<void(float)> store;
+  };
+  const SliderCase sliders[] = {
+      {"ReplayFreqSlider", 33, [](float v) { Settings::ReplayFreq = int(v); }},
+      {"QualitySlider", 1, [this](float v) { engine.platform().SetQualityLevel(int(v)); }},
+      {"DeckLengthSlider", 0.9f, [](float v) { Settings::DeckLength = v; }},
+      {"DeckWidthSlider", 0.85f, [](float v) { Settings::DeckWidth = v; }},
+      {"WheelSizeSlider", 1.1f, [](float v) { Settings::WheelSize = v; }},
+      {"PopForceSlider", 210, [](float v) { Settings::PopForce = v; }},
+      {"MaxSpeedSlider", 6.5f, [](float v) { Settings::MaxSpeed = v; }},
+      {"HairSlider", 2, [](float v) { Settings::Haircut = int(v); }},
+  };
+  for (const SliderCase& c : sliders) {
+    ASSERT_NE(Widget<Slider>(c.slider).value(), c.stored) << c.slider;
+    c.store(c.stored);
+  }
+  Click("SettingsPage");
+  for (auto [name, field] : toggles) EXPECT_EQ(Widget<Toggle>(name).isOn(), *field) << name;
+  for (const SliderCase& c : sliders) EXPECT_FLOAT_EQ(Widget<Slider>(c.slider).value(), c.stored) << c.slider;
+  EXPECT_EQ(Widget<Text>("ReplayFreqText").text, "Replay Frequency: 33Hz");
+  EXPECT_EQ(Widget<Text>("QualityText").text, "Quality Level : 1");
+  EXPECT_EQ(Widget<Text>("DeckLengthText").text, "Deck Length: 0.9");
+  EXPECT_EQ(Widget<Text>("DeckWidthText").text, "Deck Width: 0.85");
+  EXPECT_EQ(Widget<Text>("WheelSizeText").text, "Wheels Size: 1.1");
+  EXPECT_EQ(Widget<Text>("PopForceText").text, "Pop Force: 210");
+  EXPECT_EQ(Widget<Text>("MaxSpeedText").text, "Max Speed: 6.5");
+  // A ticked Fisheye set by the editor can be unticked here.
+  Settings::FisheyeCam = true;
+  Click("Back");
+  Click("SettingsPage");
+  Widget<Toggle>("Fisheye").SetIsOn(false);
+  EXPECT_FALSE(Settings::FisheyeCam);
 }
 
 }  // namespace

@@ -183,11 +183,34 @@ TEST_F(CatalogueTest, RefreshRebuildsFromTheFolder) {
   AddImage("grip_Sand.png", 90);
 
   p.RefreshCustomization();
-  EXPECT_EQ(p.SkateList->options(), Names{"Default Deck"});
   EXPECT_EQ(p.GripList->options(), (Names{"Default Grip", "Sand"}));
-  EXPECT_EQ(p.ItemsAvaible.size(), 9u);
-  EXPECT_EQ(Red(p.SkateMaterial->mainTexture), 200);  // still shown until another pick
+  EXPECT_EQ(Red(p.SkateMaterial->mainTexture), 200);  // still worn until another pick
   EXPECT_EQ(p.SavedName(ItemType::Deck), "Flames");
+  // ... and listed, after the folder's items, for as long.
+  EXPECT_EQ(p.SkateList->options(), (Names{"Default Deck", "Flames"}));
+  EXPECT_EQ(p.SkateList->value(), 1);
+  EXPECT_EQ(p.ItemsAvaible.size(), 10u);
+  p.SkateList->SetValue(0);
+  EXPECT_EQ(p.SkateMaterial->mainTexture, p.DefaultDeck);
+}
+
+TEST_F(CatalogueTest, ReloadingKeepsEachListOnWhatItsSlotWearsSoTheBuiltInCanBePicked) {
+  AddImage("deck_Flames.png", 200);
+  AddImage("top_Red.png", 150);
+  AddImage("top_Blue.png", 30);
+  GameProfile& p = StartMenu();
+  p.SkateList->SetValue(1);
+  p.TopList->SetValue(2);
+  ASSERT_EQ(p.SavedName(ItemType::Top), "Red");  // listed by file name: Blue, Red
+  p.RefreshCustomization();
+  EXPECT_EQ(p.SkateList->value(), 1);
+  EXPECT_EQ(p.TopList->value(), 2);
+  EXPECT_EQ(p.GripList->value(), 0);
+  p.SkateList->SetValue(0);
+  p.TopList->SetValue(0);
+  EXPECT_EQ(p.SkateMaterial->mainTexture, p.DefaultDeck);
+  EXPECT_EQ(p.TopMaterial->mainTexture, p.DefaultTop);
+  EXPECT_NE(OpenSealed("/player.data").find("TopName:Default Top"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "content/MainMenuScene.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "menus/LoadSettings.h"
 #include "profile/GameProfile.h"
 
 namespace {
@@ -133,6 +134,68 @@ TEST_F(SaveFaultTest, LeftoverTemporaryFilesAreRemovedAtTheNextStart) {
   EXPECT_TRUE(engine::files::FileExists(Path("/keep.txt")));
   EXPECT_EQ(OpenSealed("/settings.data"), good);
   EXPECT_TRUE(log.Contains("settings.data.tmp"));
+}
+
+TEST_F(SaveFaultTest, ArcadeGainsOnAFullDiskStayInTheGameAreToldOnceAndSavedWhenTheDiskRecovers) {
+  GameProfile& first = StartMenu();
+  first.Username = "Kim";
+  first.Balance = 10;
+  ASSERT_TRUE(first.WriteSettings());
+  const std::string good = OpenSealed("/player.data");
+
+  // A park: the menu's profile stays registered, and the run's gains go into it.
+  auto park = [&] {
+    Load(1, [](engine::Scene& s) { s.CreateObject("LevelSetup")->AddComponent<LoadSettings>(); });
+  };
+  park();
+  Inject(WriteStep::Write, ENOSPC);
+  GameProfile* registered = GameProfile::GetInstance();
+  ASSERT_NE(registered, nullptr);
+  registered->Balance += 40;
+  registered->AddXP(25);
+  EXPECT_TRUE(registered->unsaved());
+  EXPECT_EQ(OpenSealed("/player.data"), good);
+
+  // Back in the menu, with the disk still full: what was earned shows, and the player is told.
+  GameProfile& menu = StartMenu();
+  EXPECT_EQ(menu.Balance, 50);
+  EXPECT_EQ(menu.CurrentXP, 25);
+  EXPECT_EQ(menu.Username, "Kim");
+  EXPECT_EQ(menu.BalanceText->text, "Balance : 50$");
+  ASSERT_TRUE(menu.SaveProblem);
+  EXPECT_TRUE(menu.SaveProblem->visible());
+  EXPECT_NE(menu.SaveProblem->text.find("No space left on device"), std::string::npos) << menu.SaveProblem->text;
+  EXPECT_EQ(menu.SaveProblem->text.find('/'), std::string::npos) << menu.SaveProblem->text;
+  EXPECT_EQ(OpenSealed("/player.data"), good);
+
+  // Told once: another round while the disk stays full earns and keeps, without telling again.
+  park();
+  GameProfile::GetInstance()->Balance += 5;
+  GameProfile::GetInstance()->AddXP(1);
+  GameProfile& again = StartMenu();
+  EXPECT_EQ(again.Balance, 55);
+  EXPECT_FALSE(again.SaveProblem->visible());
+
+  // The disk recovers: the quit in a park writes everything.
+  park();
+  engine::files::SetWriteFaultHook({});
+  engine.Quit();
+  const std::string saved = OpenSealed("/player.data");
+  EXPECT_NE(saved.find("\nBalance:55"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nCurrentXP:26"), std::string::npos) << saved;
+  EXPECT_FALSE(GameProfile::GetInstance()->unsaved());
+}
+
+TEST_F(SaveFaultTest, TheNextChangeInTheMenuSavesWhatAFailedSaveKeptAndClearsTheLine) {
+  GameProfile& menu = StartMenu();
+  Inject(WriteStep::Flush, ENOSPC);
+  menu.AddXP(7);
+  ASSERT_TRUE(menu.SaveProblem->visible());
+  engine::files::SetWriteFaultHook({});
+  menu.AddXP(1);
+  EXPECT_FALSE(menu.unsaved());
+  EXPECT_FALSE(menu.SaveProblem->visible());
+  EXPECT_NE(OpenSealed("/player.data").find("\nCurrentXP:8"), std::string::npos);
 }
 
 }  // namespace

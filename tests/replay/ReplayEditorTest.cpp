@@ -244,4 +244,59 @@ TEST_F(ReplayEditor, ARespawnRemovesKeyFramesIconsAndPreview) {
   EXPECT_FALSE(iconObject->IsAlive());
 }
 
+TEST_F(ReplayEditor, ReopeningPutsTheHandleOnTheFrameShown) {
+  RecordSeconds(9);
+  replay->EnterReplay();
+  timeline->SetValue(5);
+  ASSERT_EQ(replay->currentFrame, 5);
+  replay->ExitReplay();
+  replay->EnterReplay();
+  EXPECT_EQ(replay->currentFrame, 0);
+  EXPECT_EQ(timeline->value(), 0);
+  // The old place is a scrub like any other.
+  timeline->SetValue(5);
+  EXPECT_EQ(replay->currentFrame, 5);
+  // A request at the maximum keeps the frame, and the handle comes back to it.
+  timeline->SetValue(10);
+  EXPECT_EQ(replay->currentFrame, 5);
+  EXPECT_EQ(timeline->value(), 5);
+}
+
+TEST_F(ReplayEditor, ExitStopsPlaybackAndThePuppetsSound) {
+  RecordSeconds(5);
+  replay->EnterReplay();
+  SetClock(20);
+  replay->Play();
+  TickAt(21.5);
+  ASSERT_TRUE(replay->isPlaying);
+  ASSERT_TRUE(source->isPlaying());
+  replay->ExitReplay();
+  EXPECT_FALSE(replay->isPlaying);
+  EXPECT_FALSE(source->isPlaying());
+  const int frame = replay->currentFrame;
+  TickAt(23);
+  EXPECT_EQ(replay->currentFrame, frame);
+}
+
+TEST_F(ReplayEditor, EveryWayPlaybackStopsBringsTheEditingControlsBack) {
+  RecordTimes({0, 0.25f, 0.5f});
+  replay->EnterReplay();
+  SetClock(5);
+  replay->Play();
+  EXPECT_FALSE(controls->activeSelf());
+  replay->Play();  // paused (a button, Space or the pad's A: all call Play)
+  EXPECT_TRUE(controls->activeSelf());
+  replay->Play();
+  TickAt(5.3);
+  TickAt(5.6);
+  ASSERT_EQ(replay->currentFrame, 2);
+  EXPECT_FALSE(controls->activeSelf());
+  TickAt(5.7);  // the end of the recording
+  EXPECT_TRUE(controls->activeSelf());
+  // Stopped at the end, the player may still hide them.
+  replay->HideUI();
+  TickAt(5.8);
+  EXPECT_FALSE(controls->activeSelf());
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // that park first, and every refusal leaving the recording as it was.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "ReplayEditorRig.h"
 #include "VecExpect.h"
 #include "engine/Files.h"
+#include "engine/Log.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplayLibrary.h"
 
@@ -182,6 +184,25 @@ TEST_F(ReplayFiles, NothingToSaveOrOpenIsSaid) {
   EXPECT_EQ(library->lastMessage(), "Nothing recorded to save");
   EXPECT_FALSE(library->OpenSelected());
   EXPECT_EQ(library->lastMessage(), "No replay files in " + library->ReplaysFolder());
+}
+
+TEST_F(ReplayFiles, AFullDiskRefusesTheSaveInOneShortLineNamingTheFile) {
+  RecordWithKeys(3, {1});
+  engine::files::SetWriteFaultHook([](engine::files::WriteStep at) {
+    return at == engine::files::WriteStep::Write ? ENOSPC : 0;
+  });
+  engine::LogCapture log;
+  const std::string saved = library->SaveRecording();
+  engine::files::SetWriteFaultHook({});
+  EXPECT_EQ(saved, "");
+  const std::string& line = library->lastMessage();
+  EXPECT_EQ(line, message->text);
+  EXPECT_TRUE(line.starts_with("park-a-")) << line;
+  EXPECT_TRUE(line.ends_with(".pkreplay: not saved (No space left on device)")) << line;
+  EXPECT_EQ(line.find('/'), std::string::npos) << "no folders on screen: " << line;
+  EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_TRUE(log.Contains(library->ReplaysFolder())) << "the log keeps the whole path";
+  EXPECT_TRUE(engine::files::ListFiles(library->ReplaysFolder()).empty());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // cues a reached frame gives, the end of the recording, scrubbing and the speed caption.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ReplayEditorRig.h"
 #include "VecExpect.h"
 
@@ -209,6 +211,83 @@ TEST_F(ReplayPlayback, ASpeedSliderThatReachesZeroCannotStopThePlaybackClock) {
   speed->SetValue(0);
   EXPECT_EQ(replay->playSpeed, 0.5f);
   EXPECT_EQ(speedText->text, "Speed: 0.5x");
+}
+
+struct SpeedChange {
+  const char* name;
+  float to;
+  double frame1Due;  // game clock at which frame 1 is due after the change
+};
+
+class ReplaySpeedChange : public ReplayEditorRig, public testing::WithParamInterface<SpeedChange> {};
+
+TEST_P(ReplaySpeedChange, KeepsTheFrameShownAndGoesOnAtTheNewPace) {
+  // Stamps on the clock of a run that began 70 s before the recording: only their gaps count.
+  const SpeedChange& c = GetParam();
+  RecordTimes({70, 70.5f, 71});
+  SetClock(200);
+  replay->Play();
+  TickAt(200.25);
+  ExpectNear(replay->transform().position(), Vec3(0.5f, 0, 0), 1e-4f);
+  speed->SetValue(c.to);
+  // The puppet stays halfway; the other quarter second of the recording takes 0.25 / speed.
+  TickAt(200.25);
+  ExpectNear(replay->transform().position(), Vec3(0.5f, 0, 0), 1e-4f);
+  TickAt(200.25 + 0.125 / c.to);
+  EXPECT_EQ(replay->currentFrame, 0);
+  ExpectNear(replay->transform().position(), Vec3(0.75f, 0, 0), 1e-3f);
+  TickAt(c.frame1Due - 0.005);
+  EXPECT_EQ(replay->currentFrame, 0);
+  TickAt(c.frame1Due + 0.005);
+  EXPECT_EQ(replay->currentFrame, 1);
+  // The next gap of half a second takes 0.5 / speed.
+  TickAt(c.frame1Due + 0.5 / c.to - 0.005);
+  EXPECT_EQ(replay->currentFrame, 1);
+  TickAt(c.frame1Due + 0.5 / c.to + 0.005);
+  EXPECT_EQ(replay->currentFrame, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replay, ReplaySpeedChange,
+                         testing::Values(SpeedChange{"Slower", 0.5f, 200.75}, SpeedChange{"Faster", 2, 200.375}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReplayPlayback, PlayGivesBothAnimatorsAndTheSoundThePlaySpeed) {
+  RecordTimes({0, 1});
+  speed->SetValue(0.5f);
+  replay->GoToFrame(1);  // a scrub leaves the animators at 100
+  replay->GoToFrame(0);
+  replay->Play();
+  EXPECT_EQ(anim->speed, 0.5f);
+  EXPECT_EQ(tricks->speed, 0.5f);
+  EXPECT_EQ(source->pitch(), 0.5f);
+}
+
+TEST_F(ReplayPlayback, TheTimelineHandleFollowsTheFrameShownToTheEnd) {
+  RecordTimes({0, 0.1f, 0.2f, 0.3f});
+  replay->EnterReplay();
+  SetClock(10);
+  replay->Play();
+  for (double t = 10.05; t < 10.6; t += 0.05) {
+    TickAt(t);
+    EXPECT_EQ(timeline->value(), float(replay->currentFrame)) << "at " << t;
+  }
+  EXPECT_EQ(replay->currentFrame, 3);
+  EXPECT_FALSE(replay->isPlaying);
+}
+
+TEST_F(ReplayPlayback, RandomClipsComeFromTheWholeList) {
+  replay->land = {Clip("land0"), Clip("land1"), Clip("land2")};
+  std::set<std::string> played, chosen;
+  for (int i = 0; i < 60; ++i) {
+    replay->PlayRandomClip(replay->land);
+    replay->SetRandomClip(replay->land);
+    chosen.insert(source->clip()->name);
+  }
+  for (const std::string& e : audio->events)
+    if (e.rfind("oneshot ", 0) == 0) played.insert(e.substr(8));
+  const std::set<std::string> all{"land0", "land1", "land2"};
+  EXPECT_EQ(played, all);
+  EXPECT_EQ(chosen, all);
 }
 
 }  // namespace

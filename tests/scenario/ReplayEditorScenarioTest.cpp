@@ -227,6 +227,31 @@ TEST(ReplayEditorScenario, AWidgetNameThatIsNotInTheParkIsAnError) {
   EXPECT_NE(r.err.find("Rewind"), std::string::npos) << r.err;
 }
 
+TEST(ReplayEditorScenario, SpaceOrPadAPlaysAndPausesWithTheControlsBackAndMOrXAddsAKeyFrame) {
+  // Keys held for six frames, as a player's press lasts.
+  SimResult r = RunSim("--scene 1 --frames 350 --trace -",
+                       "{\"frames\": 300, \"push\": true}\n"
+                       "{\"frames\": 1, \"click\": [\"Pause\", \"ReplayEditor\"]}\n"
+                       "{\"frames\": 6, \"buttons\": [\"Push\"]}\n"  // plays: lines 301-306
+                       "{\"frames\": 20}\n"
+                       "{\"frames\": 6, \"buttons\": [\"Push\"]}\n"  // pauses: lines 327-332
+                       "{\"frames\": 2}\n"
+                       "{\"frames\": 6, \"buttons\": [\"Marker\"]}\n"  // a key frame: lines 335-340
+                       "{\"frames\": 2}\n"
+                       "{\"frames\": 1, \"click\": \"ExitEditor\"}\n"  // line 343, an editing control
+                       "{\"frames\": 6}\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(r.lines[300]["editor"].get<bool>());
+  EXPECT_FALSE(r.lines[300]["playing"].get<bool>());
+  for (size_t i = 301; i <= 326; ++i) EXPECT_TRUE(r.lines[i]["playing"].get<bool>()) << i;
+  EXPECT_GT(r.lines[326]["replay_frame"].get<int>(), r.lines[301]["replay_frame"].get<int>());
+  for (size_t i = 327; i <= 342; ++i) EXPECT_FALSE(r.lines[i]["playing"].get<bool>()) << i;
+  EXPECT_EQ(r.lines[334]["keyframes"], 0);
+  for (size_t i = 335; i <= 342; ++i) EXPECT_EQ(r.lines[i]["keyframes"], 1) << i;
+  EXPECT_TRUE(r.lines[342]["editor"].get<bool>());
+  EXPECT_FALSE(r.lines[343]["editor"].get<bool>()) << "pausing with a key brings Exit back";
+}
+
 }  // namespace
 
 namespace {

@@ -90,8 +90,9 @@ void LocalAdService::Begin(Engine& engine) {
   state_ = State::Showing;
   skipPressed_ = false;
   secondsLeft_ = adLength;
-  savedTimeScale_ = engine.time().timeScale;
-  engine.time().timeScale = 0;
+  // A hold rather than a time scale of its own: the pause overlay may change the scale while
+  // the ad plays, and the game must come back at the pace it set then.
+  ++engine.time().holds;
   if (Scene* scene = engine.activeScene()) OpenOverlay(*scene);
   queue_.push_back({Callback::Kind::Start, placement_});
   if (debugMode_) Log::Info("Ads: showing " + placement_ + " for game " + gameId_);
@@ -99,7 +100,7 @@ void LocalAdService::Begin(Engine& engine) {
 
 void LocalAdService::End(Engine& engine, ShowResult result) {
   state_ = State::Idle;
-  engine.time().timeScale = savedTimeScale_;
+  if (engine.time().holds > 0) --engine.time().holds;
   if (GameObject* o = overlay_.Get()) o->scene().Destroy(o);
   overlay_ = nullptr;
   countdown_ = nullptr;

@@ -70,7 +70,6 @@ class LocalAdService : public AdService {
   State state_ = State::Idle;
   std::string placement_;
   float secondsLeft_ = 0;
-  float savedTimeScale_ = 1;
   bool skipPressed_ = false;
   size_t nextClip_ = 0;
   Ref<GameObject> overlay_;
