@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: play test build build-test bench fuzz build-fuzz clean deps
+.PHONY: play test test-plain build build-test build-plain bench fuzz build-fuzz clean deps
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,6 +23,14 @@ build-test: deps
 test: build-test
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
+# The same suite in an optimised build without sanitizers, where memory faults show differently.
+build-plain: deps
+	cmake -S . -B build-plain -DCMAKE_BUILD_TYPE=Release -DPLANKRUNNER_BENCH=OFF
+	cmake --build build-plain -j $(JOBS)
+
+test-plain: build-plain
+	cd build-plain && ctest --output-on-failure -j $(JOBS)
+
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPLANKRUNNER_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
@@ -36,7 +44,7 @@ fuzz: build-fuzz
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-test build-bench build-fuzz build-web build-web-bench
+	rm -rf build build-test build-plain build-bench build-fuzz build-web build-web-bench
 
 # make web: the game for the browser in build-web/ (libraries for WebAssembly built once and cached).
 # make serve: serve build-web/ on this machine and print the address.

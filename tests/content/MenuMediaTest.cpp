@@ -8,6 +8,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "VirtualDisplay.h"
 #include "content/GameScenes.h"
 #include "content/MenuMedia.h"
 #include "engine/Engine.h"
@@ -152,15 +153,13 @@ namespace {
 
 // `plankrunner media` under a virtual X server photographs every park on the GPU.
 TEST(MediaCommand, PhotographsEveryParkOnTheGpuWhereThereIsADisplay) {
-  bool xvfb = std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
-  const char* display = std::getenv("DISPLAY");
-  if (!xvfb && !(display && *display)) GTEST_SKIP() << "no xvfb-run and no DISPLAY";
+  if (!CanOpenWindow()) GTEST_SKIP() << "no Xvfb and no DISPLAY";
   const fs::path dir = fs::temp_directory_path() / ("plankrunner_media_command_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   // Software GL so the test needs no GPU; driver libraries are not ours to leak-check.
   std::string command = "LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 ";
-  if (xvfb) command += "xvfb-run -a -s '-screen 0 1280x720x24' ";
+  command += OnVirtualDisplay();
   command += std::string("'") + PLANKRUNNER_BINARY + "' media --data-dir '" + dir.string() + "' > '" +
              (dir / "out.txt").string() + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;

@@ -3,11 +3,13 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 DecodedFilm DecodeFilm(const std::string& path) {
   DecodedFilm film;
@@ -70,13 +72,19 @@ std::vector<uint8_t> FilmPicture(const std::string& path, int index, int& width,
       if (seen++ == index) {
         width = frame->width;
         height = frame->height;
-        rgb.resize(size_t(width) * height * 3);
+        // swscale's vector code writes whole aligned blocks, past the end of a row of
+        // width * 3 bytes: it converts into a buffer of its own alignment, then rows are copied.
+        uint8_t* converted[4] = {};
+        int convertedStride[4] = {};
+        if (av_image_alloc(converted, convertedStride, width, height, AV_PIX_FMT_RGB24, 64) < 0) return;
         SwsContext* toRgb = sws_getContext(width, height, AVPixelFormat(frame->format), width, height, AV_PIX_FMT_RGB24,
                                            SWS_BILINEAR, nullptr, nullptr, nullptr);
-        uint8_t* out[] = {rgb.data()};
-        int stride[] = {width * 3};
-        sws_scale(toRgb, frame->data, frame->linesize, 0, height, out, stride);
+        sws_scale(toRgb, frame->data, frame->linesize, 0, height, converted, convertedStride);
         sws_freeContext(toRgb);
+        rgb.resize(size_t(width) * height * 3);
+        for (int y = 0; y < height; ++y)
+          std::memcpy(rgb.data() + size_t(y) * width * 3, converted[0] + size_t(y) * convertedStride[0], size_t(width) * 3);
+        av_freep(&converted[0]);
       }
   };
   while (rgb.empty() && av_read_frame(format, packet) >= 0) {

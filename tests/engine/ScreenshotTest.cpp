@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "VirtualDisplay.h"
 #include "engine/Files.h"
 #include "engine/graphics/Texture.h"
 
@@ -22,9 +23,7 @@ class Screenshot : public testing::TestWithParam<std::string> {};
 
 TEST_P(Screenshot, WindowedGameDrawsAPicture) {
   const std::string ending = GetParam();
-  bool xvfb = access("/usr/bin/xvfb-run", X_OK) == 0 || std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
-  const char* display = std::getenv("DISPLAY");
-  if (!xvfb && !(display && *display)) GTEST_SKIP() << "no xvfb-run and no DISPLAY";
+  if (!CanOpenWindow()) GTEST_SKIP() << "no Xvfb and no DISPLAY";
 
   std::string folder = testing::TempDir() + "plankrunner_screenshot_" + std::to_string(getpid());
   files::CreateDirectory(folder);
@@ -32,7 +31,7 @@ TEST_P(Screenshot, WindowedGameDrawsAPicture) {
   files::DeleteFile(png);
   // Software GL so the test needs no GPU; driver libraries are not ours to leak-check.
   std::string command = "LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 ";
-  if (xvfb) command += "xvfb-run -a -s '-screen 0 1280x720x24' ";
+  command += OnVirtualDisplay();
   command += Quoted(PLANKRUNNER_BINARY) + " --scene 1 --frames 30 --no-sound --screenshot " + Quoted(png) +
              " --data-dir " + Quoted(folder) + " > " + Quoted(folder + "/out.txt") + " 2>&1";
   int status = std::system(command.c_str());

@@ -10,12 +10,11 @@
 #include <sstream>
 
 #include "SimRunner.h"
+#include "VirtualDisplay.h"
 #include "engine/FilmDecoding.h"
 #include "replay/ReplayFile.h"
 
 namespace {
-
-bool HaveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
 
 int Shell(const std::string& command) {
   int raw = std::system(command.c_str());
@@ -32,7 +31,7 @@ std::string Slurp(const std::string& path) {
 class FilmExport : public testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveXvfb()) GTEST_SKIP() << "no xvfb-run";
+    if (!HaveXvfb()) GTEST_SKIP() << "no Xvfb";
     dir = MakeTempDir("film");
     replay = dir + "/run.pkreplay";
     SimResult run = RunSim("--scene 1 --frames " + std::to_string(frames) + " --data-dir " + dir + "/data --save-replay " + replay,
@@ -43,8 +42,14 @@ class FilmExport : public testing::Test {
   void TearDown() override {
     if (!dir.empty()) std::filesystem::remove_all(dir);
   }
+  // The same export with no display at all: requests are checked before a window is needed,
+  // so what answers is the game itself, never a display wrapper.
+  std::string ExportWithoutDisplay(const std::string& args) {
+    return "ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null env -u DISPLAY " + std::string(PLANKRUNNER_BINARY) +
+           " replay export " + replay + " --data-dir " + dir + "/data " + args;
+  }
   std::string Export(const std::string& args) {
-    return "ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' " +
+    return "ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null " + OnVirtualDisplay() +
            std::string(PLANKRUNNER_BINARY) + " replay export " + replay + " --data-dir " + dir + "/data " + args;
   }
   int frames = 240;
@@ -105,7 +110,7 @@ TEST_F(FilmExport, ACancelledExportLeavesNoFile) {
                         << "p=$!\nwhile kill -0 $p 2> /dev/null && ! grep -q '^progress 5 ' " << dir
                         << "/out.txt; do sleep 0.02; done\n"
                         << "kill -TERM $p\nwait $p\necho $? > " << dir << "/status.txt\n";
-  ASSERT_EQ(Shell("ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' sh " + script), 0);
+  ASSERT_EQ(Shell("ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null " + OnVirtualDisplay() + "sh " + script), 0);
   EXPECT_EQ(Slurp(dir + "/status.txt"), "1\n") << Slurp(dir + "/err.txt");
   EXPECT_NE(Slurp(dir + "/err.txt").find("cancelled; no film was written"), std::string::npos) << Slurp(dir + "/err.txt");
   for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -114,18 +119,24 @@ TEST_F(FilmExport, ACancelledExportLeavesNoFile) {
 
 TEST_F(FilmExport, BadRequestsAreRefusedBeforeAnythingIsWritten) {
   std::ofstream(dir + "/empty.pkreplay") << "";
-  const std::pair<std::string, const char*> cases[] = {
-      {"--out " + dir + "/a.mp4 --fps 25", "--fps"},
-      {"--out " + dir + "/a.mp4 --size 1281x720", "--size"},
-      {"--out " + dir + "/a.gif", "films are written as .mp4 or .webm"},
+  // The frame rate and size are checked before anything else; the container only once there is
+  // a window to draw in. Each refusal is told by the game's own words.
+  struct Case {
+    std::string args;
+    const char* mention;
+    bool display;
   };
-  for (const auto& [args, mention] : cases) {
-    EXPECT_EQ(Shell(Export(args + " 2> " + dir + "/err.txt")), 2) << args;
+  const Case cases[] = {
+      {"--out " + dir + "/a.mp4 --fps 25", "--fps", false},
+      {"--out " + dir + "/a.mp4 --size 1281x720", "--size", false},
+      {"--out " + dir + "/a.gif", "films are written as .mp4 or .webm", true},
+  };
+  for (const auto& [args, mention, display] : cases) {
+    const std::string command = args + " 2> " + dir + "/err.txt";
+    EXPECT_EQ(Shell(display ? Export(command) : ExportWithoutDisplay(command)), 2) << args;
     EXPECT_NE(Slurp(dir + "/err.txt").find(mention), std::string::npos) << args << " -> " << Slurp(dir + "/err.txt");
   }
-  EXPECT_EQ(Shell("env -u DISPLAY " + std::string(PLANKRUNNER_BINARY) + " replay export " + replay + " --out " + dir +
-                  "/b.mp4 --data-dir " + dir + "/data 2> " + dir + "/err.txt"),
-            2);
+  EXPECT_EQ(Shell(ExportWithoutDisplay("--out " + dir + "/b.mp4 2> " + dir + "/err.txt")), 2);
   EXPECT_NE(Slurp(dir + "/err.txt").find("xvfb-run"), std::string::npos) << Slurp(dir + "/err.txt");
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();

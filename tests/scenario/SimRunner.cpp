@@ -3,16 +3,56 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+// Present only in builds with a sanitizer: called when a sanitizer report ends the process.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
+namespace {
+// Folders made by MakeTempDir that a test has not removed yet. A test removes its own in its
+// tear-down; a test process that dies (an abort, a crash, a sanitizer report) never gets there,
+// so the folders are also removed on the way out.
+std::vector<std::string>& MadeFolders() {
+  static auto* folders = new std::vector<std::string>;  // never destroyed: read at exit and in signals
+  return *folders;
+}
+
+void RemoveMadeFolders() {
+  for (const std::string& folder : MadeFolders()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  MadeFolders().clear();
+}
+
+void RemoveMadeFoldersAndDie(int signal) {
+  RemoveMadeFolders();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void RemoveMadeFoldersWhenTheProcessDies() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGINT}) std::signal(signal, RemoveMadeFoldersAndDie);
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(RemoveMadeFolders);
+  std::atexit(RemoveMadeFolders);
+}
+}  // namespace
+
 std::string MakeTempDir(const std::string& tag) {
+  RemoveMadeFoldersWhenTheProcessDies();
   std::string pattern = (std::filesystem::temp_directory_path() / ("plankrunner-" + tag + "-XXXXXX")).string();
   char* made = mkdtemp(pattern.data());
-  return made ? std::string(made) : std::string();
+  if (!made) return std::string();
+  MadeFolders().push_back(made);
+  return made;
 }
 
 namespace {
