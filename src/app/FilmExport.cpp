@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "engine/ui/Widget.h"
 #include "engine/video/FilmEncoder.h"
 #include "profile/Settings.h"
+#include "replay/FilmStage.h"
 #include "replay/Replay.h"
 #include "replay/ReplayFile.h"
 
@@ -40,6 +43,23 @@ void ApplyRunSettings(const ReplayFileData& data) {
   Settings::PopForce = data.popForce;
   Settings::MaxSpeed = data.maxSpeed;
   Settings::Arcade = false;  // a film has no countdown
+}
+
+// Where a film frame's time went, in milliseconds per picture, and the export's pace.
+void ReportTimings(std::ostream& out, const engine::PictureTiming& window, const engine::FilmEncoder::Timing& film,
+                   double mixing, double wall, double filmSeconds) {
+  if (window.pictures <= 0 || filmSeconds <= 0) return;
+  const double n = double(window.pictures);
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "Film frame time over %ld pictures (ms): logic %.2f, drawing %.2f, read-back %.2f, conversion %.2f, "
+                "encoding %.2f, sound %.2f (mixing %.2f, encoding %.2f); whole frame %.2f\n"
+                "Export took %.2f s for %.2f s of film: %.3f s per film second\n",
+                window.pictures, window.logic / n * 1000, window.drawing / n * 1000, window.readBack / n * 1000,
+                film.converting / n * 1000, film.encodingPictures / n * 1000,
+                (mixing + film.encodingSound) / n * 1000, mixing / n * 1000, film.encodingSound / n * 1000,
+                wall / n * 1000, wall, filmSeconds, wall / filmSeconds);
+  out << line << std::flush;
 }
 
 }  // namespace
@@ -110,26 +130,18 @@ int RunFilmExport(const FilmExportOptions& options, std::ostream& out, std::ostr
   Settings::ReadOnce(engine.platform(), false);
   ApplyRunSettings(data);
   engine.LoadSceneNow(scene);
-  Replay* replay = engine.activeScene()->FindComponent<Replay>();
-  if (!replay) {
+  ReplayStaging staging;
+  staging.film = true;
+  staging.inputOverlay = options.inputOverlay;
+  if (!StageReplay(*engine.activeScene(), data, staging)) {
     err << me << "the park has no replay puppet\n";
     engine::Log::AttachFile("");
     return 1;
   }
-  ReplayFile::Restore(data, *replay);
-  replay->EnterReplay();
-  replay->HideUI();
-  if (options.inputOverlay) {
-    engine::GameObject* toggleObject = engine.activeScene()->Find("InputOverlay");
-    engine::Toggle* toggle = toggleObject ? toggleObject->GetComponent<engine::Toggle>() : nullptr;
-    if (toggle) toggle->SetIsOn(true);
-    else engine::Log::Warning("Film export: this park's editor has no input overlay");
-  }
-  replay->GoToFrame(0);
-  replay->Play();
 
   // Playback runs at the recording's own pace; a few frames more let the last pose settle.
-  const long total = long(std::ceil(double(data.duration()) * options.fps)) + 2;
+  // Worked out in double precision from a duration the reader has already bounded.
+  const long total = FilmFrameCount(data.duration(), options.fps);
   engine::FilmEncoder film;
   engine::FilmEncoder::Options filmOptions;
   filmOptions.width = options.width;
@@ -145,10 +157,14 @@ int RunFilmExport(const FilmExportOptions& options, std::ostream& out, std::ostr
   g_cancelled = false;
   auto previousInt = std::signal(SIGINT, OnCancelSignal);
   auto previousTerm = std::signal(SIGTERM, OnCancelSignal);
+  // A display that goes away mid-film must end the program through exit(), which removes the
+  // unfinished film, not kill it on the spot with SIGPIPE.
+  auto previousPipe = std::signal(SIGPIPE, SIG_IGN);
   const bool terminal = isatty(STDERR_FILENO);
   const int samplesPerFrame = kSampleRate / options.fps;
   std::vector<int16_t> samples(size_t(samplesPerFrame) * 2);
   std::string failure;
+  double mixingSeconds = 0;
 
   engine::WindowOptions windowOptions;
   windowOptions.width = options.width;
@@ -157,13 +173,16 @@ int RunFilmExport(const FilmExportOptions& options, std::ostream& out, std::ostr
   windowOptions.fixedFrameTime = 1.0f / float(options.fps);
   windowOptions.vsync = false;
   windowOptions.filmWidgetsOnly = true;
+  windowOptions.timePictures = options.timings;
   windowOptions.onPicture = [&](long frame, const uint8_t* rgba, int w, int h) {
     if (!failure.empty()) return;
     if (w != options.width || h != options.height) {
       failure = "the window is " + std::to_string(w) + "x" + std::to_string(h) + ", not the film's size";
       return;
     }
+    const auto mixStart = std::chrono::steady_clock::now();
     sound->RenderSamples(samples.data(), samplesPerFrame);
+    mixingSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - mixStart).count();
     if (!film.AddPicture(rgba, w * 4, true, failure) || !film.AddSound(samples.data(), samplesPerFrame, failure))
       return;
     const long done = frame + 1;
@@ -172,11 +191,16 @@ int RunFilmExport(const FilmExportOptions& options, std::ostream& out, std::ostr
   };
   engine::Window window(engine, windowOptions);
   bool opened = window.Open();
+  const auto exportStart = std::chrono::steady_clock::now();
   while (opened && failure.empty() && !g_cancelled && window.Frame()) {
   }
+  const double exportSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - exportStart).count();
+  if (options.timings) ReportTimings(out, window.pictureTiming(), film.timing(), mixingSeconds, exportSeconds,
+                                     double(film.picturesWritten()) / options.fps);
   if (terminal) std::fprintf(stderr, "\n");
   std::signal(SIGINT, previousInt);
   std::signal(SIGTERM, previousTerm);
+  std::signal(SIGPIPE, previousPipe);
 
   int status = 0;
   if (!opened) {

@@ -12,6 +12,7 @@ struct FilmExportOptions {
   int fps = 30;
   bool progressLines = false;  // "progress DONE TOTAL" lines on stdout, for the game's own export
   bool inputOverlay = false;   // show the sticks and buttons of the run in the film
+  bool timings = false;        // print where a film frame's time goes at the end
   std::string dataDir;
 };
 

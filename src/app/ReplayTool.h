@@ -1,6 +1,7 @@
 #pragma once
 // The replay tool:
-//   info FILE   prints a replay file's summary: park, frames, duration, key frames and tricks
+//   info FILE   prints a replay file's summary: park (and whether this game has it as it was),
+//               frames, duration, key frames and tricks; names are printed with escapes
 // Returns 0, or 2 with one line on `err` for a usage error or a file that is not a readable
 // replay.
 #include <iosfwd>

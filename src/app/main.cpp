@@ -181,6 +181,8 @@ int main(int argc, char** argv) {
   replayExport->add_option("--fps", film.fps, "Frames per second: 30 or 60")->check(CLI::IsMember({30, 60}));
   replayExport->add_flag("--progress", film.progressLines, "Print \"progress DONE TOTAL\" lines on standard output");
   replayExport->add_flag("--input-overlay", film.inputOverlay, "Show the run's sticks and buttons in the film");
+  replayExport->add_flag("--timings", film.timings,
+                         "Print where a film frame's time goes (drawing, read-back, conversion, encoding, sound)");
   replayExport->add_option("--data-dir", film.dataDir, "Folder for settings, profile and log");
 #endif
 

@@ -84,7 +84,10 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   Image* iconTemplate = AddWidget<Image>(scene, "KeyFrameIcon", timeline->gameObject(), Anchor::Bottom, {0, 0}, {6, 52});
   iconTemplate->color = Color(1.0f, 0.8f, 0.1f);
   iconTemplate->gameObject()->SetActive(false);
-  InputOverlay* thumbs = AddWidget<InputOverlay>(scene, "InputOverlayDisplay", gui, Anchor::Top, {0, 190}, {300, 180});
+  // A bottom corner, clear of the rider in the middle of the picture, of the timeline below and
+  // of the free camera's buttons beside it.
+  InputOverlay* thumbs =
+      AddWidget<InputOverlay>(scene, "InputOverlayDisplay", gui, Anchor::BottomRight, {-300, -140}, {260, 160});
   thumbs->inFilm = true;  // a viewer of the film sees the gesture too
   thumbs->gameObject()->SetActive(false);
 

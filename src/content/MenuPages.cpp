@@ -12,6 +12,7 @@
 #include "engine/ui/Widget.h"
 #include "menus/MainMenu.h"
 #include "profile/Haircut.h"
+#include "profile/SettingRanges.h"
 
 using namespace engine;
 
@@ -84,15 +85,15 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
       {"QualitySlider", "QualityText", &MainMenu::QualitySlider, &MainMenu::QualityText,
        &MainMenu::QualitySliderChange, 0, float(qualityLevels - 1), true},
       {"DeckWidthSlider", "DeckWidthText", &MainMenu::DeckWidthSlider, &MainMenu::DeckWidthText,
-       &MainMenu::DeckWidthChange, 0.8f, 1.2f, false},
+       &MainMenu::DeckWidthChange, setting_ranges::kDeckWidth.min, setting_ranges::kDeckWidth.max, false},
       {"DeckLengthSlider", "DeckLengthText", &MainMenu::DeckLengthSlider, &MainMenu::DeckLengthText,
-       &MainMenu::DeckLengthChange, 0.8f, 1.2f, false},
+       &MainMenu::DeckLengthChange, setting_ranges::kDeckLength.min, setting_ranges::kDeckLength.max, false},
       {"WheelSizeSlider", "WheelSizeText", &MainMenu::WheelSizeSlider, &MainMenu::WheelSizeText,
-       &MainMenu::WheelSizeChange, 0.7f, 1.5f, false},
+       &MainMenu::WheelSizeChange, setting_ranges::kWheelSize.min, setting_ranges::kWheelSize.max, false},
       {"PopForceSlider", "PopForceText", &MainMenu::PopForceSlider, &MainMenu::PopForceText,
-       &MainMenu::PopForceChange, 150, 300, false},
+       &MainMenu::PopForceChange, setting_ranges::kPopForce.min, setting_ranges::kPopForce.max, false},
       {"MaxSpeedSlider", "MaxSpeedText", &MainMenu::MaxSpeedSlider, &MainMenu::MaxSpeedText,
-       &MainMenu::MaxSpeedChange, 4, 10, false},
+       &MainMenu::MaxSpeedChange, setting_ranges::kMaxSpeed.min, setting_ranges::kMaxSpeed.max, false},
   };
   float y = -200;
   for (const SliderRow& row : rows) {

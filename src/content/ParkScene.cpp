@@ -42,7 +42,9 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
   // The replay's object is the puppet's body: playback moves it, and the rig below it is the
   // part the editor shows and hides.
   GameObject* replayObject = scene.CreateObject("Replay");
-  replayObject->AddComponent<AudioSource>();  // playback's own sounds
+  // Playback's own sounds: rolling and grinding loop like the live skater's, pops and landings
+  // are one-shots over them.
+  replayObject->AddComponent<AudioSource>()->loop = true;
   Replay* replay = replayObject->AddComponent<Replay>();
   SkaterBuilder puppet = SkaterBuilder::BuildPuppet(scene, tuning, outfit);
   puppet.AttachPuppetTo(*replay);

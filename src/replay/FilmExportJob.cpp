@@ -18,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/ui/Widget.h"
+#include "engine/video/FilmEncoder.h"
 #include "replay/Replay.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplayLibrary.h"
@@ -181,8 +182,10 @@ void FilmExportJob::Finish(int status) {
     Say("Film saved: " + outPath_, false);
     return;
   }
-  // Whatever the child left of a film that was not finished goes.
+  // Whatever the child left of a film that was not finished goes, even when it could not
+  // clear up itself.
   engine::files::DeleteFile(outPath_);
+  engine::files::DeleteFile(engine::FilmEncoder::PartPathOf(outPath_));
   if (cancelled_) Say("Film export cancelled", false);
   else if (WIFEXITED(status)) Say("Film export failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")", true);
   else Say("Film export failed (stopped by signal " + std::to_string(WTERMSIG(status)) + ")", true);

@@ -53,8 +53,13 @@ void Replay::SaveValue(float time, Vec3 pos, Quat rot, bool ground, const std::s
   hasNextThumbs_ = false;
 }
 
+void Replay::ContinueFromLastStamp() {
+  if (!timeStamps.empty()) stampOffset_ = timeStamps.back() - Now();
+}
+
 void Replay::Reset() {
   timeStamps.Clear();
+  stampOffset_ = 0;
   currentCameraKeyFrame = 0;
   currentFrame = 0;
   PreviewMode = false;
@@ -395,6 +400,8 @@ void Replay::EnterReplay() {
 
 void Replay::ExitReplay() {
   inInReplayEditor = false;
+  // The time spent in the editor leaves no gap in the recording.
+  ContinueFromLastStamp();
   isPlaying = false;
   if (engine::AudioSource* audio = audioSource.Get()) audio->Stop();
   if (gui) gui->SetActive(false);

@@ -198,6 +198,13 @@ class Replay : public engine::Behaviour {
   // a replay file's frames are being put back.
   void SetNextThumbs(const ThumbSample& sample) { nextThumbs_ = sample; hasNextThumbs_ = true; }
 
+  // The stamp of a frame recorded now: the game clock, moved on so that a recording put back
+  // from a file, or held while the editor was open, runs on from its last stamp and never
+  // goes back in time.
+  float RecordingClock() const { return Now() + stampOffset_; }
+  // Frames recorded from now on follow the recording's last stamp.
+  void ContinueFromLastStamp();
+
   // Seconds between cadence samples: 0.5 - 0.01 per step of Frequency, worked in single
   // precision; 0 or less means a sample in every frame tick.
   float SamplingInterval() const;
@@ -278,4 +285,5 @@ class Replay : public engine::Behaviour {
   const std::string* lastTrigger_ = nullptr;
   ThumbSample nextThumbs_;
   bool hasNextThumbs_ = false;
+  float stampOffset_ = 0;  // RecordingClock() minus the game clock
 };

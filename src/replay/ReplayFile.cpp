@@ -1,9 +1,14 @@
 #include "replay/ReplayFile.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -12,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/graphics/Camera.h"
 #include "engine/ui/Widget.h"
+#include "profile/SettingRanges.h"
 #include "profile/Settings.h"
 #include "replay/CameraKeyFrame.h"
 #include "replay/Replay.h"
@@ -189,6 +195,74 @@ std::string ReplayFile::Encode(const ReplayFileData& d) {
   return w.bytes;
 }
 
+namespace {
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+bool IsUnit(Quat q) {
+  const float lengthSquared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  return std::fabs(lengthSquared - 1) <= 1e-2f;
+}
+
+bool WithinReach(Vec3 p) {
+  return std::fabs(p.x) <= ReplayFile::kMaxDistance && std::fabs(p.y) <= ReplayFile::kMaxDistance &&
+         std::fabs(p.z) <= ReplayFile::kMaxDistance;
+}
+
+// The first value of a decoded file that the game never writes, as the refusal's words; empty
+// when every value is one the game could have recorded.
+std::string ImplausibleValue(const ReplayFileData& d) {
+  const struct {
+    const char* name;
+    float value;
+    SettingRange range;
+  } settings[] = {
+      {"deck length", d.deckLength, setting_ranges::kDeckLength}, {"deck width", d.deckWidth, setting_ranges::kDeckWidth},
+      {"wheel size", d.wheelSize, setting_ranges::kWheelSize},    {"pop force", d.popForce, setting_ranges::kPopForce},
+      {"top speed", d.maxSpeed, setting_ranges::kMaxSpeed},
+  };
+  for (const auto& s : settings)
+    if (!s.range.Holds(s.value))
+      return std::string("has a ") + s.name + " of " + Number(s.value) + ", outside the setting's " +
+             Number(s.range.min) + " to " + Number(s.range.max);
+
+  const int n = d.frameCount();
+  for (int i = 0; i < n; ++i) {
+    const float t = d.timeStamps[size_t(i)];
+    const std::string at = " at frame " + std::to_string(i);
+    if (std::fabs(t) > ReplayFile::kMaxTimeStamp)
+      return "has a time stamp of " + Number(t) + " s" + at + ", beyond the game's clock";
+    if (i > 0 && t < d.timeStamps[size_t(i) - 1])
+      return "goes back in time" + at + " (" + Number(t) + " s after " + Number(d.timeStamps[size_t(i) - 1]) + " s)";
+    for (Vec3 p : {d.positions[size_t(i)], d.frontfootpos[size_t(i)], d.backfootpos[size_t(i)]})
+      if (!WithinReach(p)) return "has a position beyond " + Number(ReplayFile::kMaxDistance) + " m" + at;
+    for (Quat q : {d.rotations[size_t(i)], d.boardrotation[size_t(i)], d.ftruckrotation[size_t(i)],
+                   d.btruckrotation[size_t(i)]})
+      if (!IsUnit(q)) return "has a rotation that is not a unit quaternion" + at;
+  }
+  if (d.duration() > ReplayFile::kMaxDuration)
+    return "spans " + Number(d.duration()) + " s, longer than a recording can (" + Number(ReplayFile::kMaxDuration) +
+           " s)";
+
+  for (const ReplayKeyFrame& k : d.keyFrames) {
+    // A key frame whose frame has since left the recording is kept: opening leaves it out.
+    const std::string which = "has a key frame at " + Number(k.time) + " s ";
+    if (!(std::fabs(k.time) <= ReplayFile::kMaxTimeStamp)) return which + "beyond the game's clock";
+    if (!WithinReach(k.pos)) return which + "beyond " + Number(ReplayFile::kMaxDistance) + " m";
+    if (!IsUnit(k.rot)) return which + "whose rotation is not a unit quaternion";
+    if (!(k.fov >= ReplayFile::kMinFieldOfView && k.fov <= ReplayFile::kMaxFieldOfView))
+      return which + "with a field of view of " + Number(k.fov) + " degrees, outside " +
+             Number(ReplayFile::kMinFieldOfView) + " to " + Number(ReplayFile::kMaxFieldOfView);
+  }
+  return "";
+}
+
+}  // namespace
+
 bool ReplayFile::Decode(const std::string& bytes, ReplayFileData& out, std::string& problem) {
   if (bytes.size() < 6 || std::memcmp(bytes.data(), kMagic, 4) != 0) {
     problem = "is not a replay file";
@@ -219,8 +293,6 @@ bool ReplayFile::Decode(const std::string& bytes, ReplayFileData& out, std::stri
   d.maxSpeed = r.F32();
   for (uint8_t& b : d.parkHash) b = r.U8();
   d.parkFile = r.Text();
-  std::vector<std::string> names(nameCount);
-  for (std::string& name : names) name = r.Text();
   if (!r.ok()) {
     problem = r.problem();
     return false;
@@ -230,7 +302,25 @@ bool ReplayFile::Decode(const std::string& bytes, ReplayFileData& out, std::stri
               std::to_string(Replay::kMaxFrames) + ")";
     return false;
   }
-  const size_t body = r.position() + size_t(n) * kBytesPerFrame + size_t(keyCount) * kBytesPerKeyFrame;
+  // Nothing is built for what the header promises before the bytes are known to be there: the
+  // names are only those the frames use, each takes at least its two-byte length, and the
+  // channels' size is fixed by the counts.
+  if (nameCount > n) {
+    problem = "lists " + std::to_string(nameCount) + " trigger names for " + std::to_string(n) + " frames";
+    return false;
+  }
+  const size_t channels = size_t(n) * kBytesPerFrame + size_t(keyCount) * kBytesPerKeyFrame;
+  if (bytes.size() < r.position() + size_t(nameCount) * 2 + channels + kChecksumSize) {
+    problem = "is cut short";
+    return false;
+  }
+  std::vector<std::string> names(nameCount);
+  for (std::string& name : names) name = r.Text();
+  if (!r.ok()) {
+    problem = r.problem();
+    return false;
+  }
+  const size_t body = r.position() + channels;
   if (bytes.size() != body + kChecksumSize) {
     problem = bytes.size() < body + kChecksumSize ? "is cut short" : "has unexpected bytes after its end";
     return false;
@@ -291,9 +381,65 @@ bool ReplayFile::Decode(const std::string& bytes, ReplayFileData& out, std::stri
     problem = r.problem();
     return false;
   }
+  if (std::string why = ImplausibleValue(d); !why.empty()) {
+    problem = why;
+    return false;
+  }
   out = std::move(d);
   return true;
 }
+
+namespace {
+
+// The bytes of a replay file, looked at before they are read: only a regular file no larger
+// than a replay can be. Opened without waiting, so a pipe with no writer is refused at once.
+bool ReadReplayBytes(const std::string& path, std::string& bytes, std::string& problem) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    problem = "cannot be read";
+    return false;
+  }
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0;
+  if (!ok) {
+    problem = "cannot be read";
+  } else if (S_ISDIR(info.st_mode)) {
+    problem = "is a folder, not a replay file";
+    ok = false;
+  } else if (!S_ISREG(info.st_mode)) {
+    problem = "is not a file (a device or a pipe), not a replay file";
+    ok = false;
+  } else if (size_t(info.st_size) > ReplayFile::kMaxFileBytes) {
+    problem = "is " + std::to_string(info.st_size / (1024 * 1024)) + " MB, larger than a replay file can be (" +
+              std::to_string(ReplayFile::kMaxFileBytes / (1024 * 1024)) + " MB)";
+    ok = false;
+  }
+  if (ok) {
+    // A file that grows while it is read is cut at the limit and then refused as too long.
+    bytes.resize(ReplayFile::kMaxFileBytes + 1);
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+        ok = false;
+        break;
+      }
+      if (r == 0) break;
+      got += size_t(r);
+    }
+    bytes.resize(got);
+    if (ok && got > ReplayFile::kMaxFileBytes) {
+      problem = "is larger than a replay file can be";
+      ok = false;
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
 
 bool ReplayFile::Save(const std::string& path, const ReplayFileData& data, std::string& error) {
   std::string why;
@@ -305,13 +451,12 @@ bool ReplayFile::Save(const std::string& path, const ReplayFileData& data, std::
 }
 
 bool ReplayFile::Load(const std::string& path, ReplayFileData& out, std::string& error) {
-  auto bytes = engine::files::ReadAllBytes(path);
-  if (!bytes) {
-    error = path + ": cannot be read";
+  std::string bytes, problem;
+  if (!ReadReplayBytes(path, bytes, problem)) {
+    error = path + ": " + problem;
     return false;
   }
-  std::string problem;
-  if (!Decode(std::string(bytes->begin(), bytes->end()), out, problem)) {
+  if (!Decode(bytes, out, problem)) {
     error = path + ": " + problem;
     return false;
   }
@@ -381,6 +526,8 @@ void ReplayFile::RestoreChannels(const ReplayFileData& d, Replay& replay) {
                      d.boardrotation[i], d.footik[i], d.switchStance[i], d.crouch[i], d.ftruckrotation[i],
                      d.btruckrotation[i], d.isgrinding[i], d.frontfootpos[i], d.backfootpos[i]);
   }
+  // The file's stamps stay as they are; the run recorded next continues from them.
+  replay.ContinueFromLastStamp();
 }
 
 int ReplayFile::PlaceKeyFrames(const ReplayFileData& d, Replay& replay) {

@@ -50,6 +50,18 @@ struct ReplayFileData {
 
 class ReplayFile {
  public:
+  // What the game can write, so anything beyond is refused on reading.
+  // The newest 10000 frames, at most half a second apart.
+  static constexpr float kMaxDuration = 5000;
+  // Game-clock seconds; beyond this a single-precision clock cannot tell frames apart.
+  static constexpr float kMaxTimeStamp = 1e6f;
+  // Metres from the park's origin, in any direction: far beyond the largest park.
+  static constexpr float kMaxDistance = 1e5f;
+  // Degrees; the camera's own limits.
+  static constexpr float kMinFieldOfView = 1, kMaxFieldOfView = 179;
+  // A full recording with a key frame on every frame stays well below this.
+  static constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
+
   // Bytes of the file; the channels must all have the same length.
   static std::string Encode(const ReplayFileData& data);
   // False, with `problem` saying what is wrong, for bytes that are not a whole replay file of
@@ -58,7 +70,8 @@ class ReplayFile {
 
   // Writes atomically: an interrupted save leaves the old file. `error` names the file.
   static bool Save(const std::string& path, const ReplayFileData& data, std::string& error);
-  // `error` is "<file>: <problem>".
+  // `error` is "<file>: <problem>". Only a regular file of at most kMaxFileBytes is read
+  // (a folder, a device or a pipe is refused before anything is read from it).
   static bool Load(const std::string& path, ReplayFileData& out, std::string& error);
 
   // SHA-256 of a file's bytes, or nothing when it cannot be read.

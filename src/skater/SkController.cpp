@@ -581,7 +581,7 @@ void SkController::SaveReplayValue(const std::string& trigger) {
   Replay* rec = replay.Get();
   if (!rec) return;
 
-  const float time = Now();
+  const float time = rec->RecordingClock();
   const Vec3 pos = transform().position();
   const Quat rot = transform().rotation();
   const ::Skateboard* board = Skateboard.Get();

@@ -33,13 +33,24 @@ DecodedFilm DecodeFilm(const std::string& path) {
   }
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
+  const int window = sound ? std::max(1, sound->sample_rate / 10) : 1;
+  double squares = 0;
+  int inWindow = 0;
   while (av_read_frame(format, packet) >= 0) {
     if (packet->stream_index == videoIndex) ++film.pictures;
     if (packet->stream_index == audioIndex && sound && avcodec_send_packet(sound, packet) >= 0)
       while (avcodec_receive_frame(sound, frame) >= 0)
         if (frame->format == AV_SAMPLE_FMT_FLTP)
-          for (int i = 0; i < frame->nb_samples; ++i)
-            film.soundPeak = std::max(film.soundPeak, std::abs(double(reinterpret_cast<float*>(frame->data[0])[i])));
+          for (int i = 0; i < frame->nb_samples; ++i) {
+            const double v = double(reinterpret_cast<float*>(frame->data[0])[i]);
+            film.soundPeak = std::max(film.soundPeak, std::abs(v));
+            squares += v * v;
+            if (++inWindow == window) {
+              film.soundLevels.push_back(std::sqrt(squares / window));
+              squares = 0;
+              inWindow = 0;
+            }
+          }
     av_packet_unref(packet);
   }
   av_frame_free(&frame);

@@ -10,6 +10,7 @@ struct DecodedFilm {
   double seconds = 0;
   bool hasSound = false;
   double soundPeak = 0;  // largest decoded sample magnitude, 0..1
+  std::vector<double> soundLevels;  // root mean square of each tenth of a second, 0..1
 };
 
 DecodedFilm DecodeFilm(const std::string& path);

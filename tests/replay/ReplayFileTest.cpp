@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/Engine.h"
 #include "engine/Files.h"
@@ -168,6 +172,116 @@ TEST_F(ReplayFileTest, BadFilesAreRefusedWithTheirNameAndProblem) {
   ReplayFileData data;
   EXPECT_FALSE(ReplayFile::Load(dir + "/missing.pkreplay", data, error));
   EXPECT_NE(error.find("missing.pkreplay: cannot be read"), std::string::npos) << error;
+}
+
+// A file of the game's own layout and checksum holding one value the game never writes.
+TEST_F(ReplayFileTest, ValuesTheGameNeverWritesAreRefusedWithTheFileAndTheValue) {
+  Record(40);
+  AddKeyFrame(0.4f, {1, 2, 3}, 68);
+  const ReplayFileData good = ReplayFile::Capture(*replay, park);
+  const struct {
+    const char* name;
+    std::function<void(ReplayFileData&)> change;
+    const char* problem;
+  } cases[] = {
+      {"back-in-time", [](ReplayFileData& d) { d.timeStamps[20] = 0.1f; },
+       "goes back in time at frame 20 (0.1 s after 0.38 s)"},
+      {"far-stamp", [](ReplayFileData& d) { d.timeStamps.back() = 3e38f; }, "has a time stamp of 3e+38 s at frame 39"},
+      {"long-span", [](ReplayFileData& d) { d.timeStamps.back() = 1e5f; },
+       "spans 100000 s, longer than a recording can (5000 s)"},
+      {"far-body", [](ReplayFileData& d) { d.positions[3] = {1e30f, 0, 0}; }, "has a position beyond 100000 m at frame 3"},
+      {"far-foot", [](ReplayFileData& d) { d.backfootpos[5].y = -2e5f; }, "has a position beyond 100000 m at frame 5"},
+      {"long-rotation", [](ReplayFileData& d) { d.boardrotation[7] = {0, 0, 0, 3}; },
+       "has a rotation that is not a unit quaternion at frame 7"},
+      {"far-key-frame", [](ReplayFileData& d) { d.keyFrames[0].pos = {0, 1e30f, 0}; },
+       "has a key frame at 0.4 s beyond 100000 m"},
+      {"narrow-view", [](ReplayFileData& d) { d.keyFrames[0].fov = 0.5f; },
+       "with a field of view of 0.5 degrees, outside 1 to 179"},
+      {"wide-view", [](ReplayFileData& d) { d.keyFrames[0].fov = 180; }, "field of view of 180 degrees"},
+      {"far-key-time", [](ReplayFileData& d) { d.keyFrames[0].time = 2e6f; }, "has a key frame at 2e+06 s beyond"},
+      {"long-deck", [](ReplayFileData& d) { d.deckLength = 5; }, "has a deck length of 5, outside the setting's 0.8 to 1.2"},
+      {"strong-pop", [](ReplayFileData& d) { d.popForce = 1000; }, "has a pop force of 1000, outside the setting's 150 to 300"},
+      {"slow-top", [](ReplayFileData& d) { d.maxSpeed = 1; }, "has a top speed of 1, outside the setting's 4 to 10"},
+  };
+  for (const auto& c : cases) {
+    ReplayFileData bad = good;
+    c.change(bad);
+    const std::string path = dir + "/" + c.name + ".pkreplay";
+    std::ofstream(path, std::ios::binary) << ReplayFile::Encode(bad);
+    ReplayFileData out;
+    std::string error;
+    EXPECT_FALSE(ReplayFile::Load(path, out, error)) << c.name;
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << c.name << " -> " << error;
+    EXPECT_NE(error.find(c.problem), std::string::npos) << c.name << " -> " << error;
+  }
+  // What the game does write reads back: two frames of one tick share a stamp, the settings'
+  // ends are theirs, a recording may start before the clock's zero after skating on.
+  ReplayFileData edge = good;
+  edge.timeStamps[11] = edge.timeStamps[10];
+  for (float& t : edge.timeStamps) t -= 50;
+  for (ReplayKeyFrame& k : edge.keyFrames) k.time -= 50;
+  edge.deckLength = 0.8f;
+  edge.wheelSize = 1.5f;
+  edge.keyFrames[0].fov = 179;
+  ReplayFileData out;
+  std::string problem;
+  EXPECT_TRUE(ReplayFile::Decode(ReplayFile::Encode(edge), out, problem)) << problem;
+}
+
+// A header promises no more than its bytes hold, so a short refused file costs little.
+TEST_F(ReplayFileTest, AHeaderThatPromisesMoreThanItsFramesIsRefusedBeforeTheNamesAreRead) {
+  Record(3);
+  std::string bytes = ReplayFile::Encode(ReplayFile::Capture(*replay, park));
+  const auto with16 = [&bytes](size_t at, uint16_t v) {
+    std::string s = bytes;
+    s[at] = char(v & 0xff);
+    s[at + 1] = char(v >> 8);
+    return s;
+  };
+  ReplayFileData out;
+  std::string problem;
+  EXPECT_FALSE(ReplayFile::Decode(with16(14, 65535), out, problem));
+  EXPECT_EQ(problem, "lists 65535 trigger names for 3 frames");
+}
+
+TEST_F(ReplayFileTest, ThingsThatAreNotFilesAreRefusedBeforeTheyAreRead) {
+  const std::string folder = dir + "/folder.pkreplay";
+  std::filesystem::create_directory(folder);
+  const std::string fifo = dir + "/pipe.pkreplay";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = dir + "/huge.pkreplay";
+  std::ofstream(huge, std::ios::binary) << "PKRP";
+  std::filesystem::resize_file(huge, 300u * 1024 * 1024);  // sparse: takes no room on the disk
+  const std::pair<std::string, const char*> cases[] = {
+      {folder, "is a folder, not a replay file"},
+      {fifo, "is not a file (a device or a pipe)"},  // a pipe with no writer: refused, not waited on
+      {"/dev/zero", "is not a file (a device or a pipe)"},
+      {huge, "is 300 MB, larger than a replay file can be (4 MB)"},
+  };
+  for (const auto& [path, problem] : cases) {
+    ReplayFileData out;
+    std::string error;
+    EXPECT_FALSE(ReplayFile::Load(path, out, error)) << path;
+    EXPECT_EQ(error, path + ": " + error.substr(path.size() + 2)) << path;
+    EXPECT_NE(error.find(problem), std::string::npos) << path << " -> " << error;
+  }
+}
+
+TEST_F(ReplayFileTest, AnOpenedRecordingKeepsItsStampsAndWhatIsRecordedNextFollowsThem) {
+  for (int i = 0; i < 50; ++i) {
+    replay->SetNextThumbs({});
+    replay->SaveValue(100 + float(i) * 0.1f, {}, Quat::Identity(), true, "none", Quat::Identity(), 1, false, false,
+                      Quat::Identity(), Quat::Identity(), false, {}, {});
+  }
+  const ReplayFileData earlierRun = ReplayFile::Capture(*replay, park);
+  // This run's clock is far behind the file's.
+  engine.time().time = 0.57;
+  ReplayFile::Restore(earlierRun, *restored);
+  EXPECT_FLOAT_EQ(restored->timeStamps.front(), 100);
+  EXPECT_FLOAT_EQ(restored->timeStamps.back(), 104.9f);
+  EXPECT_FLOAT_EQ(restored->RecordingClock(), 104.9f);
+  engine.time().time = 0.82;
+  EXPECT_NEAR(restored->RecordingClock(), 105.15f, 1e-4f);
 }
 
 TEST_F(ReplayFileTest, AReplayBelongsToItsParkAsItWas) {

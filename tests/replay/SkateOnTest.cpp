@@ -59,3 +59,26 @@ TEST_F(SkateOn, TheVelocityComesFromTheNeighbouringFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The minute spent in the editor leaves no gap: frames recorded after it follow the last one.
+TEST_F(SkateOn, LeavingTheEditorRecordsOnFromTheLastStampAndSkatingOnFromTheClock) {
+  RecordTimes({0, 0.5f, 1});
+  SetClock(1);
+  replay->EnterReplay();
+  SetClock(61);
+  replay->ExitReplay();
+  EXPECT_FLOAT_EQ(replay->RecordingClock(), 1);
+  SetClock(61.25);
+  EXPECT_FLOAT_EQ(replay->RecordingClock(), 1.25f);
+
+  replay->EnterReplay();
+  timeline->SetValue(1);
+  SetClock(200);
+  ASSERT_TRUE(replay->SkateOn());
+  EXPECT_FLOAT_EQ(replay->timeStamps.back(), 200);
+  EXPECT_FLOAT_EQ(replay->RecordingClock(), 200);
+}
+
+}  // namespace

@@ -28,6 +28,21 @@ std::string Slurp(const std::string& path) {
   return ss.str();
 }
 
+// Quieter than any rolling sound (root mean square of a tenth of a second).
+constexpr double kSilence = 1e-3;
+
+// Whether the puppet stands on the ground all through [from, to) seconds of the film, which
+// plays the recording from its first stamp.
+bool GroundedThroughout(const ReplayFileData& d, double from, double to) {
+  const size_t n = d.timeStamps.size();
+  for (size_t i = 0; i < n; ++i) {
+    const double shownFrom = d.timeStamps[i] - d.timeStamps.front();
+    const double shownTo = i + 1 < n ? d.timeStamps[i + 1] - d.timeStamps.front() : 1e9;
+    if (shownTo > from && shownFrom < to && !d.isgrounded[i]) return false;
+  }
+  return true;
+}
+
 class FilmExport : public testing::Test {
  protected:
   void SetUp() override {
@@ -73,6 +88,22 @@ TEST_F(FilmExport, AShortRunBecomesAFilmOfItsLengthWithSound) {
   EXPECT_TRUE(decoded.hasSound);
   EXPECT_GT(decoded.soundPeak, 0.01) << "the run's pop, landing and rolling are heard";
   EXPECT_NE(Slurp(dir + "/out.txt").find("Film written to " + film), std::string::npos);
+
+  // The index stands before the pictures, so a browser starts playing while the rest arrives.
+  const std::string bytes = Slurp(film);
+  ASSERT_NE(bytes.find("mdat"), std::string::npos);
+  EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
+
+  // The rolling sound goes on for as long as the rider is on the ground, not a clip's length.
+  int grounded = 0, silent = 0;
+  for (size_t w = 0; w < decoded.soundLevels.size(); ++w) {
+    const double at = 0.1 * double(w);
+    if (at + 0.35 > double(data.duration()) || !GroundedThroughout(data, at - 0.25, at + 0.35)) continue;
+    ++grounded;
+    if (decoded.soundLevels[w] < kSilence) ++silent;
+  }
+  EXPECT_GT(grounded, 10);
+  EXPECT_EQ(silent, 0) << "of " << grounded << " tenths of a second on the ground";
 }
 
 // Mean difference of two pictures inside a box of the frame (fractions of its size).
@@ -95,8 +126,10 @@ TEST_F(FilmExport, TheInputOverlayShowsTheThumbsInTheFilmWhenAskedFor) {
   std::vector<uint8_t> a = FilmPicture(plain, 30, w, h), b = FilmPicture(overlay, 30, w, h);
   ASSERT_FALSE(a.empty());
   ASSERT_EQ(a.size(), b.size());
-  // The overlay sits at the top middle; the rest of the picture is the same run.
-  EXPECT_GT(Difference(a, b, w, h, 0.40, 0.12, 0.60, 0.38), 10.0);
+  // The overlay sits in the bottom right corner, clear of the rider in the middle; the rest of
+  // the picture is the same run.
+  EXPECT_GT(Difference(a, b, w, h, 0.68, 0.71, 0.85, 0.90), 10.0);
+  EXPECT_LT(Difference(a, b, w, h, 0.30, 0.10, 0.70, 0.60), 2.0);
   EXPECT_LT(Difference(a, b, w, h, 0.0, 0.75, 0.25, 1.0), 2.0);
 }
 
@@ -113,6 +146,26 @@ TEST_F(FilmExport, ACancelledExportLeavesNoFile) {
   ASSERT_EQ(Shell("ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null " + OnVirtualDisplay() + "sh " + script), 0);
   EXPECT_EQ(Slurp(dir + "/status.txt"), "1\n") << Slurp(dir + "/err.txt");
   EXPECT_NE(Slurp(dir + "/err.txt").find("cancelled; no film was written"), std::string::npos) << Slurp(dir + "/err.txt");
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(entry.path().string().find(".mp4"), std::string::npos) << entry.path();
+}
+
+// The display's connection lost halfway ends the export, and the unfinished film goes with it.
+TEST_F(FilmExport, ADisplayThatDiesMidExportLeavesNoPartFile) {
+  if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+  const std::string film = dir + "/lost.mp4";
+  const std::string script = dir + "/lose-display.sh";
+  std::ofstream(script) << "Xvfb -displayfd 3 -screen 0 1280x720x24 3> " << dir << "/display.txt 2> /dev/null &\n"
+                        << "x=$!\nwhile [ ! -s " << dir << "/display.txt ]; do sleep 0.02; done\n"
+                        << "DISPLAY=:$(cat " << dir << "/display.txt) " << PLANKRUNNER_BINARY << " replay export " << replay
+                        << " --data-dir " << dir << "/data --out " << film << " --size 426x240 --progress > " << dir
+                        << "/out.txt 2> " << dir << "/err.txt &\n"
+                        << "p=$!\nwhile kill -0 $p 2> /dev/null && ! grep -q '^progress 5 ' " << dir
+                        << "/out.txt; do sleep 0.02; done\n"
+                        << "kill -KILL $x\nwait $p\necho $? > " << dir << "/status.txt\n";
+  ASSERT_EQ(Shell("ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null sh " + script), 0);
+  EXPECT_NE(Slurp(dir + "/status.txt"), "0\n") << Slurp(dir + "/err.txt");
+  EXPECT_NE(Slurp(dir + "/out.txt").find("progress 5 "), std::string::npos) << Slurp(dir + "/err.txt");
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(entry.path().string().find(".mp4"), std::string::npos) << entry.path();
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -72,5 +73,83 @@ TEST(ReplayFileScenario, KeyFramesPlacedInTheEditorComeBackWithTheirMarkers) {
   SimResult opened = RunSim("--scene 1 --frames 2 --trace - --replay " + file);
   ASSERT_EQ(opened.status, 0) << opened.err;
   EXPECT_EQ(opened.lines[0]["keyframes"], 2) << opened.lines[0];
+  std::filesystem::remove_all(dir);
+}
+
+// A file from an earlier, longer run of the game opened in a new one: its stamps are kept and
+// the new run's frames follow them, so the saved result plays forwards.
+TEST(ReplayFileScenario, ARunRecordedAfterOpeningAnEarlierOneContinuesItsClock) {
+  std::string dir = MakeTempDir("replayclock");
+  const std::string earlier = dir + "/earlier.pkreplay", later = dir + "/later.pkreplay";
+  SimResult first = RunSim("--scene 1 --frames 600 --save-replay " + earlier, "{\"frames\": 600, \"push\": true}\n");
+  ASSERT_EQ(first.status, 0) << first.err;
+  SimResult second =
+      RunSim("--scene 1 --frames 120 --replay " + earlier + " --save-replay " + later, "{\"frames\": 120, \"push\": true}\n");
+  ASSERT_EQ(second.status, 0) << second.err;
+
+  ReplayFileData a, b;
+  std::string error;
+  ASSERT_TRUE(ReplayFile::Load(earlier, a, error)) << error;
+  ASSERT_TRUE(ReplayFile::Load(later, b, error)) << error;  // stamps that went back would be refused here
+  ASSERT_GT(b.frameCount(), a.frameCount());
+  for (int i = 0; i < a.frameCount(); ++i) ASSERT_EQ(b.timeStamps[size_t(i)], a.timeStamps[size_t(i)]) << i;
+  EXPECT_GE(b.timeStamps[size_t(a.frameCount())], a.timeStamps.back());
+  // Two seconds more of skating, a cadence step or so either way.
+  EXPECT_NEAR(b.duration(), a.duration() + 2.0f, 0.6f);
+  SimResult info = RunPlankrunner("replay info " + later);
+  EXPECT_EQ(info.out.find("duration: -"), std::string::npos) << info.out;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ReplayFileScenario, EveryCommandRefusesWhatIsNotAReplayFileInOneLine) {
+  std::string dir = MakeTempDir("replaynotfile");
+  const std::string folder = dir + "/folder.pkreplay", fifo = dir + "/pipe.pkreplay";
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(std::system(("mkfifo " + fifo).c_str()), 0);
+  for (const std::string& file : {folder, fifo, std::string("/dev/zero")})
+    for (const std::string& command :
+         {"replay info " + file, "sim --scene 1 --frames 5 --data-dir " + dir + "/data --replay " + file,
+          "replay export " + file + " --out " + dir + "/film.mp4 --data-dir " + dir + "/data"}) {
+      SimResult r = RunPlankrunner(command, "-u DISPLAY");
+      EXPECT_EQ(r.status, 2) << command << "\n" << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << command << "\n" << r.err;
+      EXPECT_NE(r.err.find(file + ": is "), std::string::npos) << command << "\n" << r.err;
+    }
+  std::filesystem::remove_all(dir);
+}
+
+// The names a file carries are printed as escapes, never as lines of their own, and the summary
+// says whether the game still has the file's park as it was.
+TEST(ReplayFileScenario, InfoEscapesNamesAndSaysWhetherTheParkIsThere) {
+  std::string dir = MakeTempDir("replayinfo");
+  const std::string file = dir + "/run.pkreplay";
+  SimResult run = RunSim("--scene 1 --frames 60 --save-replay " + file, "{\"frames\": 60, \"push\": true}\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ReplayFileData data;
+  std::string error;
+  ASSERT_TRUE(ReplayFile::Load(file, data, error)) << error;
+  SimResult info = RunPlankrunner("replay info " + file);
+  EXPECT_NE(info.out.find("park: " + data.parkFile + " (present, unchanged)\n"), std::string::npos) << info.out;
+
+  const auto write = [&](const std::string& name, const ReplayFileData& d) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << ReplayFile::Encode(d);
+    return dir + "/" + name;
+  };
+  ReplayFileData forged = data;
+  ASSERT_GE(forged.frameCount(), 2);
+  forged.triggers[1] = "Kickflip\nframes: 99999";
+  info = RunPlankrunner("replay info " + write("forged.pkreplay", forged));
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(info.out.find("\nframes: 99999"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("tricks: 1 (Kickflip\\nframes: 99999)\n"), std::string::npos) << info.out;
+
+  ReplayFileData changed = data;
+  changed.parkHash[0] ^= 1;
+  info = RunPlankrunner("replay info " + write("changed.pkreplay", changed));
+  EXPECT_NE(info.out.find(" (present, changed since the run)\n"), std::string::npos) << info.out;
+  ReplayFileData elsewhere = data;
+  elsewhere.parkFile = "gone\x1b[2J.json";
+  info = RunPlankrunner("replay info " + write("gone.pkreplay", elsewhere));
+  EXPECT_NE(info.out.find("park: gone\\x1b[2J.json (missing from "), std::string::npos) << info.out;
   std::filesystem::remove_all(dir);
 }

@@ -152,6 +152,7 @@ struct Window::Session {
   std::map<SDL_FingerID, int> fingerIds;
   int nextFinger = 1;
   FrameTiming timing;
+  PictureTiming pictureTiming;
   std::vector<uint8_t> picture;  // read-back buffer for onPicture
   double frequency = 1;
   Uint64 last = 0, previousPresent = 0;
@@ -189,6 +190,7 @@ Window::~Window() = default;
 bool Window::Open() { return session_->Open(); }
 bool Window::Frame() { return session_->Frame(); }
 int Window::status() const { return session_->status; }
+PictureTiming Window::pictureTiming() const { return session_->pictureTiming; }
 
 bool Window::Session::Open() {
   auto fail = [&](const std::string& message) {
@@ -389,7 +391,18 @@ bool Window::Session::Frame() {
 #endif
   if (options.afterFrame) options.afterFrame(frame);
   if (options.onPicture) {
-    ReadFrame(dw, dh, picture);
+    if (options.timePictures) {
+      glFinish();
+      const Uint64 drawn = SDL_GetPerformanceCounter();
+      ReadFrame(dw, dh, picture);
+      const Uint64 read = SDL_GetPerformanceCounter();
+      ++pictureTiming.pictures;
+      pictureTiming.logic += ((logicEnd - logicStart) - (drawEnd - drawStart)) / frequency;
+      pictureTiming.drawing += ((drawEnd - drawStart) + (drawn - logicEnd)) / frequency;
+      pictureTiming.readBack += (read - drawn) / frequency;
+    } else {
+      ReadFrame(dw, dh, picture);
+    }
     options.onPicture(frame, picture.data(), dw, dh);
   }
   ++frame;

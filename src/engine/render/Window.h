@@ -37,6 +37,17 @@ struct WindowOptions {
   std::function<void(const Photographer& photograph)> onOpen;
   // Draw only the widgets marked for films (film export).
   bool filmWidgetsOnly = false;
+  // Time every picture's steps for Window::pictureTiming(). The drawing is waited for
+  // (glFinish) before the read-back, so the read-back's time is the copy alone.
+  bool timePictures = false;
+};
+
+// Seconds spent over the pictures of a run with WindowOptions::timePictures.
+struct PictureTiming {
+  long pictures = 0;
+  double logic = 0;     // the engine's frame without drawing
+  double drawing = 0;   // the scene and widgets, until the GPU is done
+  double readBack = 0;  // copying the picture out of the GPU
 };
 
 // True when the path ends in .png, .jpg or .jpeg (any case): the screenshot formats.
@@ -57,6 +68,7 @@ class Window {
   // over (closed, `frames` reached or the game quit); then status() is the exit code.
   bool Frame();
   int status() const;
+  PictureTiming pictureTiming() const;
 
  private:
   struct Session;

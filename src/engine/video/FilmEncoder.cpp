@@ -12,7 +12,11 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "engine/Files.h"
@@ -20,6 +24,36 @@ extern "C" {
 namespace engine {
 
 namespace {
+
+// The part files of the films this process is writing. A program that ends before they are
+// finished, as one does through exit() when its display's connection is lost, removes them
+// on its way out, so no half film is ever left beside the films.
+std::mutex partFilesLock;
+void RemovePartFiles();
+std::set<std::string>& PartFiles() {
+  static std::set<std::string> files;
+  // Registered after the set is made, so it runs before the set is destroyed.
+  static const bool removedAtExit = std::atexit(RemovePartFiles) == 0;
+  (void)removedAtExit;
+  return files;
+}
+void RemovePartFiles() {
+  std::lock_guard<std::mutex> hold(partFilesLock);
+  for (const std::string& part : PartFiles()) std::remove(part.c_str());
+  PartFiles().clear();
+}
+void TrackPartFile(const std::string& part) {
+  std::lock_guard<std::mutex> hold(partFilesLock);
+  PartFiles().insert(part);
+}
+void ForgetPartFile(const std::string& part) {
+  std::lock_guard<std::mutex> hold(partFilesLock);
+  PartFiles().erase(part);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -45,6 +79,7 @@ struct FilmEncoder::Impl {
   std::vector<int16_t> pendingSound;  // interleaved stereo not yet handed to the encoder
   long pictures = 0;
   int64_t soundSamples = 0;
+  FilmEncoder::Timing timing;
   bool headerWritten = false;
 
   ~Impl() {
@@ -208,9 +243,7 @@ bool FilmEncoder::Open(const std::string& path, const Options& options, std::str
     error = path + ": films are written as .mp4 or .webm";
     return false;
   }
-  // The part file sits beside the film, so the final rename stays on one file system.
-  std::string folder = path.substr(0, path.find_last_of('/') + 1);
-  impl->partPath = folder + "." + files::FileName(path) + ".part";
+  impl->partPath = PartPathOf(path);
   if (avformat_alloc_output_context2(&impl->format, container, nullptr, impl->partPath.c_str()) < 0) {
     error = path + ": cannot start the film";
     return false;
@@ -220,16 +253,25 @@ bool FilmEncoder::Open(const std::string& path, const Options& options, std::str
     error = path + ": " + error;
     return false;
   }
+  TrackPartFile(impl->partPath);
   int r = avio_open(&impl->format->pb, impl->partPath.c_str(), AVIO_FLAG_WRITE);
   if (r < 0) {
+    ForgetPartFile(impl->partPath);
     error = path + ": cannot be written (" + AvError(r) + ")";
     return false;
   }
-  r = avformat_write_header(impl->format, nullptr);
+  // An MP4's index goes to the front once it is finished, so a browser plays the film while
+  // it downloads.
+  AVDictionary* muxerOptions = nullptr;
+  if (endsWith(".mp4")) av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
+  r = avformat_write_header(impl->format, &muxerOptions);
+  av_dict_free(&muxerOptions);
   if (r < 0) {
     error = path + ": cannot start the film (" + AvError(r) + ")";
+    const std::string part = impl->partPath;
     impl.reset();
-    std::remove((folder + "." + files::FileName(path) + ".part").c_str());
+    std::remove(part.c_str());
+    ForgetPartFile(part);
     return false;
   }
   impl->headerWritten = true;
@@ -245,10 +287,15 @@ bool FilmEncoder::AddPicture(const uint8_t* rgba, int strideBytes, bool bottomUp
   Impl& f = *impl_;
   const uint8_t* rows = bottomUp ? rgba + size_t(strideBytes) * (f.options.height - 1) : rgba;
   const int stride = bottomUp ? -strideBytes : strideBytes;
+  auto start = std::chrono::steady_clock::now();
   av_frame_make_writable(f.picture);
   sws_scale(f.scaler, &rows, &stride, 0, f.options.height, f.picture->data, f.picture->linesize);
+  f.timing.converting += SecondsSince(start);
   f.picture->pts = f.pictures++;
-  return f.Send(f.video, f.videoStream, f.picture, error);
+  start = std::chrono::steady_clock::now();
+  const bool sent = f.Send(f.video, f.videoStream, f.picture, error);
+  f.timing.encodingPictures += SecondsSince(start);
+  return sent;
 }
 
 bool FilmEncoder::AddSound(const int16_t* stereo, int frames, std::string& error) {
@@ -257,8 +304,11 @@ bool FilmEncoder::AddSound(const int16_t* stereo, int frames, std::string& error
     return false;
   }
   if (!impl_->audio || frames <= 0) return true;
+  const auto start = std::chrono::steady_clock::now();
   impl_->pendingSound.insert(impl_->pendingSound.end(), stereo, stereo + size_t(frames) * 2);
-  return impl_->DrainSound(false, error);
+  const bool drained = impl_->DrainSound(false, error);
+  impl_->timing.encodingSound += SecondsSince(start);
+  return drained;
 }
 
 bool FilmEncoder::Finish(std::string& error) {
@@ -284,6 +334,7 @@ bool FilmEncoder::Finish(std::string& error) {
     error = "cannot move the film to its name";
     ok = false;
   }
+  if (ok) ForgetPartFile(f.partPath);
   if (!ok) {
     error = f.finalPath + ": " + error;
     Cancel();
@@ -298,8 +349,11 @@ void FilmEncoder::Cancel() {
   std::string part = impl_->partPath;
   impl_.reset();
   std::remove(part.c_str());
+  ForgetPartFile(part);
 }
 
 long FilmEncoder::picturesWritten() const { return impl_ ? impl_->pictures : 0; }
+
+FilmEncoder::Timing FilmEncoder::timing() const { return impl_ ? impl_->timing : Timing{}; }
 
 }  // namespace engine

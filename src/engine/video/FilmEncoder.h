@@ -18,6 +18,13 @@ class FilmEncoder {
     bool sound = true;
   };
 
+  // Where the film at `path` is written until Finish moves it there: beside it, so the final
+  // rename stays on one file system.
+  static std::string PartPathOf(const std::string& path) {
+    const size_t name = path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1;
+    return path.substr(0, name) + "." + path.substr(name) + ".part";
+  }
+
   FilmEncoder();
   ~FilmEncoder();  // cancels a film that was not finished
   FilmEncoder(const FilmEncoder&) = delete;
@@ -36,6 +43,13 @@ class FilmEncoder {
   void Cancel();
 
   long picturesWritten() const;
+  // Seconds spent so far in each step of the film's making (read before Finish).
+  struct Timing {
+    double converting = 0;        // RGBA to the encoder's YUV
+    double encodingPictures = 0;  // the video encoder and the file
+    double encodingSound = 0;     // the sound encoder and the file
+  };
+  Timing timing() const;
   bool isOpen() const { return impl_ != nullptr; }
 
  private:
