@@ -94,7 +94,20 @@ TEST_F(FilmExport, AShortRunBecomesAFilmOfItsLengthWithSound) {
   ASSERT_NE(bytes.find("mdat"), std::string::npos);
   EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
 
-  // The rolling sound goes on for as long as the rider is on the ground, not a clip's length.
+}
+
+// The rolling sound goes on for as long as the rider is on the ground, not a clip's length.
+TEST_F(FilmExport, TheRollingSoundLastsAsLongAsTheRiderRolls) {
+  const std::string rolling = dir + "/rolling.pkreplay", film = dir + "/rolling.mp4";
+  SimResult run = RunSim("--scene 1 --frames 300 --data-dir " + dir + "/data --save-replay " + rolling,
+                         "{\"frames\": 300, \"push\": true}\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  replay = rolling;
+  ASSERT_EQ(Shell(Export("--out " + film + " --size 426x240 2> " + dir + "/err.txt")), 0) << Slurp(dir + "/err.txt");
+  ReplayFileData data;
+  std::string error;
+  ASSERT_TRUE(ReplayFile::Load(rolling, data, error)) << error;
+  DecodedFilm decoded = DecodeFilm(film);
   int grounded = 0, silent = 0;
   for (size_t w = 0; w < decoded.soundLevels.size(); ++w) {
     const double at = 0.1 * double(w);
@@ -102,7 +115,7 @@ TEST_F(FilmExport, AShortRunBecomesAFilmOfItsLengthWithSound) {
     ++grounded;
     if (decoded.soundLevels[w] < kSilence) ++silent;
   }
-  EXPECT_GT(grounded, 10);
+  EXPECT_GT(grounded, 30);
   EXPECT_EQ(silent, 0) << "of " << grounded << " tenths of a second on the ground";
 }
 
@@ -162,7 +175,8 @@ TEST_F(FilmExport, ADisplayThatDiesMidExportLeavesNoPartFile) {
                         << "/out.txt 2> " << dir << "/err.txt &\n"
                         << "p=$!\nwhile kill -0 $p 2> /dev/null && ! grep -q '^progress 5 ' " << dir
                         << "/out.txt; do sleep 0.02; done\n"
-                        << "kill -KILL $x\nwait $p\necho $? > " << dir << "/status.txt\n";
+                        << "kill -KILL $x\nwait $p\necho $? > " << dir << "/status.txt\n"
+                        << "d=$(cat " << dir << "/display.txt)\nrm -f /tmp/.X$d-lock /tmp/.X11-unix/X$d\n";
   ASSERT_EQ(Shell("ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null sh " + script), 0);
   EXPECT_NE(Slurp(dir + "/status.txt"), "0\n") << Slurp(dir + "/err.txt");
   EXPECT_NE(Slurp(dir + "/out.txt").find("progress 5 "), std::string::npos) << Slurp(dir + "/err.txt");
