@@ -46,6 +46,8 @@ TEST(ClipFrames, DamagedOrDifferentFilesAreRefused) {
   const std::string good = ClipFrames::Pack(4, 2, ThreeFrames());
   const size_t firstFrame = 8 + 12 + 3 * 4;
   std::string flipped = good, longer = good;
+  auto endless = ThreeFrames();  // the first frame lost its end chunk: a PNG cut while written
+  endless[0].resize(endless[0].size() - 12);
   flipped[firstFrame + 1] = 'X';
   longer += "extra";
   struct Case {
@@ -59,6 +61,7 @@ TEST(ClipFrames, DamagedOrDifferentFilesAreRefused) {
       {"header-only", good.substr(0, 20), 4, 2, 3, "is cut short"},
       {"cut-in-a-frame", good.substr(0, good.size() - 20), 4, 2, 3, "is cut short"},
       {"damaged-frame", flipped, 4, 2, 3, "has a damaged frame 0"},
+      {"frame-without-end", ClipFrames::Pack(4, 2, endless), 4, 2, 3, "has a damaged frame 0"},
       {"trailing-data", longer, 4, 2, 3, "has data past its last frame"},
       {"other-count", good, 4, 2, 4, "holds 3 frames of 4 x 2 pixels, not 4 of 4 x 2"},
       {"other-size", good, 8, 2, 3, "holds 3 frames of 4 x 2 pixels, not 3 of 8 x 2"},

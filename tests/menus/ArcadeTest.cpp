@@ -190,6 +190,16 @@ TEST_F(ArcadeTest, WithoutAnyProfileTheWayBackStillLeavesAndSaysWhatWasLost) {
   EXPECT_TRUE(log.Contains("No player profile to pay the run's 3 $ and 6 EXP into"));
 }
 
+TEST_F(ArcadeTest, AnAdServiceErrorReachesTheLog) {
+  Arcade& arcade = StartRun(true, Recording());
+  ASSERT_FALSE(recording->listeners.empty());
+  LogCapture log;
+  for (engine::AdsListener* listener : recording->listeners) listener->OnAdsError("ads: the service is not initialised");
+  EXPECT_TRUE(log.Contains("ads: the service is not initialised"));
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), int(recording->listeners.size()));
+  EXPECT_FALSE(arcade.hasFinished) << "an error ends nothing";
+}
+
 TEST_F(ArcadeTest, ARunThatEndsInTheReplayEditorKeepsTheParksControlsOffTheResults) {
   // A whole park this time: its pause menu, editor, sticks and results panel.
   ParkFile park;

@@ -120,6 +120,13 @@ TEST_F(MainMenuTest, TogglesAndHairSliderWriteTheStore) {
   for (int i = 0; i < HairModels::kCount; ++i) EXPECT_EQ(models[i]->activeSelf(), i == 2) << i;
 }
 
+TEST_F(MainMenuTest, TheMenuStartsWithTheStoredHaircutOnItsSlider) {
+  Settings::Haircut = 3;
+  Start();
+  EXPECT_FLOAT_EQ(Widget<Slider>("HairSlider").value(), 3) << "before the settings page is ever opened";
+  EXPECT_EQ(Settings::Haircut, 3);
+}
+
 TEST_F(MainMenuTest, OnlyAPageNamedSettingsInAnyCaseRefreshesTheWidgets) {
   MainMenu& menu = Start();
   for (const char* name : {"Settings", "settings", "SETTINGS", "sEtTiNgS"}) {
