@@ -73,6 +73,12 @@ TEST_F(LevelSettings, AParkStartedOnItsOwnReadsTheSettingsFileOnce) {
   EXPECT_EQ(Settings::MaxSpeed, 5);
 }
 
+TEST_F(LevelSettings, AParkStartedOnItsOwnWritesNoSettingsFile) {
+  LoadLevel();
+  EXPECT_FALSE(engine::files::FileExists(engine.platform().dataFolder() + "/settings.data"))
+      << "a park started directly reads the player's choices and changes no file";
+}
+
 struct Pause : ReplayEditorRig {
   PauseMenu* menu = nullptr;
   engine::GameObject* overlay = nullptr;
@@ -94,9 +100,10 @@ struct Pause : ReplayEditorRig {
     engine.RegisterScene(0, "Menu", [](engine::Scene&) {});
     engine.RunFrame(1 / 60.0);
   }
+  // A player's key press lasts about six frames; each one is a single press.
   void PressKey(const char* button) {
     engine.input().SetButton("keyboard", button, true);
-    engine.RunFrame(1 / 60.0);
+    for (int frame = 0; frame < 6; ++frame) engine.RunFrame(1 / 60.0);
     engine.input().SetButton("keyboard", button, false);
     engine.RunFrame(1 / 60.0);
   }

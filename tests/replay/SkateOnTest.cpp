@@ -14,12 +14,12 @@ using SkateOn = ReplayEditorRig;
 TEST_F(SkateOn, DropsTheFramesAndKeyFramesAfterTheFrameShownAndShiftsTheRestToNow) {
   for (int i = 0; i < 10; ++i) Record({float(i)});
   replay->EnterReplay();
-  for (int k : {3, 7}) {
+  for (int k : {3, 5, 7}) {  // one on the frame shown: it stays
     timeline->SetValue(float(k));
     replay->AddCameraKeyFrame();
   }
-  engine::Ref<engine::GameObject> laterKey(replay->CameraKeyFrames[1]->gameObject());
-  engine::Ref<engine::GameObject> laterIcon(replay->CameraKeyFrames[1]->icon->gameObject());
+  engine::Ref<engine::GameObject> laterKey(replay->CameraKeyFrames[2]->gameObject());
+  engine::Ref<engine::GameObject> laterIcon(replay->CameraKeyFrames[2]->icon->gameObject());
   timeline->SetValue(5);
   SetClock(100);
   ASSERT_TRUE(replay->SkateOn());
@@ -29,8 +29,9 @@ TEST_F(SkateOn, DropsTheFramesAndKeyFramesAfterTheFrameShownAndShiftsTheRestToNo
   EXPECT_EQ(replay->frameCount(), 6);
   EXPECT_FLOAT_EQ(replay->timeStamps.back(), 100);
   EXPECT_FLOAT_EQ(replay->timeStamps.front(), 95);
-  ASSERT_EQ(replay->CameraKeyFrames.size(), 1u);
+  ASSERT_EQ(replay->CameraKeyFrames.size(), 2u);
   EXPECT_FLOAT_EQ(replay->CameraKeyFrames[0]->time, 98);
+  EXPECT_FLOAT_EQ(replay->CameraKeyFrames[1]->time, 100);
   engine.activeScene()->FreeDestroyed();
   EXPECT_FALSE(laterKey);
   EXPECT_FALSE(laterIcon);
