@@ -271,7 +271,8 @@ void Replay::GoToFrame(int f) {
 }
 
 void Replay::ShowOnTimeline() {
-  // Quietly: the slider's own change would come back here as a scrub.
+  // Also on entering the editor, whose handle may stand where the last visit left it. Quietly:
+  // the slider's own change would come back here as a scrub.
   if (slider && !timeStamps.empty()) slider->SetValueWithoutNotify(static_cast<float>(currentFrame));
 }
 
@@ -384,7 +385,6 @@ void Replay::EnterReplay() {
   isPlaying = false;
   GoToFrame(0);
   if (slider) slider->SetMax(static_cast<float>(frameCount()));
-  ShowOnTimeline();  // the handle may still stand where the last visit left it
   if (gui) gui->SetActive(true);
   if (guiControls) guiControls->SetActive(true);
   if (player) player->SetActive(true);
