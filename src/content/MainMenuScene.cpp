@@ -116,9 +116,10 @@ GameObject* BuildProfileWidgets(Scene& scene, GameProfile& profile) {
     if (GameProfile* p = self.Get()) p->RefreshCustomization();
   });
 
-  // Over the menu and the name prompt alike: a save can fail on either.
+  // Over the menu and the name prompt alike (a save can fail on either), above the page
+  // buttons and left of the clip.
   Text* saveProblem =
-      AddLabel(scene, "SaveProblem", ui, Anchor::Bottom, {0, -110}, {900, 30}, "", Text::Align::Center);
+      AddLabel(scene, "SaveProblem", ui, Anchor::BottomLeft, {380, -102}, {720, 56}, "", Text::Align::Left);
   saveProblem->fontSize = 20;
   saveProblem->color = Color(1.0f, 0.55f, 0.45f);
   saveProblem->gameObject()->SetActive(false);

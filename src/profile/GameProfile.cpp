@@ -279,7 +279,7 @@ void GameProfile::TellUnsaved(const std::string& error) {
   // keeps the whole of it.
   const size_t colon = error.rfind(": ");
   const std::string reason = colon == std::string::npos ? error : error.substr(colon + 2);
-  SaveProblem->text = "Progress not saved (" + reason + "). It is kept and saved at the next change.";
+  SaveProblem->text = "Your progress could not be saved (" + reason + ").\nIt is kept, and saved again at the next change.";
   SaveProblem->gameObject()->SetActive(true);
 }
 
