@@ -26,6 +26,8 @@ class Builder {
       mat->smoothness = m.smoothness;
       materials_[m.name] = mat;
     }
+    for (const auto& e : park.elements)
+      if (e.kind == ParkElement::Kind::Ground) groundTops_.push_back(e.position.y);
   }
 
   void Element(const ParkElement& e) {
@@ -68,6 +70,32 @@ class Builder {
     auto* c = o->AddComponent<MeshCollider>(mesh.vertices, mesh.indices);
     c->material = PhysicsOf(e);
   }
+  // A mesh obstacle standing on the ground is solid all through: the mesh carries the board, and
+  // convex pieces under its surface push out whoever got inside. They sit on an object of their
+  // own beside the obstacle (whose children may be grind path points), on the layer casts
+  // ignore, so probes, rail sweeps and the camera see only the surface.
+  void AddSolidMeshCollider(GameObject* o, const ParkElement& e, const Mesh& mesh) {
+    AddMeshCollider(o, e, mesh);
+    GameObject* solid = scene_.CreateObject(e.name + " Solid");
+    solid->SetLayer(kIgnoreRaycastLayer);
+    solid->transform().SetPositionAndRotation(o->transform().position(), o->transform().rotation());
+    solid->AddComponent<SolidCollider>(SolidCollider::UnderSurface(mesh.vertices, mesh.indices))->material = PhysicsOf(e);
+  }
+  // A block's collider; one standing on the ground reaches a little way down into it, so a body
+  // pressed against the block's foot meets its face, never an edge to slip under.
+  void AddBlockCollider(GameObject* o, const ParkElement& e, Vec3 size, Vec3 centre) {
+    auto* c = o->AddComponent<BoxCollider>(size);
+    c->center = centre;
+    c->material = PhysicsOf(e);
+    const float bottom = o->transform().position().y + centre.y - size.y * 0.5f;
+    for (float top : groundTops_)
+      if (std::fabs(bottom - top) < 0.01f) {
+        c->SetSize(size + Vec3{0, kFootDepth, 0});
+        c->center = centre - Vec3{0, kFootDepth * 0.5f, 0};
+        break;
+      }
+  }
+  static constexpr float kFootDepth = 0.3f;
 
   void Ground(const ParkElement& e) {
     GameObject* o = Create(e, 0);
@@ -106,9 +134,9 @@ class Builder {
     o->transform().SetPositionAndRotation(e.position + Vec3{0, -lo.y, 0}, Quat::Euler(0, e.yaw, 0));
     AddRenderer(o, mesh, e);
     if (box)
-      o->AddComponent<BoxCollider>(e.size)->material = PhysicsOf(e);
+      AddBlockCollider(o, e, e.size, {});
     else
-      AddMeshCollider(o, e, *mesh);
+      AddSolidMeshCollider(o, e, *mesh);
     return o;
   }
 
@@ -143,7 +171,7 @@ class Builder {
     o->transform().SetPositionAndRotation(e.position, Quat::Euler(0, e.yaw, 0));
     MeshPtr mesh = Mesh::QuarterPipe(e.width, e.radius, e.height, e.deck, TransitionSegments(e.radius, e.height));
     AddRenderer(o, mesh, e);
-    AddMeshCollider(o, e, *mesh);
+    AddSolidMeshCollider(o, e, *mesh);
     if (!e.coping) return;
     float lip = e.radius * std::sin(std::acos(1 - e.height / e.radius));
     Coping(o, e, {{-e.width * 0.5f, e.height, lip}, {e.width * 0.5f, e.height, lip}});
@@ -177,7 +205,7 @@ class Builder {
     MeshPtr mesh =
         Mesh::Bowl({e.size.x, e.size.z}, e.radius, e.height, e.deck, open, TransitionSegments(e.radius, e.height), &lip);
     AddRenderer(o, mesh, e);
-    AddMeshCollider(o, e, *mesh);
+    AddSolidMeshCollider(o, e, *mesh);
     if (e.coping) Coping(o, e, lip);
   }
 
@@ -218,7 +246,7 @@ class Builder {
       GameObject* o = scene_.CreateObject(e.name + " " + w.side);
       o->transform().SetPositionAndRotation(e.position + turn * (w.centre + Vec3{0, e.height * 0.5f, 0}), turn);
       AddRenderer(o, Mesh::Box(w.size), e);
-      o->AddComponent<BoxCollider>(w.size)->material = PhysicsOf(e);
+      AddBlockCollider(o, e, w.size, {});
     }
   }
 
@@ -233,9 +261,7 @@ class Builder {
       Vec3 size{e.width, e.stepHeight * (i + 1), e.stepDepth};
       Vec3 centre{0, size.y * 0.5f, e.stepDepth * (i + 0.5f)};
       mesh->Append(*Mesh::Box(size), centre);
-      auto* c = o->AddComponent<BoxCollider>(size);
-      c->center = centre;
-      c->material = PhysicsOf(e);
+      AddBlockCollider(o, e, size, centre);
     }
     AddRenderer(o, mesh, e);
   }
@@ -308,6 +334,7 @@ class Builder {
   Scene& scene_;
   const ParkFile& park_;
   std::map<std::string, MaterialPtr> materials_;
+  std::vector<float> groundTops_;  // heights of the ground slabs' tops
 };
 
 }  // namespace

@@ -37,6 +37,9 @@ constexpr int kSkaterLayer = 11;
 constexpr uint32_t kProbeMask = kDefaultRaycastLayers & ~LayerBit(kSkaterLayer);
 constexpr float kAnkleAboveDeck = CharacterRig::kAnkleHeight;
 constexpr float kBaseHeight = SkaterBuilder::kDeckBottom + 0.02f;
+// The sphere swept round the body's centre of mass between steps; smaller than the centre's
+// height above the wheels, so rolling on the ground never stops it.
+constexpr float kContinuousRadius = 0.04f;
 
 GameObject* Child(Scene& scene, const char* name, GameObject* parent, Vec3 localPosition, Quat localRotation = {}) {
   GameObject* o = scene.CreateObject(name, parent);
@@ -204,6 +207,8 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
   r.body->SetMass(tuning.Mass);
   r.body->drag = tuning.Drag;
   r.body->angularDrag = tuning.AngularDrag;
+  // Continuous collision: at top speed the body moves 0.2 m a step, as far as a fence is thick.
+  r.body->SetContinuousCollision(kContinuousRadius);
   // Upright until the first landing, which releases every constraint.
   r.body->SetConstraints(kFreezeRotation);
 

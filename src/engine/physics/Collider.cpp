@@ -11,6 +11,9 @@
 
 #include <LinearMath/btConvexHullComputer.h>
 
+#include <map>
+#include <tuple>
+
 namespace engine {
 
 namespace {
@@ -33,7 +36,116 @@ std::shared_ptr<btCollisionShape> BuildCapsule(const CapsuleCollider& c, Vec3 sc
   return std::make_shared<btCapsuleShape>(radius, cylinder);
 }
 
+// A convex hull whose surface lies where the points say: Bullet rounds a hull by its margin
+// outside the points, so the hull is shrunk by as much first (or kept with a thin rounding when
+// it is too flat or small to shrink).
+std::shared_ptr<btConvexHullShape> TightHull(const std::vector<btVector3>& points) {
+  btConvexHullComputer computer;
+  btScalar margin =
+      computer.compute(&points[0].x(), sizeof(btVector3), static_cast<int>(points.size()), CONVEX_DISTANCE_MARGIN, 0.25f);
+  auto hull = std::make_shared<btConvexHullShape>();
+  const auto& shrunk = computer.vertices;
+  if (margin > 0 && shrunk.size() > 0) {
+    for (int i = 0; i < shrunk.size(); ++i) hull->addPoint(shrunk[i], false);
+    hull->setMargin(margin);
+  } else {
+    for (const btVector3& p : points) hull->addPoint(p, false);
+    hull->setMargin(0.001f);
+  }
+  hull->recalcLocalAabb();
+  return hull;
+}
+
+std::shared_ptr<btCollisionShape> BuildSolid(const SolidCollider& solid, Vec3 scale) {
+  auto compound = std::make_shared<btCompoundShape>(true, static_cast<int>(solid.pieces().size()));
+  auto outside = std::make_shared<SolidOutside>();
+  std::vector<std::shared_ptr<btConvexHullShape>> hulls;
+  const Vec3 inverse{scale.x > 0 ? 1 / scale.x : 0, scale.y > 0 ? 1 / scale.y : 0, scale.z > 0 ? 1 / scale.z : 0};
+  for (const SolidCollider::Piece& piece : solid.pieces()) {
+    if (piece.corners.size() < 4) continue;
+    std::vector<btVector3> points;
+    for (const Vec3& p : piece.corners) points.push_back(ToBt(Vec3::Scale(p, scale)));
+    hulls.push_back(TightHull(points));
+    compound->addChildShape(btTransform::getIdentity(), hulls.back().get());
+    auto plane = [&](const SolidCollider::Face& f) {
+      return SolidOutside::Plane{ToBt(Vec3::Scale(f.point, scale)), ToBt(Vec3::Scale(f.normal, inverse).Normalized())};
+    };
+    auto& planes = outside->pieces.emplace_back();
+    for (const SolidCollider::Face& f : piece.outside) planes.outside.push_back(plane(f));
+    for (const SolidCollider::Face& f : piece.inside) planes.inside.push_back(plane(f));
+  }
+  compound->setUserIndex(SolidOutside::kShapeTag);
+  compound->setUserPointer(outside.get());
+  // The compound holds its pieces and their faces alive; it may outlive the collider in a body.
+  btCompoundShape* raw = compound.get();
+  return std::shared_ptr<btCollisionShape>(raw, [compound, hulls, outside](btCollisionShape*) mutable {
+    compound.reset();
+    hulls.clear();
+    outside.reset();
+  });
+}
+
 }  // namespace
+
+std::vector<SolidCollider::Piece> SolidCollider::UnderSurface(const std::vector<Vec3>& vertices,
+                                                              const std::vector<uint32_t>& indices) {
+  constexpr float kUpward = 0.02f;  // a triangle's normal must rise at least this much (its y)
+  constexpr double kWeld = 1e-4;    // corners closer than this are one corner
+  std::vector<Piece> pieces;
+  if (vertices.empty()) return pieces;
+  float base = vertices[0].y;
+  for (const Vec3& v : vertices) base = std::min(base, v.y);
+
+  struct Top {
+    Vec3 corner[3];
+    Vec3 normal;
+  };
+  std::vector<Top> tops;
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() || indices[i + 2] >= vertices.size()) continue;
+    Top t{{vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]]}, {}};
+    Vec3 n = Vec3::Cross(t.corner[1] - t.corner[0], t.corner[2] - t.corner[0]);
+    if (n.Length() < 1e-9f) continue;
+    t.normal = n.Normalized();
+    if (t.normal.y < kUpward) continue;
+    tops.push_back(t);
+  }
+  // Edges the upward surface shares between two of its triangles lie inside the solid; the
+  // others are its open borders, with an outside wall below them.
+  using Key = std::tuple<long long, long long, long long>;
+  auto key = [&](Vec3 p) {
+    return Key{std::llround(p.x / kWeld), std::llround(p.y / kWeld), std::llround(p.z / kWeld)};
+  };
+  std::map<std::pair<Key, Key>, int> uses;
+  auto edgeKey = [&](Vec3 a, Vec3 b) {
+    Key ka = key(a), kb = key(b);
+    return ka < kb ? std::make_pair(ka, kb) : std::make_pair(kb, ka);
+  };
+  for (const Top& t : tops)
+    for (int e = 0; e < 3; ++e) ++uses[edgeKey(t.corner[e], t.corner[(e + 1) % 3])];
+
+  for (const Top& t : tops) {
+    Piece piece;
+    for (const Vec3& c : t.corner) {
+      piece.corners.push_back(c);
+      piece.corners.push_back({c.x, base, c.z});
+    }
+    piece.outside.push_back({t.corner[0], t.normal});
+    piece.inside.push_back({{t.corner[0].x, base, t.corner[0].z}, {0, -1, 0}});
+    for (int e = 0; e < 3; ++e) {
+      const Vec3 a = t.corner[e], b = t.corner[(e + 1) % 3], far = t.corner[(e + 2) % 3];
+      Vec3 along{b.x - a.x, 0, b.z - a.z};
+      if (along.Length() < 1e-6f) continue;
+      Vec3 n = Vec3{along.z, 0, -along.x}.Normalized();
+      if (Vec3::Dot(n, far - a) > 0) n = -n;
+      // An open border's wall is outside, unless the edge lies on the base and there is no wall.
+      const bool border = uses[edgeKey(a, b)] == 1 && std::max(a.y, b.y) - base >= 1e-3f;
+      (border ? piece.outside : piece.inside).push_back({a, n});
+    }
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
 
 RigidBody* FindOwningBody(const Collider& c) {
   for (GameObject* o = c.gameObject(); o; o = o->parent())
@@ -117,6 +229,7 @@ std::unique_ptr<Component> BoxCollider::Clone() const { return std::make_unique<
 std::unique_ptr<Component> SphereCollider::Clone() const { return std::make_unique<SphereCollider>(*this); }
 std::unique_ptr<Component> CapsuleCollider::Clone() const { return std::make_unique<CapsuleCollider>(*this); }
 std::unique_ptr<Component> MeshCollider::Clone() const { return std::make_unique<MeshCollider>(*this); }
+std::unique_ptr<Component> SolidCollider::Clone() const { return std::make_unique<SolidCollider>(*this); }
 
 // ---- Collider::Impl
 
@@ -147,6 +260,9 @@ btCollisionShape* Collider::Impl::EnsureShape() {
     shape = std::make_shared<btSphereShape>(std::max(kMinExtent, std::fabs(sphere->radius()) * maxScale));
   } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(owner)) {
     shape = BuildCapsule(*capsule, scale);
+  } else if (auto* solid = dynamic_cast<SolidCollider*>(owner)) {
+    if (solid->pieces().empty()) Log::Warning("Solid collider on " + owner->gameObject()->name + " has no pieces");
+    else shape = BuildSolid(*solid, scale);
   } else if (auto* meshCollider = dynamic_cast<MeshCollider*>(owner)) {
     const auto& v = meshCollider->vertices();
     const auto& idx = meshCollider->indices();
@@ -154,24 +270,9 @@ btCollisionShape* Collider::Impl::EnsureShape() {
       if (v.empty()) {
         Log::Warning("Convex mesh collider on " + owner->gameObject()->name + " has no vertices");
       } else {
-        // Bullet rounds a hull by its margin outside the points; shrinking the hull by the same
-        // amount keeps the surface where the vertices say.
         std::vector<btVector3> points;
         for (const Vec3& p : v) points.push_back(ToBt(Vec3::Scale(p, scale)));
-        btConvexHullComputer computer;
-        btScalar margin = computer.compute(&points[0].x(), sizeof(btVector3), static_cast<int>(points.size()),
-                                           CONVEX_DISTANCE_MARGIN, 0.25f);
-        auto hull = std::make_shared<btConvexHullShape>();
-        const auto& shrunk = computer.vertices;
-        if (margin > 0 && shrunk.size() > 0) {
-          for (int i = 0; i < shrunk.size(); ++i) hull->addPoint(shrunk[i], false);
-          hull->setMargin(margin);
-        } else {
-          for (const btVector3& p : points) hull->addPoint(p, false);
-          hull->setMargin(0.001f);  // flat or tiny hulls cannot shrink: keep the rounding thin
-        }
-        hull->recalcLocalAabb();
-        shape = hull;
+        shape = TightHull(points);
       }
     } else {
       auto tris = std::make_shared<btTriangleMesh>();

@@ -100,4 +100,32 @@ class MeshCollider : public Collider {
   bool convex_;
 };
 
+// A closed solid for contacts: convex pieces (a Bullet compound of hulls) that fill the volume
+// under a riding surface. It only acts on a body whose centre has gone inside: the riding
+// surface's own mesh collider carries everything outside, so the pieces' seams never catch a
+// wheel. A body inside is pushed out through the nearest face of the solid's outside, never
+// through a face one piece shares with the next.
+class SolidCollider : public Collider {
+ public:
+  struct Face {
+    Vec3 point, normal;  // a plane of the solid's outside, in the object's frame; normal outwards
+  };
+  struct Piece {
+    std::vector<Vec3> corners;  // the convex piece's corners, in the object's frame
+    std::vector<Face> outside;  // its faces on the solid's outside
+    std::vector<Face> inside;   // its other faces: against the next piece or the ground
+  };
+  explicit SolidCollider(std::vector<Piece> pieces) : pieces_(std::move(pieces)) {}
+  const std::vector<Piece>& pieces() const { return pieces_; }
+  std::unique_ptr<Component> Clone() const override;
+
+  // The solid between a mesh's upward-facing triangles and the mesh's lowest height: a prism
+  // under each such triangle. Its outside is those triangles and the walls under the surface's
+  // open borders (the sides and backs of ramps, the deck's back edge).
+  static std::vector<Piece> UnderSurface(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& indices);
+
+ private:
+  std::vector<Piece> pieces_;
+};
+
 }  // namespace engine

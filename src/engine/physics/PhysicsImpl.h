@@ -23,6 +23,19 @@ inline Quat FromBt(const btQuaternion& q) {
           static_cast<float>(q.w())};
 }
 
+// The faces of a SolidCollider's pieces, as its compound shape holds them (scaled, in the
+// object's frame), one entry a child; the compound's user pointer, for the contact callback.
+struct SolidOutside {
+  static constexpr int kShapeTag = 0x501D;  // the compound's user index
+  struct Plane {
+    btVector3 point, normal;
+  };
+  struct Piece {
+    std::vector<Plane> outside, inside;
+  };
+  std::vector<Piece> pieces;
+};
+
 // What a Bullet collision object stands for; kept in its user index and pointer.
 enum class PhysicsObjectKind : int { None = 0, StaticCollider = 1, Body = 2 };
 
@@ -95,6 +108,14 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<btCollisionObject>> graveyard;
   std::vector<std::unique_ptr<btCollisionShape>> shapeGraveyard;
   std::vector<std::shared_ptr<btCollisionShape>> sharedShapeGraveyard;
+
+  // Bodies found inside a solid during the step, with how far to move each out (the deepest).
+  std::vector<std::pair<RigidBody*, btVector3>> pushOuts;
+  void NotePushOut(RigidBody* body, const btVector3& push);
+  void ApplyPushOuts();
+  // Continuous collision after the step: a body that moved from `from` (its centre of mass)
+  // further than its swept radius stops where the sphere first met something on the way.
+  void StopAtFirstHit(RigidBody& rb, const btVector3& from);
 
   bool inStep = false;
   // The body whose placement is being written back to its object; its transform hooks ignore it.

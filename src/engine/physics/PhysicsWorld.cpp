@@ -59,12 +59,68 @@ void SmoothMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* mesh
   creases->Smooth(cp, triangle, corners, placement, other->getWorldTransform().getOrigin(), meshIsB);
 }
 
+// A contact with a piece of a solid (SolidCollider). Only a shape whose centre lies inside the
+// piece is pushed, out through the piece's outside face it lies least deep behind. Any other
+// contact is put out of reach (its point a long way off along the normal, dropped at the next
+// refresh): a centre outside the solid is the riding surface's business, one inside the next
+// piece that piece's.
+void SolidPieceContact(btManifoldPoint& cp, const btCollisionObjectWrapper* piece, int child,
+                       const btCollisionObjectWrapper* other, bool pieceIsB) {
+  const btCollisionObject* object = piece->getCollisionObject();
+  const btCollisionShape* whole = object->getCollisionShape();
+  if (!whole || whole->getShapeType() != COMPOUND_SHAPE_PROXYTYPE || whole->getUserIndex() != SolidOutside::kShapeTag)
+    return;
+  if (piece->getCollisionShape() == whole) return;  // not a child's contact
+  const auto* outside = static_cast<const SolidOutside*>(whole->getUserPointer());
+  if (!outside || child < 0 || child >= static_cast<int>(outside->pieces.size())) return;
+  const btTransform& placement = object->getWorldTransform();
+  const btVector3 centre = other->getWorldTransform().getOrigin();
+  const SolidOutside::Piece& faces = outside->pieces[child];
+  bool within = true;
+  for (const SolidOutside::Plane& f : faces.inside)
+    if ((centre - placement(f.point)).dot(placement.getBasis() * f.normal) > 0) within = false;
+  btVector3 normal(0, 0, 0), onPlane(0, 0, 0);
+  btScalar best = -BT_LARGE_FLOAT;
+  for (const SolidOutside::Plane& f : faces.outside) {
+    const btVector3 n = placement.getBasis() * f.normal, p = placement(f.point);
+    const btScalar depth = (centre - p).dot(n);
+    if (depth > best) {
+      best = depth;
+      normal = n;
+      onPlane = p;
+    }
+  }
+  if (best == -BT_LARGE_FLOAT) return;
+  if (best > 0) within = false;
+  const btVector3 onOther = pieceIsB ? cp.m_positionWorldOnA : cp.m_positionWorldOnB;
+  btScalar separation = (onOther - onPlane).dot(normal);
+  if (!within) separation = 1e3f;  // out of reach
+  const btVector3 onPiece = onOther - normal * separation;
+  if (pieceIsB) {
+    cp.m_positionWorldOnB = onPiece;
+    cp.m_localPointB = placement.invXform(onPiece);
+    cp.m_normalWorldOnB = normal;
+  } else {
+    cp.m_positionWorldOnA = onPiece;
+    cp.m_localPointA = placement.invXform(onPiece);
+    cp.m_normalWorldOnB = -normal;
+  }
+  cp.m_distance1 = separation;
+  // The solver alone would take many steps to undo a deep overlap; the world moves the body out
+  // after the step.
+  if (within && static_cast<PhysicsObjectKind>(other->getCollisionObject()->getUserIndex()) == PhysicsObjectKind::Body)
+    if (auto* rb = static_cast<RigidBody*>(other->getCollisionObject()->getUserPointer()))
+      if (rb->impl().world) rb->impl().world->NotePushOut(rb, normal * std::max(-separation, -best));
+}
+
 // Contacts with mesh colliders first take the surface's normal where the test saw an edge
 // (MeshCreases); friction and bounciness of two colliders are averaged, as game engines do.
 bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                       const btCollisionObjectWrapper* w1, int, int index1) {
   SmoothMeshContact(cp, w1, index1, w0, true);
   SmoothMeshContact(cp, w0, index0, w1, false);
+  SolidPieceContact(cp, w1, index1, w0, true);
+  SolidPieceContact(cp, w0, index0, w1, false);
   const PhysicMaterial* m0 = MaterialOf(w0, index0);
   const PhysicMaterial* m1 = MaterialOf(w1, index1);
   if (m0 && m1) {
@@ -314,9 +370,17 @@ void PhysicsWorld::Step(float dt) {
     };
     b.body->setDamping(damping(rb->drag), damping(rb->angularDrag));
   }
+  // Where the bodies with continuous collision start the step.
+  std::vector<std::pair<RigidBody*, btVector3>> starts;
+  for (RigidBody* rb : w.bodies)
+    if (rb->impl().inWorld && !rb->isKinematic() && rb->continuousRadius() > 0)
+      starts.push_back({rb, rb->impl().body->getWorldTransform().getOrigin()});
   w.inStep = true;
+  w.pushOuts.clear();
   w.world.stepSimulation(dt, 0);
   w.inStep = false;
+  w.ApplyPushOuts();
+  for (auto& [rb, from] : starts) w.StopAtFirstHit(*rb, from);
   for (RigidBody* rb : w.bodies) {
     RigidBody::Impl& b = rb->impl();
     if (!b.inWorld || rb->isKinematic() || !b.body->isActive()) continue;
@@ -401,6 +465,77 @@ void PhysicsWorld::Impl::QueueCheck(RigidBody* b) {
   if (b->impl().checkQueued) return;
   b->impl().checkQueued = true;
   bodiesToCheck.push_back(b);
+}
+
+void PhysicsWorld::Impl::NotePushOut(RigidBody* body, const btVector3& push) {
+  for (auto& [b, p] : pushOuts)
+    if (b == body) {
+      if (push.length2() > p.length2()) p = push;
+      return;
+    }
+  pushOuts.push_back({body, push});
+}
+
+void PhysicsWorld::Impl::ApplyPushOuts() {
+  for (auto& [rb, push] : pushOuts) {
+    RigidBody::Impl& b = rb->impl();
+    if (!b.inWorld || rb->isKinematic() || push.fuzzyZero()) continue;
+    btTransform t = b.body->getWorldTransform();
+    t.setOrigin(t.getOrigin() + push);
+    b.body->setWorldTransform(t);
+    b.body->setInterpolationWorldTransform(t);
+    // Whatever still carries it into the solid goes; along the surface it keeps its speed.
+    const btVector3 n = push.normalized();
+    const btVector3 v = b.body->getLinearVelocity();
+    const btScalar into = v.dot(n);
+    if (into < 0) b.body->setLinearVelocity(v - n * into);
+    b.body->activate(true);
+  }
+  pushOuts.clear();
+}
+
+namespace {
+
+// The first thing a body's swept sphere meets that it moves into, leaving out the body itself,
+// triggers and whatever the sphere already touches where it starts.
+struct FirstHit : btCollisionWorld::ClosestConvexResultCallback {
+  FirstHit(const btCollisionObject* self, const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), self(self), motion(to - from) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return other != self && other->hasContactResponse() && ClosestConvexResultCallback::needsCollision(proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                           : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (r.m_hitFraction <= kStartFraction || n.dot(motion) >= 0) return m_closestHitFraction;
+    return ClosestConvexResultCallback::addSingleResult(r, true);
+  }
+  const btCollisionObject* self;
+  btVector3 motion;
+};
+
+}  // namespace
+
+void PhysicsWorld::Impl::StopAtFirstHit(RigidBody& rb, const btVector3& from) {
+  btRigidBody& body = *rb.impl().body;
+  btTransform t = body.getWorldTransform();
+  const btVector3 to = t.getOrigin();
+  const btScalar radius = rb.continuousRadius();
+  if ((to - from).length2() <= radius * radius) return;  // the contacts catch anything this close
+  btSphereShape sphere(radius);
+  FirstHit hit(&body, from, to);
+  hit.m_collisionFilterGroup = body.getBroadphaseProxy()->m_collisionFilterGroup;
+  hit.m_collisionFilterMask = body.getBroadphaseProxy()->m_collisionFilterMask;
+  world.convexSweepTest(&sphere, btTransform(t.getBasis(), from), t, hit);
+  if (!hit.hasHit()) return;
+  // Back to where the sphere met it, and nothing more of the motion into it.
+  t.setOrigin(from.lerp(to, hit.m_closestHitFraction));
+  body.setWorldTransform(t);
+  body.setInterpolationWorldTransform(t);
+  const btVector3 n = hit.m_hitNormalWorld.normalized();
+  const btVector3 v = body.getLinearVelocity();
+  if (v.dot(n) < 0) body.setLinearVelocity(v - n * v.dot(n));
 }
 
 void PhysicsWorld::Impl::Bury(std::unique_ptr<btCollisionObject> object) { graveyard.push_back(std::move(object)); }

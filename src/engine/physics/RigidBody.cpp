@@ -18,7 +18,7 @@ RigidBody::RigidBody() = default;
 RigidBody::RigidBody(const RigidBody& other)
     : Component(other), drag(other.drag), angularDrag(other.angularDrag), useGravity(other.useGravity),
       mass_(other.mass_), kinematic_(other.kinematic_), detectCollisions_(other.detectCollisions_),
-      constraints_(other.constraints_) {}
+      constraints_(other.constraints_), continuousRadius_(other.continuousRadius_) {}
 
 RigidBody::~RigidBody() {
   if (impl_) OnDetach();
@@ -50,6 +50,11 @@ void RigidBody::SetAngularVelocity(Vec3 w) {
 void RigidBody::SetKinematic(bool on) {
   if (kinematic_ == on) return;
   kinematic_ = on;
+  if (impl_) impl_->world->QueueBody(this);
+}
+
+void RigidBody::SetContinuousCollision(float sweptRadius) {
+  continuousRadius_ = sweptRadius > 0 ? sweptRadius : 0;
   if (impl_) impl_->world->QueueBody(this);
 }
 

@@ -52,6 +52,13 @@ class RigidBody : public Component {
   void SetKinematic(bool on);
   bool detectCollisions() const { return detectCollisions_; }
   void SetDetectCollisions(bool on);
+  // Continuous collision: a body that moves further than `sweptRadius` metres in one step is
+  // swept as a sphere of that radius round its centre of mass and stops where the sphere meets
+  // something, so a fast small body cannot pass through a thin wall between two steps. 0 is off.
+  // (The world sweeps after each step itself: Bullet's own sweep skips compound shapes, which
+  // every body here has.)
+  float continuousRadius() const { return continuousRadius_; }
+  void SetContinuousCollision(float sweptRadius);
   uint32_t constraints() const { return constraints_; }
   void SetConstraints(uint32_t c);
 
@@ -83,6 +90,7 @@ class RigidBody : public Component {
   bool kinematic_ = false;
   bool detectCollisions_ = true;
   uint32_t constraints_ = kConstraintsNone;
+  float continuousRadius_ = 0;
   Impl* impl_ = nullptr;
 };
 
