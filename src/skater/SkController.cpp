@@ -34,6 +34,8 @@ constexpr float kPopAirTime = 0.1f;       // after a pop the skater counts as ai
 constexpr float kPopLockout = 0.2f;       // least time between two pops
 constexpr float kLeanProbeLength = 2;
 constexpr float kLeanTolerance = 0.1f;
+constexpr float kLyingReach = 1;          // a surface this far below him is the one he lies on (a steep wall lies far below his side)
+constexpr float kCleanTilt = 30;          // degrees off the ground's normal that still stand cleanly
 constexpr double kRollingSpeed = 0.1;     // below this the skater counts as standing
 constexpr float kFakieMinSpeed = 0.1f;
 
@@ -221,6 +223,7 @@ void SkController::FixedUpdate() {
     const engine::RaycastHit hit =
         physics.Raycast(GroundChecker->transform().position(), -transform().up(), kProbeLength, LayerMask);
     wheelsDown_ = hit.hit && hit.distance <= kGroundedDistance;
+    if (wheelsDown_) groundNormal_ = hit.normal;
     if (hit.hit) {
       if (IsGrinding)
         IsGrounded = false;
@@ -366,6 +369,12 @@ bool SkController::Bail(float now) {
     if (now - bailStart_ >= BailDuration) FinishBail();
     return true;
   }
+  if (Stranded(now)) {
+    // Held still by something no rule above names: he waited long enough.
+    StartBail(now);
+    FinishBail();
+    return true;
+  }
   if (!LostFooting(now)) return false;
   StartBail(now);
   return true;
@@ -386,8 +395,42 @@ bool SkController::LostFooting(float now) {
   // The probe, not the grounded flag: a miss keeps that flag, and a rider on his side misses.
   const bool offWheels = !IsGrinding && !wheelsDown_;
   const bool stuck = offWheels && rb && rb->velocity().Length() < BailStuckSpeed;
+  // Lying on a surface far from upright to it: the surface under the wheels, else the one just
+  // below him (a rider on his side on a ramp's wall, whose wheels still touch it).
+  const Vec3 up = transform().up();
+  bool tilted = false;
+  if (!IsGrinding) {
+    if (wheelsDown_) {
+      tilted = Vec3::Angle(up, groundNormal_) > BailTilt;
+    } else if (GroundChecker) {
+      const engine::RaycastHit below =
+          scene().physics().Raycast(GroundChecker->transform().position(), Vec3{0, -1, 0}, kLyingReach, LayerMask);
+      tilted = below.hit && Vec3::Angle(up, below.normal) > BailTilt;
+    }
+  }
+  const bool stoppedOnSlope = !IsGrinding && wheelsDown_ && rb && rb->velocity().Length() < BailStopSpeed &&
+                              Vec3::Angle(groundNormal_, Vec3::Up()) > BailSlope;
   return since(upsideDown, upsideDownSince_) >= BailUpsideDownTime || since(stuck, stuckSince_) >= BailStuckTime ||
-         since(offWheels, offWheelsSince_) >= BailAirTime;
+         since(offWheels, offWheelsSince_) >= BailAirTime || since(tilted, tiltedSince_) >= BailTiltTime ||
+         since(stoppedOnSlope, stoppedOnSlopeSince_) >= BailSlopeTime;
+}
+
+bool SkController::CleanStance() const {
+  return !IsGrinding && wheelsDown_ && Vec3::Angle(transform().up(), groundNormal_) <= kCleanTilt &&
+         Vec3::Angle(groundNormal_, Vec3::Up()) <= BailSlope;
+}
+
+bool SkController::Stranded(float now) {
+  const Vec3 at = transform().position();
+  if (CleanStance()) {
+    strandedSince_ = -1;
+    return false;
+  }
+  if (strandedSince_ < 0 || Vec3::Distance(at, strandedAt_) > StrandedDistance) {
+    strandedSince_ = now;
+    strandedAt_ = at;
+  }
+  return now - strandedSince_ >= StrandedTime;
 }
 
 void SkController::StartBail(float now) {
@@ -409,7 +452,7 @@ void SkController::StartBail(float now) {
 void SkController::FinishBail() {
   Bailing = false;
   ++bails;
-  upsideDownSince_ = offWheelsSince_ = stuckSince_ = -1;
+  upsideDownSince_ = offWheelsSince_ = stuckSince_ = tiltedSince_ = stoppedOnSlopeSince_ = strandedSince_ = -1;
   if (::Skateboard* board = Skateboard.Get())
     if (engine::GameObject* character = board->Character.Get())
       character->transform().SetLocalPositionAndRotation(characterRestPosition_, characterRestRotation_);

@@ -75,15 +75,24 @@ class SkController : public engine::Behaviour {
   bool NollieFirst = false, RegularFirst = false;  // which gesture latched since landing or grind start
   float lastPopTime = 0;                           // game clock of the last pop that went through
 
-  // Bails. Upside down, or off the wheels and stuck or in the air far too long, the rider falls
-  // off the board and comes back at the spawn point a moment later; whoever falls below the
-  // level comes back at once. The level's skater bails; bare test rigs leave it off.
+  // Bails. Upside down, off the wheels and stuck or in the air far too long, lying on a surface
+  // far from upright to it, or stopped on a slope, the rider falls off the board and comes back
+  // at the spawn point a moment later; whoever falls below the level comes back at once, and so
+  // does whoever has not moved for a while off a clean stance, whatever holds him there. The
+  // level's skater bails; bare test rigs leave it off.
   bool BailEnabled = false;
   float BailUpsideDown = 100;       // degrees from upright that count as upside down ...
   float BailUpsideDownTime = 0.25f; // ... for this long
   float BailStuckSpeed = 0.5f;      // off the wheels and slower than this (m/s) ...
   float BailStuckTime = 0.6f;       // ... for this long
   float BailAirTime = 4;            // off the wheels this long, whatever the speed
+  float BailTilt = 60;              // degrees between his up and the normal of the surface he lies on ...
+  float BailTiltTime = 1;           // ... for this long
+  float BailSlope = 8;              // on his wheels, slower than BailStopSpeed on ground steeper than this (degrees) ...
+  float BailStopSpeed = 0.25f;      // (m/s)
+  float BailSlopeTime = 1;          // ... for this long
+  float StrandedDistance = 0.1f;    // within this many metres of one place ...
+  float StrandedTime = 3;           // ... for this long off a clean stance: back to the spawn point at once
   float BailDuration = 1;           // seconds from the fall to the respawn
   float FallDepth = 5;              // metres below the level's lowest point that count as fallen off
   bool Bailing = false;
@@ -142,6 +151,10 @@ class SkController : public engine::Behaviour {
   // The bail in the physics step: true while the rider is off the board (no control).
   bool Bail(float now);
   bool LostFooting(float now);
+  // Upright on his wheels on ground he can ride away from: not grinding, not tilted against the
+  // ground, not on a slope.
+  bool CleanStance() const;
+  bool Stranded(float now);
   void StartBail(float now);
   void FinishBail();
   void PoseFall();
@@ -149,6 +162,9 @@ class SkController : public engine::Behaviour {
   bool wheelsDown_ = false;  // this step's ground probe found the ground under the wheels
   float bailStart_ = 0;
   float upsideDownSince_ = -1, offWheelsSince_ = -1, stuckSince_ = -1;  // -1: not so
+  float tiltedSince_ = -1, stoppedOnSlopeSince_ = -1, strandedSince_ = -1;
+  engine::Vec3 groundNormal_{0, 1, 0};  // the ground probe's last hit under the wheels
+  engine::Vec3 strandedAt_{};           // where the rider stands still off a clean stance
   std::optional<float> fallHeight_;
   engine::Vec3 characterRestPosition_{};
   engine::Quat characterRestRotation_{};
