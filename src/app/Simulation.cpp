@@ -22,6 +22,7 @@
 #include "profile/Settings.h"
 #include "replay/Replay.h"
 #include "replay/ReplayFile.h"
+#include "skater/Combo.h"
 
 using nlohmann::json;
 
@@ -65,6 +66,22 @@ void AddGameFields(json& line, engine::Engine& engine) {
   line["balance"] = OrNull(profile, profile ? profile->Balance : 0);
   line["level"] = OrNull(profile, profile ? profile->CurrentLevel : 0);
   line["xp"] = OrNull(profile, profile ? profile->CurrentXP : 0);
+}
+
+// The skater's combo and what he does beyond the trick table: the running combo, the manual
+// with its balance, the grab held, the grind's name and the yaw turned in this air.
+void AddComboFields(json& line, engine::Scene* scene) {
+  const Combo* c = scene ? scene->FindComponent<Combo>() : nullptr;
+  if (!c) {
+    for (const char* k : {"combo", "manual", "grab", "grind_name", "spin"}) line[k] = nullptr;
+    return;
+  }
+  line["combo"] = {{"base", c->Base()}, {"multiplier", c->Multiplier()}};
+  const ManualBalance& m = c->Manual();
+  line["manual"] = m.Active() ? json{{"name", m.Name()}, {"balance", m.Balance()}, {"seconds", m.Seconds()}} : json(nullptr);
+  line["grab"] = c->GrabName().empty() ? json(nullptr) : json(c->GrabName());
+  line["grind_name"] = c->GrindName().empty() ? json(nullptr) : json(c->GrindName());
+  line["spin"] = c->SpinDegrees();
 }
 
 void AddEditorFields(json& line, const std::optional<EditorSnapshot>& e) {
@@ -204,6 +221,7 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
     if (trace) {
       json line = SnapshotJson(frame, engine.time().time, s, trickThisFrame);
       AddGameFields(line, engine);
+      AddComboFields(line, engine.activeScene());
       AddEditorFields(line, engine.activeScene() ? ReadEditor(*engine.activeScene()) : std::nullopt);
       *trace << line.dump() << "\n";
     }
@@ -219,6 +237,8 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
   summary["tricks"] = tricks;
   summary["grinds"] = grinds;
   summary["bails"] = last ? json(last->bails) : json(nullptr);
+  const Combo* combo = engine.activeScene() ? engine.activeScene()->FindComponent<Combo>() : nullptr;
+  summary["best_combo"] = combo ? json(combo->BestCombo()) : json(nullptr);
   summary["replay_frames"] = last ? json(last->replayFrames) : json(nullptr);
   std::optional<SkaterLook> look;
   if (engine.activeScene()) look = ReadSkaterLook(*engine.activeScene());

@@ -23,6 +23,7 @@
 #include "skater/PushAnimation.h"
 #include "skater/Combo.h"
 #include "skater/SkController.h"
+#include "skater/TrickPose.h"
 #include "skater/Skateboard.h"
 #include "skater/Truck.h"
 #include "skater/Wheel.h"
@@ -243,6 +244,13 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
   PushAnimation* push = r.character->AddComponent<PushAnimation>();
   push->Controller = r.controller;
   push->Animator = r.characterAnimator;
+
+  TrickPose* trickPose = r.skater->AddComponent<TrickPose>();
+  trickPose->combo = r.combo;
+  trickPose->board = r.skateboard;
+  trickPose->character = r.character;
+  trickPose->AxleZ = kTruckZ;
+  trickPose->DeckTop = kDeckTop;
 
   Skateboard* sb = r.skateboard;
   sb->TrickDuration = tuning.TrickDuration;
