@@ -226,7 +226,10 @@ void Combo::Update() {
     const bool fromManual = manual_.Stop();
     if (fromManual) FinishManual(true);
     StartGrind(*sk, now);
-    if (fromManual) heldTip_ = manual_.LastKind() == ManualBalance::Kind::Nose ? -1 : 1;
+    // A manual rolled or popped onto the rail keeps its truck down.
+    const ManualBalance::Kind carried = fromManual ? manual_.LastKind() : manualIntoAir_;
+    if (carried != ManualBalance::Kind::None) heldTip_ = carried == ManualBalance::Kind::Nose ? -1 : 1;
+    manualIntoAir_ = ManualBalance::Kind::None;
   }
 
   if (airNow) {
@@ -247,6 +250,8 @@ void Combo::Update() {
   if (change == ManualBalance::Change::Started) manualMetres_ = 0;
   if (wasManual && manual_.Active()) manualMetres_ += moved;
   if (change == ManualBalance::Change::Ended) FinishManual(true);
+  if (change == ManualBalance::Change::Ended && airNow) manualIntoAir_ = manual_.LastKind();
+  if (onGround || sk->Bailing) manualIntoAir_ = ManualBalance::Kind::None;
   if (change == ManualBalance::Change::Fell) FinishManual(false);
   if (manual_.Active()) lastPieceAt_ = now;
 
