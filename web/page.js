@@ -1,9 +1,11 @@
 // The page around the game: the command line from the address (?scene=1, ?park=NAME,
-// ?quality=0, ?sound=0), loading progress, full screen and landscape, the turn prompt, the
+// ?quality=0, ?sound=0, ?replay=URL of a replay file of this site to watch), loading progress, full screen and landscape, the turn prompt, the
 // image picker for the customization folder, and the game's state for scripted tests.
 (function () {
   'use strict';
   var saveFolder = '/save';
+  var watchFolder = '/watch';  // replay files handed to the game to watch
+  var watchReplay = null;      // the one the address names: fetched before the game starts
   var canvas = document.getElementById('canvas');
   var statusBox = document.getElementById('status');
   var statusText = document.getElementById('status-text');
@@ -46,7 +48,23 @@
       args.push('--quality', quality);
     }
     if (query.get('sound') === '0') args.push('--no-sound');
+    var replay = query.get('replay');
+    if (replay !== null) {
+      var url;
+      try { url = new URL(replay, location.href); } catch (e) { url = null; }
+      if (!url || url.origin !== location.origin)
+        throw new Error('replay must be the address of a replay file on this site, such as ?replay=runs/plaza.pkreplay');
+      watchReplay = { url: url.href, path: watchFolder + '/' + replayName(url.pathname.split('/').pop()) };
+      args.push('--watch', watchReplay.path);
+    }
     return args;
+  }
+
+  // A replay file's name as the game's file system keeps it.
+  function replayName(name) {
+    try { name = decodeURIComponent(name); } catch (e) {}
+    name = name.replace(/[^A-Za-z0-9_. -]/g, '_');
+    return name && name !== '.' && name !== '..' ? name : 'replay.pkreplay';
   }
 
   var args;
@@ -79,6 +97,7 @@
   window.Module = {
     arguments: args,
     saveFolder: saveFolder,
+    watchReplay: watchReplay,
     canvas: canvas,
     print: log,
     printErr: log,
@@ -168,6 +187,33 @@
     }
     keyboard.value = '';
   });
+
+  // A replay file picked on this machine is watched in its park; the game says why it cannot be.
+  var replayPicker = document.getElementById('replay-picker');
+  document.getElementById('watch-replay').addEventListener('click', function () { replayPicker.click(); });
+  window.Module.plankrunnerRefused = function (line) { showNote(line); };
+  replayPicker.addEventListener('change', function () {
+    var file = replayPicker.files[0];
+    replayPicker.value = '';
+    if (!file) return;
+    if (file.size > 4 * 1024 * 1024) { showNote(file.name + ': is larger than a replay file can be (4 MB)'); return; }
+    file.arrayBuffer().then(function (buffer) {
+      var FS = window.Module.FS;
+      var path = watchFolder + '/' + replayName(file.name);
+      FS.mkdirTree(watchFolder);
+      FS.writeFile(path, new Uint8Array(buffer));
+      window.Module.plankrunnerWatch = path;
+    }).catch(function (e) { showNote(file.name + ': cannot be read (' + e + ')'); });
+  });
+  // The editor's "Share" hands its file over as a download.
+  window.Module.plankrunnerDownload = function (name, bytes) {
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    setTimeout(function () { URL.revokeObjectURL(link.href); link.remove(); }, 1000);
+  };
 
   // Players' own images go into the customization folder, which the game reads when it builds
   // its menus; the folder is saved to the browser like the rest of the save folder.

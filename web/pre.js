@@ -16,6 +16,23 @@
     });
   });
 
+  // The replay file the address names is fetched before the game starts; one that cannot be
+  // fetched stays missing, and the game refuses it in one line.
+  Module.preRun.push(function () {
+    var watch = Module.watchReplay;
+    if (!watch) return;
+    FS.mkdirTree(watch.path.replace(/\/[^/]*$/, ''));
+    addRunDependency('plankrunner-watch');
+    fetch(watch.url, { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+      return response.arrayBuffer();
+    }).then(function (buffer) {
+      FS.writeFile(watch.path, new Uint8Array(buffer));
+    }).catch(function (err) {
+      console.warn('Plankrunner: the replay ' + watch.url + ' could not be fetched (' + err.message + ')');
+    }).then(function () { removeRunDependency('plankrunner-watch'); });
+  });
+
   // One sync at a time: a save made while one runs is written by the next.
   Module.plankrunnerPersist = function () {
     if (syncing) { again = true; return; }

@@ -3,6 +3,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdlib>
+
 #include "app/Simulation.h"
 #include "content/SkaterProbe.h"
 #include "engine/Engine.h"
@@ -10,8 +12,20 @@
 #include "engine/Scene.h"
 #include "engine/render/WidgetLayout.h"
 #include "engine/ui/Widget.h"
+#include "replay/ReplayLibrary.h"
 
-void PageStateHook::AfterFrame(engine::Engine& engine, long frame) {
+void PageStateHook::AfterFrame(engine::Engine& engine, long frame, SessionParks& parks) {
+  if (char* picked = reinterpret_cast<char*>(EM_ASM_PTR({
+        var path = Module.plankrunnerWatch;
+        Module.plankrunnerWatch = null;
+        return path ? stringToNewUTF8(path) : 0;
+      }))) {
+    const std::string path = picked;
+    std::free(picked);
+    std::string refusal;
+    if (!ReplayLibrary::Watch(engine, parks, path, refusal))
+      EM_ASM({ if (Module.plankrunnerRefused) Module.plankrunnerRefused(UTF8ToString($0)); }, refusal.c_str());
+  }
   engine::Scene* scene = engine.activeScene();
   std::optional<SkaterSnapshot> skater;
   if (scene) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+struct SessionParks;
 namespace engine {
 class Engine;
 class Scene;
@@ -13,7 +14,9 @@ class Scene;
 
 class PageStateHook {
  public:
-  void AfterFrame(engine::Engine& engine, long frame);
+  // Also watches the replay file the page hands over (Module.plankrunnerWatch, a path in the
+  // game's file system); a refusal goes back to the page (Module.plankrunnerRefused).
+  void AfterFrame(engine::Engine& engine, long frame, SessionParks& parks);
 
  private:
   engine::Scene* watched_ = nullptr;

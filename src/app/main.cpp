@@ -23,6 +23,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Window.h"
 #include "profile/DataTool.h"
+#include "replay/ReplayLibrary.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ namespace {
 struct WindowedRun {
   engine::Engine engine;
   std::optional<ScriptedInput> script;
+  std::shared_ptr<SessionParks> parks;  // the parks the scenes share, for watching replay files
   std::string scriptError;  // the first line of the script that failed
 #ifdef __EMSCRIPTEN__
   PageStateHook stateHook;
@@ -37,14 +39,24 @@ struct WindowedRun {
 };
 
 int RunWindowedGame(int scene, int quality, const std::string& parkFile, const std::string& inputPath,
-                    const std::string& dataDir, engine::WindowOptions windowOptions) {
+                    const std::string& watchPath, const std::string& dataDir, engine::WindowOptions windowOptions) {
   // Everything the command line names is checked before a window opens.
   auto run = std::make_shared<WindowedRun>();
   engine::Engine& engine = run->engine;
   std::string error;
-  if (!RegisterGameScenes(engine, SceneOptions{parkFile}, error)) {
+  if (!RegisterGameScenes(engine, SceneOptions{parkFile}, error, nullptr, &run->parks)) {
     std::cerr << "plankrunner: " << error << "\n";
     return 2;
+  }
+  if (!watchPath.empty()) {
+    // Straight into the run's park, where the editor plays it from the start.
+    scene = ReplayLibrary::SceneToWatch(*run->parks, watchPath, error);
+    if (scene < 0) {
+      std::cerr << "plankrunner: " << error << "\n";
+      return 2;
+    }
+    run->parks->openOnArrival = watchPath;
+    run->parks->playOnArrival = true;
   }
   if (scene < 0) scene = engine.HasScene(0) ? 0 : 1;
   if (!engine.HasScene(scene)) {
@@ -86,7 +98,9 @@ int RunWindowedGame(int scene, int quality, const std::string& parkFile, const s
       engine.LoadSceneNow(0);
   };
 #ifdef __EMSCRIPTEN__
-  windowOptions.afterFrame = [run = run.get()](long frame) { run->stateHook.AfterFrame(run->engine, frame); };
+  windowOptions.afterFrame = [run = run.get()](long frame) {
+    run->stateHook.AfterFrame(run->engine, frame, *run->parks);
+  };
   return engine::RunInBrowser(engine, windowOptions, run);
 #else
   int status = engine::RunWindowed(engine, windowOptions);
@@ -128,6 +142,8 @@ int main(int argc, char** argv) {
           },
           "PNG|JPEG"));
   app.add_option("--park", parkFile, "Play this park file as park 1");
+  std::string watchPath;
+  app.add_option("--watch", watchPath, "Watch a replay file: its park opens in the editor, playing from the start");
   std::string inputPath;
   app.add_option("--input", inputPath, "Drive the game with scripted input (JSON Lines, as for sim)");
   app.add_option("--data-dir", dataDir, "Folder for settings, profile and log (default: the per-user data folder)");
@@ -221,5 +237,5 @@ int main(int argc, char** argv) {
   }
 #endif
   windowOptions.sound = !noSound;
-  return RunWindowedGame(scene, quality, parkFile, inputPath, dataDir, windowOptions);
+  return RunWindowedGame(scene, quality, parkFile, inputPath, watchPath, dataDir, windowOptions);
 }

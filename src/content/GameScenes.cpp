@@ -42,7 +42,7 @@ std::vector<std::string> ListParkFiles(const std::string& folder) {
 }
 
 bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std::string& error,
-                        ParkPaths* parkPaths) {
+                        ParkPaths* parkPaths, std::shared_ptr<SessionParks>* sessionOut) {
   engine.RegisterScene(0, "MainMenu", BuildMainMenuScene);
 
   std::vector<std::shared_ptr<ParkFile>> parks;
@@ -74,6 +74,7 @@ bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std
   auto session = std::make_shared<SessionParks>();
   for (const auto& park : parks) session->paths.push_back(park->path);
   if (parkPaths) *parkPaths = session->paths;
+  if (sessionOut) *sessionOut = session;
   for (size_t i = 0; i < parks.size(); ++i) {
     std::shared_ptr<ParkFile> park = parks[i];
     engine.RegisterScene(int(i) + 1, park->name,

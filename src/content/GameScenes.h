@@ -1,5 +1,6 @@
 #pragma once
 // The game's scenes by index: 0 the main menu, 1..k the parks.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@ using ParkPaths = std::vector<std::string>;
 
 // Registers every scene with the engine. False (with a message naming the file and the
 // problem) when a park file cannot be used.
+struct SessionParks;
+// `session`, when given, receives the parks the scenes share (for watching a replay file).
 bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std::string& error,
-                        ParkPaths* parkPaths = nullptr);
+                        ParkPaths* parkPaths = nullptr, std::shared_ptr<SessionParks>* session = nullptr);
 
 // The folder of the park files: $PLANKRUNNER_PARKS_DIR when set, else data/parks next to the
 // executable (or one folder up), else the source tree's data/parks.

@@ -80,6 +80,8 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   Button* play = AddButton(scene, "Play", gui, Anchor::BottomLeft, {75, -40}, {110, 50}, "Play/Pause");
   // Takes the place of "HideUI" while the editing controls are hidden (the pause menu keeps it so).
   Button* showUi = AddButton(scene, "ShowUI", gui, Anchor::TopRight, {-100, 40}, {170, 50}, "Show controls");
+  // A way from watching a run into the park itself, shown while it plays too.
+  Button* skateThisPark = AddButton(scene, "SkateThisPark", gui, Anchor::Top, {0, 40}, {220, 50}, "Skate this park");
   showUi->gameObject()->SetActive(false);
   Image* iconTemplate = AddWidget<Image>(scene, "KeyFrameIcon", timeline->gameObject(), Anchor::Bottom, {0, 0}, {6, 52});
   iconTemplate->color = Color(1.0f, 0.8f, 0.1f);
@@ -130,6 +132,7 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   Dropdown* files = AddWidget<Dropdown>(scene, "ReplayList", controls, Anchor::TopLeft, {215, 160}, {400, 40});
   Button* open = AddButton(scene, "OpenReplay", controls, Anchor::TopLeft, {135, 215}, {240, 48}, "Open replay");
   Button* skateOn = AddButton(scene, "SkateOn", controls, Anchor::TopLeft, {135, 280}, {240, 48}, "Skate on from here");
+  Button* share = AddButton(scene, "ShareReplay", controls, Anchor::TopLeft, {135, 450}, {240, 48}, "Share");
   Button* exportFilm = AddButton(scene, "ExportFilm", controls, Anchor::TopLeft, {135, 340}, {240, 48}, "Export film");
   // The film's progress stays on screen while the controls are hidden.
   GameObject* progress = scene.CreateObject("ExportPanel", gui);
@@ -192,6 +195,7 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   Ref<PauseMenu> m(&pauseMenu);
   showUi->onClick.AddListener([controlsRef] { if (controlsRef) controlsRef->SetActive(true); });
   exit->onClick.AddListener([m] { if (m) m->ExitEditor(); });
+  skateThisPark->onClick.AddListener([m] { if (m) m->ExitEditor(); });
   pauseMenu.showControls = showUi->gameObject();
   pauseMenu.skateOn = skateOn;
   // The toggle shows the replay's preview mode, which a respawn turns off.
@@ -203,6 +207,7 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
     if (lib) lib->RefreshList();
   });
   save->onClick.AddListener([lib] { if (lib) lib->SaveRecording(); });
+  share->onClick.AddListener([lib] { if (lib) lib->Share(); });
   open->onClick.AddListener([lib] { if (lib) lib->OpenSelected(); });
   Ref<InputOverlay> thumbsRef(thumbs);
   overlayToggle->onValueChanged.AddListener([r, thumbsRef](bool on) {

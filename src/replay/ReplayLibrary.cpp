@@ -2,6 +2,10 @@
 
 #include <ctime>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -46,8 +50,69 @@ void ReplayLibrary::Update() {
   arrivalChecked_ = true;
   if (!parks || parks->openOnArrival.empty()) return;
   const std::string path = parks->openOnArrival;
+  const bool play = parks->playOnArrival;
   parks->openOnArrival.clear();
-  if (Open(path) && pauseMenu && replay && !replay->InReplayEditor()) pauseMenu->GoToReplay();
+  parks->playOnArrival = false;
+  if (!Open(path)) return;
+  if (pauseMenu && replay && !replay->InReplayEditor()) pauseMenu->GoToReplay();
+  // Watching starts on the first frame, the camera on the key-frame path.
+  if (play && replay && replay->InReplayEditor()) {
+    replay->GoToFrame(0);
+    if (!replay->isPlaying) replay->Play();
+  }
+}
+
+int ReplayLibrary::SceneToWatch(const SessionParks& parks, const std::string& path, std::string& refusal) {
+  const std::string name = engine::files::FileName(path);
+  ReplayFileData data;
+  std::string error, problem;
+  if (!ReplayFile::Load(path, data, error)) {
+    refusal = name + error.substr(path.size());
+    return -1;
+  }
+  if (data.frameCount() == 0) {
+    refusal = name + ": holds no frames";
+    return -1;
+  }
+  for (size_t i = 0; i < parks.paths.size(); ++i) {
+    if (engine::files::FileName(parks.paths[i]) != data.parkFile) continue;
+    if (!ReplayFile::MatchesPark(data, parks.paths[i], problem)) {
+      refusal = name + ": " + problem;
+      return -1;
+    }
+    return static_cast<int>(i) + 1;
+  }
+  refusal = name + ": was skated in park \"" + data.parkFile + "\", which is missing";
+  return -1;
+}
+
+bool ReplayLibrary::Watch(engine::Engine& engine, SessionParks& parks, const std::string& path, std::string& refusal) {
+  const int scene = SceneToWatch(parks, path, refusal);
+  if (scene < 0) {
+    engine::Log::Warning("Replay: " + refusal);
+    return false;
+  }
+  parks.openOnArrival = path;
+  parks.playOnArrival = true;
+  engine.LoadScene(scene);
+  return true;
+}
+
+std::string ReplayLibrary::Share() {
+  const std::string path = SaveRecording();
+  if (path.empty()) return path;
+  const std::string name = engine::files::FileName(path);
+#ifdef __EMSCRIPTEN__
+  // The page hands the file to the browser as a download.
+  auto bytes = engine::files::ReadAllBytes(path);
+  if (bytes)
+    EM_ASM({ if (Module.plankrunnerDownload) Module.plankrunnerDownload(UTF8ToString($0), HEAPU8.slice($1, $1 + $2)); },
+           name.c_str(), bytes->data(), bytes->size());
+  Say("Saved " + name + " for sharing: it is downloaded", false);
+#else
+  Say("Saved " + name + " in the Replays folder for sharing", false);
+#endif
+  return path;
 }
 
 std::string ReplayLibrary::ReplaysFolder() const {

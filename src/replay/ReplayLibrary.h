@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Engine.h"
 #include "engine/Ref.h"
 #include "engine/ui/Widget.h"
 
@@ -19,6 +20,7 @@ class Replay;
 struct SessionParks {
   std::vector<std::string> paths;  // the park file of scene k is entry k-1
   std::string openOnArrival;       // a replay file waiting for its park's scene to load
+  bool playOnArrival = false;      // that file is watched: the editor plays it from its start
 };
 
 class ReplayLibrary : public engine::Behaviour {
@@ -48,6 +50,16 @@ class ReplayLibrary : public engine::Behaviour {
   bool OpenSelected();
   // Opens a replay file: checked whole first, then the recording and key frames are replaced.
   bool Open(const std::string& path);
+  // Saves the recording for sharing: into the Replays folder, where the web page serves it
+  // from (index.html?replay=URL); in the browser the file is downloaded as well.
+  std::string Share();
+
+  // The scene of the session's park a replay file was skated in, for watching it from the
+  // start; -1 with the editor's one-line refusal ("<file>: <problem>") when it cannot be.
+  static int SceneToWatch(const SessionParks& parks, const std::string& path, std::string& refusal);
+  // Watches a replay file: its park's scene loads and the editor plays it from the start.
+  // False with the refusal said when the file cannot be watched.
+  static bool Watch(engine::Engine& engine, SessionParks& parks, const std::string& path, std::string& refusal);
   const std::string& lastMessage() const { return lastMessage_; }
   // One line on the editor's screen; problems go to the log as warnings.
   void Say(const std::string& line, bool problem);

@@ -206,3 +206,68 @@ TEST_F(ReplayFiles, AFullDiskRefusesTheSaveInOneShortLineNamingTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Watching a run: the file goes to its park's scene, where the editor plays it from the start.
+TEST_F(ReplayFiles, AWatchedFileGoesToItsParkAndPlaysFromItsFirstFrame) {
+  RecordWithKeys(4, {1, 3});
+  const std::string file = dataDir + "/watch.pkreplay";
+  std::string error;
+  ASSERT_TRUE(ReplayFile::Save(file, ReplayFile::Capture(*replay, parkB), error)) << error;
+  replay->ExitReplay();
+  replay->Reset();
+  Record({0});
+  engine.RegisterScene(2, "ParkB", [](engine::Scene&) {});
+  std::string refusal;
+  ASSERT_TRUE(ReplayLibrary::Watch(engine, *parks, file, refusal)) << refusal;
+  EXPECT_EQ(engine.pendingSceneLoad(), 2);
+  EXPECT_TRUE(parks->playOnArrival);
+
+  library->parkPath = parkB;
+  replay->EnterReplay();  // the pause menu opens the editor on arrival
+  library->Update();
+  EXPECT_EQ(replay->frameCount(), 5);
+  EXPECT_EQ(KeyTimes(), (std::vector<float>{1, 3}));
+  EXPECT_TRUE(replay->isPlaying);
+  EXPECT_EQ(replay->currentFrame, 0);
+  EXPECT_FALSE(parks->playOnArrival);
+}
+
+TEST_F(ReplayFiles, AFileThatCannotBeWatchedIsRefusedInTheEditorsOneLine) {
+  RecordWithKeys(2, {});
+  std::string error;
+  const std::string foreign = dataDir + "/foreign.pkreplay", changed = dataDir + "/changed.pkreplay";
+  ReplayFileData other = ReplayFile::Capture(*replay, parkA);
+  other.parkFile = "elsewhere.json";
+  ASSERT_TRUE(ReplayFile::Save(foreign, other, error)) << error;
+  ASSERT_TRUE(ReplayFile::Save(changed, ReplayFile::Capture(*replay, parkA), error)) << error;
+  WritePark("park-a.json", "{\"name\": \"A, rebuilt\"}");
+  std::ofstream(dataDir + "/bad.pkreplay") << "not a replay";
+  const std::pair<std::string, std::string> cases[] = {
+      {dataDir + "/missing.pkreplay", "missing.pkreplay: cannot be read"},
+      {dataDir + "/bad.pkreplay", "bad.pkreplay: is not a replay file"},
+      {foreign, "foreign.pkreplay: was skated in park \"elsewhere.json\", which is missing"},
+      {changed, "changed.pkreplay: was skated in park \"park-a.json\", which has changed since"},
+  };
+  for (const auto& [file, line] : cases) {
+    std::string refusal;
+    EXPECT_FALSE(ReplayLibrary::Watch(engine, *parks, file, refusal)) << file;
+    EXPECT_EQ(refusal, line);
+    EXPECT_TRUE(parks->openOnArrival.empty());
+    EXPECT_EQ(engine.pendingSceneLoad(), -1) << file;
+  }
+}
+
+TEST_F(ReplayFiles, ShareSavesTheRecordingInTheReplaysFolder) {
+  RecordWithKeys(2, {1});
+  const std::string path = library->Share();
+  ASSERT_FALSE(path.empty()) << library->lastMessage();
+  EXPECT_EQ(path.substr(0, library->ReplaysFolder().size()), library->ReplaysFolder());
+  EXPECT_EQ(library->lastMessage(), "Saved " + engine::files::FileName(path) + " in the Replays folder for sharing");
+  ReplayFileData data;
+  std::string error;
+  EXPECT_TRUE(ReplayFile::Load(path, data, error)) << error;
+}
+
+}  // namespace
