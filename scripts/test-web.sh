@@ -31,6 +31,15 @@ if [ -x build/plankrunner ] && command -v xvfb-run > /dev/null; then
   desktop_fps="$(sed -n 's/.*over [0-9]* frames: \([0-9.]*\) fps.*/\1/p' <<< "$desktop_log" | tail -1)"
 fi
 
+# A run recorded by the desktop game, served beside the page for the browser to watch.
+if [ -x build/plankrunner ]; then
+  printf '{"frames": 120, "push": true}\n{"frames": 120, "push": true, "right": true}\n{"frames": 120, "push": true}\n' \
+    > build-web/watch-run.jsonl
+  build/plankrunner sim --scene 1 --frames 360 --input build-web/watch-run.jsonl --data-dir "$(mktemp -d)" \
+    --save-replay build-web/watch-run.pkreplay > /dev/null
+  export PLANKRUNNER_WATCH_REPLAY=build-web/watch-run.pkreplay
+fi
+
 status=0
 node tests/web/play.mjs "$url" "$artifacts" || status=$?
 if [ -n "$desktop_fps" ]; then

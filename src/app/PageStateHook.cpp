@@ -41,6 +41,13 @@ void PageStateHook::AfterFrame(engine::Engine& engine, long frame, SessionParks&
   if (skater) ++parkFrames_;
   nlohmann::json line = SnapshotJson(frame, engine.time().time, skater, trickThisFrame_ ? &lastTrick_ : nullptr);
   line["scene"] = scene ? scene->buildIndex() : -1;
+  // The replay editor's playback, for a test that watches a run.
+  if (std::optional<EditorSnapshot> editor = scene ? ReadEditor(*scene) : std::nullopt) {
+    line["editor"] = editor->editor;
+    line["playing"] = editor->playing;
+    line["replay_frame"] = editor->replayFrame;
+    line["puppet"] = {editor->puppet.x, editor->puppet.y, editor->puppet.z};
+  }
   line["park_frames"] = parkFrames_;
   // Where each visible widget sits in the canvas, in CSS pixels, so a test touches it by name.
   nlohmann::json widgets = nlohmann::json::object(), texts = nlohmann::json::object();

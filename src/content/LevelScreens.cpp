@@ -81,7 +81,7 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   // Takes the place of "HideUI" while the editing controls are hidden (the pause menu keeps it so).
   Button* showUi = AddButton(scene, "ShowUI", gui, Anchor::TopRight, {-100, 40}, {170, 50}, "Show controls");
   // A way from watching a run into the park itself, shown while it plays too.
-  Button* skateThisPark = AddButton(scene, "SkateThisPark", gui, Anchor::Top, {0, 40}, {220, 50}, "Skate this park");
+  Button* skateThisPark = AddButton(scene, "SkateThisPark", gui, Anchor::TopRight, {-300, 40}, {200, 50}, "Skate this park");
   showUi->gameObject()->SetActive(false);
   Image* iconTemplate = AddWidget<Image>(scene, "KeyFrameIcon", timeline->gameObject(), Anchor::Bottom, {0, 0}, {6, 52});
   iconTemplate->color = Color(1.0f, 0.8f, 0.1f);
@@ -132,7 +132,7 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   Dropdown* files = AddWidget<Dropdown>(scene, "ReplayList", controls, Anchor::TopLeft, {215, 160}, {400, 40});
   Button* open = AddButton(scene, "OpenReplay", controls, Anchor::TopLeft, {135, 215}, {240, 48}, "Open replay");
   Button* skateOn = AddButton(scene, "SkateOn", controls, Anchor::TopLeft, {135, 280}, {240, 48}, "Skate on from here");
-  Button* share = AddButton(scene, "ShareReplay", controls, Anchor::TopLeft, {135, 450}, {240, 48}, "Share");
+  Button* share = AddButton(scene, "ShareReplay", controls, Anchor::TopLeft, {395, 105}, {240, 48}, "Share");
   Button* exportFilm = AddButton(scene, "ExportFilm", controls, Anchor::TopLeft, {135, 340}, {240, 48}, "Export film");
   // The film's progress stays on screen while the controls are hidden.
   GameObject* progress = scene.CreateObject("ExportPanel", gui);

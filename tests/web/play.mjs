@@ -1,6 +1,7 @@
 // Plays the web game in headless Chromium (WebGL 2 on SwiftShader): the park loads without
 // console errors and shows sky above ground, a two-finger touch pops the skater, and a name
-// typed at the first start survives a reload. Screenshots and figures go to the artifact folder.
+// typed at the first start survives a reload, and a replay linked from the address plays along
+// its recorded path. Screenshots and figures go to the artifact folder.
 // usage: node play.mjs URL ARTIFACT_FOLDER
 import fs from 'node:fs';
 import os from 'node:os';
@@ -251,6 +252,70 @@ await check('the park fits phone screens from 16:9 to 21:9, and an upright phone
   const shown = await upright.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
   await upright.screenshot({ path: path.join(artifacts, 'web-upright.png') });
   expect(shown === 'flex', 'an upright phone is not asked to turn');
+  await context.close();
+});
+
+// A replay file's recorded body positions (docs/replays.md: the header, the names, the time
+// stamps, then the positions).
+function recordedPath(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const frames = view.getUint32(8, true), names = view.getUint16(14, true);
+  let at = 16 + 5 * 4 + 32;
+  for (let i = 0; i <= names; ++i) at += 2 + view.getUint16(at, true);
+  at += frames * 4;
+  const points = [];
+  for (let i = 0; i < frames; ++i, at += 12)
+    points.push([view.getFloat32(at, true), view.getFloat32(at + 4, true), view.getFloat32(at + 8, true)]);
+  return points;
+}
+// How far a point is from the recorded path (its segments between frames).
+function offPath(p, path) {
+  let best = Infinity;
+  for (let i = 0; i + 1 < path.length; ++i) {
+    const a = path[i], b = path[i + 1];
+    const ab = [b[0] - a[0], b[1] - a[1], b[2] - a[2]];
+    const length2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+    const t = length2 > 0 ? Math.max(0, Math.min(1, ((p[0] - a[0]) * ab[0] + (p[1] - a[1]) * ab[1] + (p[2] - a[2]) * ab[2]) / length2)) : 0;
+    best = Math.min(best, Math.hypot(p[0] - a[0] - t * ab[0], p[1] - a[1] - t * ab[1], p[2] - a[2] - t * ab[2]));
+  }
+  return best;
+}
+
+await check('a replay linked from the address plays in its park from the start, along its recorded path', async () => {
+  const replayFile = process.env.PLANKRUNNER_WATCH_REPLAY;
+  expect(replayFile && fs.existsSync(replayFile), 'no recorded replay to watch (PLANKRUNNER_WATCH_REPLAY)');
+  const recorded = recordedPath(fs.readFileSync(replayFile));
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context, '?quality=0&sound=0&replay=' + encodeURIComponent(path.basename(replayFile)));
+  const first = await waitForState(page, (s) => s.editor && s.playing, 'the editor playing the replay', 60000);
+  expect(first.scene === 1, `the replay opened in scene ${first.scene}, not its park`);
+  expect(first.replay_frame <= 2, `playback started at frame ${first.replay_frame}, not the start`);
+  const seen = [first.puppet];
+  let last = first;
+  while (last.playing && seen.length < 400) {
+    await sleep(100);
+    last = await state(page);
+    if (last.puppet) seen.push(last.puppet);
+  }
+  const worst = Math.max(...seen.map((p) => offPath(p, recorded)));
+  const travelled = Math.hypot(...[0, 1, 2].map((k) => seen[seen.length - 1][k] - seen[0][k]));
+  figures.watchedReplay = { samples: seen.length, worstOffPathMetres: worst, travelledMetres: travelled };
+  expect(travelled > 2, `the puppet moved ${travelled.toFixed(2)} m`);
+  expect(worst < 0.25, `the puppet strayed ${worst.toFixed(2)} m from the recorded path`);
+  const s = await state(page);
+  expect(s.widgets.SkateThisPark, 'no "Skate this park" button');
+  expect(page.problems.length === 0, page.problems.join('; '));
+
+  // A file that is not a replay gets the editor's one-line refusal, and the page says it.
+  const bad = await context.newPage();
+  await bad.goto(base + '?sound=0&replay=index.html');
+  await bad.waitForFunction(() => document.getElementById('status').className === 'failed', { timeout: 60000 });
+  const line = await bad.evaluate(() => document.getElementById('status-text').textContent);
+  expect(/index\.html: is not a replay file/.test(line), `the refusal reads "${line}"`);
+  const foreign = await context.newPage();
+  await foreign.goto(base + '?sound=0&replay=' + encodeURIComponent('https://example.com/run.pkreplay'));
+  const refused = await foreign.evaluate(() => document.getElementById('status-text').textContent);
+  expect(/this site/.test(refused), `a replay of another site reads "${refused}"`);
   await context.close();
 });
 
