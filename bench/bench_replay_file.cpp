@@ -1,5 +1,5 @@
 // Saving and loading a full 10000-frame recording with 20 camera key frames as a replay file
-// (the goal is at most 50 ms each), and the file's size.
+// (the goal is at most 50 ms each), the file's size, and refusing a forged header.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -70,5 +70,20 @@ void BM_LoadFullReplay(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadFullReplay)->Unit(benchmark::kMillisecond);
+
+// What a refused file costs: a short file whose header promises 65535 trigger names, the
+// fuzzer's commonest input. Its rate bounds the fuzz target's inputs per second.
+void BM_RefuseAHeaderPromisingEveryName(benchmark::State& state) {
+  std::string bytes = ReplayFile::Encode(Shared().data).substr(0, 96);
+  bytes[14] = char(0xff);
+  bytes[15] = char(0xff);
+  std::string problem;
+  for (auto _ : state) {
+    ReplayFileData out;
+    benchmark::DoNotOptimize(ReplayFile::Decode(bytes, out, problem));
+  }
+  state.SetLabel(problem);
+}
+BENCHMARK(BM_RefuseAHeaderPromisingEveryName)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

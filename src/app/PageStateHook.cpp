@@ -3,7 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cstdlib>
+#include <cstring>
 
 #include "app/Simulation.h"
 #include "content/SkaterProbe.h"
@@ -15,13 +15,17 @@
 #include "replay/ReplayLibrary.h"
 
 void PageStateHook::AfterFrame(engine::Engine& engine, long frame, SessionParks& parks) {
-  if (char* picked = reinterpret_cast<char*>(EM_ASM_PTR({
-        var path = Module.plankrunnerWatch;
-        Module.plankrunnerWatch = null;
-        return path ? stringToNewUTF8(path) : 0;
-      }))) {
-    const std::string path = picked;
-    std::free(picked);
+  const int pickedBytes = EM_ASM_INT({
+    var path = Module.plankrunnerWatch;
+    return path ? lengthBytesUTF8(path) + 1 : 0;
+  });
+  if (pickedBytes > 0) {
+    std::string path(size_t(pickedBytes), '\0');
+    EM_ASM({
+      stringToUTF8(Module.plankrunnerWatch, $0, $1);
+      Module.plankrunnerWatch = null;
+    }, path.data(), pickedBytes);
+    path.resize(std::strlen(path.c_str()));
     std::string refusal;
     if (!ReplayLibrary::Watch(engine, parks, path, refusal))
       EM_ASM({ if (Module.plankrunnerRefused) Module.plankrunnerRefused(UTF8ToString($0)); }, refusal.c_str());
