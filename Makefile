@@ -3,6 +3,8 @@
 # make fuzz: build the fuzz targets with clang and run each for FUZZ_SECONDS seconds.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# WERROR=ON makes compiler warnings stop the test builds (CI sets it).
+WERROR ?= OFF
 
 .PHONY: play test test-plain build build-test build-plain bench fuzz build-fuzz clean deps
 
@@ -17,7 +19,7 @@ play: build
 	./build/plankrunner $(ARGS)
 
 build-test: deps
-	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DPLANKRUNNER_SANITIZE=ON -DPLANKRUNNER_BENCH=OFF
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DPLANKRUNNER_SANITIZE=ON -DPLANKRUNNER_BENCH=OFF -DPLANKRUNNER_WERROR=$(WERROR)
 	cmake --build build-test -j $(JOBS)
 
 test: build-test
@@ -25,7 +27,7 @@ test: build-test
 
 # The same suite in an optimised build without sanitizers, where memory faults show differently.
 build-plain: deps
-	cmake -S . -B build-plain -DCMAKE_BUILD_TYPE=Release -DPLANKRUNNER_BENCH=OFF
+	cmake -S . -B build-plain -DCMAKE_BUILD_TYPE=Release -DPLANKRUNNER_BENCH=OFF -DPLANKRUNNER_WERROR=$(WERROR)
 	cmake --build build-plain -j $(JOBS)
 
 test-plain: build-plain

@@ -21,7 +21,7 @@ TEST(EditorFilmExportProgress, OnlyWholeProgressLinesCount) {
   struct Case {
     const char* line;
     bool ok;
-    long done, total;
+    long done = 0, total = 0;  // read only where ok
   };
   for (const Case& c : {Case{"progress 3 10", true, 3, 10}, Case{"progress 0 1", true, 0, 1},
                         Case{"progress 10 10", true, 10, 10}, Case{"progress 11 10", false},

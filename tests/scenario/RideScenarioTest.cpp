@@ -196,8 +196,12 @@ TEST_P(KinkedRail, GrindsAtTheClampedSpeedFacingAlongTheRail) {
     EXPECT_NEAR(moved / dt, railSpeed, 0.03 * railSpeed) << "frame " << i;
     const double yaw = frames[i]["yaw"].get<double>();
     const double heading = std::fmod(yaw + 540, 360) - 180;  // -180..180
-    if (Z(frames[i]) < 8.5) EXPECT_NEAR(heading, 0, 3) << "frame " << i;
-    if (Z(frames[i]) > 9.8) EXPECT_NEAR(heading, bendYaw, 3) << "frame " << i;
+    if (Z(frames[i]) < 8.5) {
+      EXPECT_NEAR(heading, 0, 3) << "frame " << i;
+    }
+    if (Z(frames[i]) > 9.8) {
+      EXPECT_NEAR(heading, bendYaw, 3) << "frame " << i;
+    }
   }
   EXPECT_EQ(r.summary()["grinds"], 1);
 }
@@ -227,7 +231,9 @@ TEST_P(OneFrameRespawn, PutsTheSkaterAtRestAtTheSpawnPoint) {
   SimResult r = RunSim("--scene 1 --park " + kParks + "rail.json --frames " + std::to_string(c.frame + 60) + " --trace -", input);
   ASSERT_EQ(r.status, 0) << r.err;
   const auto frames = Frames(r);
-  if (c.frame > 100) ASSERT_TRUE(frames[c.frame - 1]["grinding"].get<bool>()) << "the press must come mid-grind";
+  if (c.frame > 100) {
+    ASSERT_TRUE(frames[c.frame - 1]["grinding"].get<bool>()) << "the press must come mid-grind";
+  }
   EXPECT_GT(std::hypot(X(frames[c.frame - 1]), Z(frames[c.frame - 1])), 1) << "the skater had left the spawn point";
   for (size_t i = c.frame + 1; i < frames.size(); ++i) {
     EXPECT_LT(std::hypot(X(frames[i]), Z(frames[i])), 0.05) << "frame " << i;
