@@ -1,5 +1,6 @@
 #include "app/Simulation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "engine/render/Window.h"
 #include "menus/Arcade.h"
 #include "menus/ArcadePanel.h"
+#include "menus/GoalTracker.h"
 #include "profile/GameProfile.h"
 #include "profile/Settings.h"
 #include "replay/Replay.h"
@@ -182,6 +184,7 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
   Settings::Arcade = options.arcade;
 
   json tricks = json::array();
+  json goalsMet = json::array();  // "<park>.<goal id>", in the order met, across scenes
   int grinds = 0;
   bool wasGrinding = false;
   const std::string* trickThisFrame = nullptr;
@@ -215,6 +218,12 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
     engine.RunFrame(options.dt);
     std::optional<SkaterSnapshot> s;
     if (engine.activeScene()) s = ReadSkater(*engine.activeScene());
+    if (engine.activeScene())
+      if (GoalTracker* goals = engine.activeScene()->FindComponent<GoalTracker>())
+        for (const std::string& id : goals->metThisRun()) {
+          const std::string key = goals->parkKey + "." + id;
+          if (std::find(goalsMet.begin(), goalsMet.end(), key) == goalsMet.end()) goalsMet.push_back(key);
+        }
     bool grindingNow = s && s->grinding;
     if (grindingNow && !wasGrinding) ++grinds;  // a grind started this frame
     wasGrinding = grindingNow;
@@ -236,6 +245,7 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
   summary["points"] = last ? json(last->points) : json(nullptr);
   summary["tricks"] = tricks;
   summary["grinds"] = grinds;
+  summary["goals_met"] = goalsMet;
   summary["bails"] = last ? json(last->bails) : json(nullptr);
   const Combo* combo = engine.activeScene() ? engine.activeScene()->FindComponent<Combo>() : nullptr;
   summary["best_combo"] = combo ? json(combo->BestCombo()) : json(nullptr);

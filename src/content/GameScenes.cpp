@@ -5,12 +5,14 @@
 #include <memory>
 
 #include "content/MainMenuScene.h"
+#include "content/MenuGoalsPages.h"
 #include "content/MenuMedia.h"
 #include "content/ParkFile.h"
 #include "content/ParkScene.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "profile/PlayerProgress.h"
 #include "replay/ReplayLibrary.h"
 
 #ifndef PLANKRUNNER_SOURCE_DATA_DIR
@@ -43,7 +45,7 @@ std::vector<std::string> ListParkFiles(const std::string& folder) {
 
 bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std::string& error,
                         ParkPaths* parkPaths, std::shared_ptr<SessionParks>* sessionOut) {
-  engine.RegisterScene(0, "MainMenu", BuildMainMenuScene);
+  engine.RegisterScene(0, "MainMenu", BuildMainMenuScene);  // its goals page is added once the parks are read
 
   std::vector<std::shared_ptr<ParkFile>> parks;
   if (!options.parkFile.empty()) {
@@ -75,6 +77,12 @@ bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std
   for (const auto& park : parks) session->paths.push_back(park->path);
   if (parkPaths) *parkPaths = session->paths;
   if (sessionOut) *sessionOut = session;
+  std::vector<GoalsPage::Park> goals;
+  for (const auto& park : parks) goals.push_back({PlayerProgress::ParkKey(park->path), park->name, park->goals});
+  engine.RegisterScene(0, "MainMenu", [goals](engine::Scene& scene) {
+    BuildMainMenuScene(scene);
+    BuildGoalsAndHowToPages(scene, goals);
+  });
   for (size_t i = 0; i < parks.size(); ++i) {
     std::shared_ptr<ParkFile> park = parks[i];
     engine.RegisterScene(int(i) + 1, park->name,

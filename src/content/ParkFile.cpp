@@ -1,5 +1,6 @@
 #include "content/ParkFile.h"
 
+#include <cctype>
 #include <cmath>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/Files.h"
+#include "skater/SkController.h"
 
 using engine::Color;
 using engine::Vec3;
@@ -300,9 +302,136 @@ ParkElement ReadElement(const ObjectReader& r, const std::string& kind, ParkFile
   return e;
 }
 
+// The names trick recognition gives, gathered from its own tables.
+const std::set<std::string>& TrickNames() {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> out;
+    for (bool nollie : {false, true})
+      for (float a : {0.0f, -0.5f, -0.95f})
+        for (float b : {0.0f, 0.5f, 0.95f})
+          for (float f : {-0.5f, 0.0f, 0.5f})
+            if (const char* name = SkController::ChooseTrick(nollie, a, b, f).name) out.insert(name);
+    return out;
+  }();
+  return names;
+}
+
+ParkVolume ReadVolume(const ObjectReader& parent, const char* key) {
+  ObjectReader r(parent.Get(key), parent.where() + ": \"" + key + "\"");
+  r.AllowOnly({"position", "size"});
+  return {r.Vector("position", -kMaxCoordinate, kMaxCoordinate), r.Vector("size", 0.1f, kMaxSize)};
+}
+
+void ReadGaps(const ObjectReader& top, ParkFile& park) {
+  const json& list = top.Get("gaps");
+  if (!list.is_array()) top.Fail("\"gaps\" must be a list");
+  for (size_t i = 0; i < list.size(); ++i) {
+    std::string where = "gap " + std::to_string(i);
+    if (list[i].is_object() && list[i].contains("name") && list[i].at("name").is_string())
+      where += " (\"" + list[i].at("name").get<std::string>() + "\")";
+    ObjectReader r(list[i], where);
+    r.AllowOnly({"name", "points", "from", "to"});
+    ParkGap gap;
+    gap.name = r.String("name", "");
+    if (gap.name.empty()) r.Fail("\"name\" is missing: a gap is shown by its name");
+    if (park.FindGap(gap.name)) r.Fail("a second gap named \"" + gap.name + "\"");
+    gap.points = r.Integer("points", 1, 10000, -1);
+    if (gap.points < 0) r.Fail("\"points\" is missing");
+    gap.from = ReadVolume(r, "from");
+    gap.to = ReadVolume(r, "to");
+    if (gap.from.Overlaps(gap.to)) r.Fail("\"from\" and \"to\" overlap: a hop on the spot would clear the gap");
+    park.gaps.push_back(std::move(gap));
+  }
+}
+
+void ReadLetters(const ObjectReader& top, ParkFile& park) {
+  const json& list = top.Get("letters");
+  if (!list.is_array() || list.size() != ParkFile::kLetterCount)
+    top.Fail("\"letters\" must be a list of 5 places [x, y, z], one for each letter of S K A T E");
+  for (size_t i = 0; i < list.size(); ++i)
+    park.letters.push_back(top.CheckVector(list[i], "letter " + std::to_string(i), -kMaxCoordinate, kMaxCoordinate));
+}
+
+// Rails, ledges, hubbas and coped lips are what a grind goal can name.
+bool IsGrindable(const ParkElement& e) {
+  switch (e.kind) {
+    case ParkElement::Kind::Rail:
+    case ParkElement::Kind::Ledge:
+    case ParkElement::Kind::Hubba: return true;
+    case ParkElement::Kind::QuarterPipe:
+    case ParkElement::Kind::Bowl: return e.coping;
+    default: return false;
+  }
+}
+
+void ReadGoals(const ObjectReader& top, ParkFile& park) {
+  const json& list = top.Get("goals");
+  if (!list.is_array()) top.Fail("\"goals\" must be a list");
+  if (list.size() > size_t(ParkFile::kMaxGoals))
+    top.Fail("\"goals\" holds " + std::to_string(list.size()) + " goals; a park has at most 10");
+  std::set<std::string> ids;
+  for (size_t i = 0; i < list.size(); ++i) {
+    std::string where = "goal " + std::to_string(i);
+    if (list[i].is_object() && list[i].contains("id") && list[i].at("id").is_string())
+      where += " (\"" + list[i].at("id").get<std::string>() + "\")";
+    ObjectReader r(list[i], where);
+    ParkGoal goal;
+    goal.id = r.String("id", "");
+    if (goal.id.empty()) r.Fail("\"id\" is missing: the player's progress is kept under it");
+    for (char c : goal.id)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
+        r.Fail("\"id\" may hold only letters, digits, \"-\" and \"_\", got \"" + goal.id + "\"");
+    if (!ids.insert(goal.id).second) r.Fail("a second goal with the id \"" + goal.id + "\"");
+    goal.text = r.String("text", "");
+    if (goal.text.empty()) r.Fail("\"text\" is missing: the goals page shows it");
+    if (goal.text.size() > 60) r.Fail("\"text\" is longer than 60 characters");
+    const std::string kind = r.String("kind", "");
+    if (kind == "score") {
+      r.AllowOnly({"id", "text", "kind", "points"});
+      goal.kind = ParkGoal::Kind::Score;
+      goal.points = r.Integer("points", 1, 1000000, -1);
+      if (goal.points < 0) r.Fail("\"points\" is missing");
+    } else if (kind == "gap") {
+      r.AllowOnly({"id", "text", "kind", "gap", "trick"});
+      goal.kind = ParkGoal::Kind::Gap;
+      goal.gap = r.String("gap", "");
+      if (!park.FindGap(goal.gap)) r.Fail("\"gap\" must name a gap of the park's \"gaps\", got \"" + goal.gap + "\"");
+      goal.trick = r.String("trick", "");
+      if (!goal.trick.empty() && !TrickNames().count(goal.trick))
+        r.Fail("\"trick\" must name a trick such as \"Ollie\" or \"Kickflip\", got \"" + goal.trick + "\"");
+    } else if (kind == "grind") {
+      r.AllowOnly({"id", "text", "kind", "rail", "length"});
+      goal.kind = ParkGoal::Kind::Grind;
+      goal.rail = r.String("rail", "");
+      const ParkElement* rail = park.FindElement(goal.rail);
+      if (!rail || !IsGrindable(*rail))
+        r.Fail("\"rail\" must name a rail, ledge, hubba or coped lip of the park, got \"" + goal.rail + "\"");
+      goal.length = r.Number("length", 0.5f, 1000);
+    } else if (kind == "manual") {
+      r.AllowOnly({"id", "text", "kind", "from", "to"});
+      goal.kind = ParkGoal::Kind::Manual;
+      goal.from = ReadVolume(r, "from");
+      goal.to = ReadVolume(r, "to");
+      if (goal.from.Overlaps(goal.to)) r.Fail("\"from\" and \"to\" overlap");
+    } else if (kind == "combo") {
+      r.AllowOnly({"id", "text", "kind", "count"});
+      goal.kind = ParkGoal::Kind::Combo;
+      goal.count = r.Integer("count", 2, 100, -1);
+      if (goal.count < 0) r.Fail("\"count\" is missing");
+    } else if (kind == "letters") {
+      r.AllowOnly({"id", "text", "kind"});
+      goal.kind = ParkGoal::Kind::Letters;
+      if (park.letters.empty()) r.Fail("a letters goal needs the park's \"letters\"");
+    } else {
+      r.Fail("\"kind\" must be score, gap, grind, manual, combo or letters, got \"" + kind + "\"");
+    }
+    park.goals.push_back(std::move(goal));
+  }
+}
+
 void ReadPark(const json& root, ParkFile& park) {
   ObjectReader top(root, "");
-  top.AllowOnly({"name", "sky", "sun", "camera", "materials", "elements"});
+  top.AllowOnly({"name", "sky", "sun", "camera", "materials", "elements", "gaps", "letters", "goals"});
   park.name = top.String("name", engine::files::FileNameWithoutExtension(park.path));
 
   if (top.Has("sky")) {
@@ -381,6 +510,10 @@ void ReadPark(const json& root, ParkFile& park) {
     park.elements.push_back(std::move(e));
   }
   if (spawns == 0) throw ParkError("no spawn point: add an element {\"kind\": \"spawn\", \"position\": [x, y, z]}");
+  // Goals name gaps, rails and letters, so they are read last.
+  if (top.Has("gaps")) ReadGaps(top, park);
+  if (top.Has("letters")) ReadLetters(top, park);
+  if (top.Has("goals")) ReadGoals(top, park);
 }
 
 }  // namespace
@@ -389,6 +522,23 @@ const ParkMaterial* ParkFile::FindMaterial(const std::string& materialName) cons
   for (const auto& m : materials)
     if (m.name == materialName) return &m;
   return nullptr;
+}
+
+const ParkGap* ParkFile::FindGap(const std::string& gapName) const {
+  for (const auto& g : gaps)
+    if (g.name == gapName) return &g;
+  return nullptr;
+}
+
+bool ParkVolume::Contains(Vec3 p) const {
+  return std::abs(p.x - position.x) <= size.x * 0.5f && std::abs(p.z - position.z) <= size.z * 0.5f &&
+         p.y >= position.y && p.y <= position.y + size.y;
+}
+
+bool ParkVolume::Overlaps(const ParkVolume& o) const {
+  return std::abs(position.x - o.position.x) < (size.x + o.size.x) * 0.5f &&
+         std::abs(position.z - o.position.z) < (size.z + o.size.z) * 0.5f && position.y < o.position.y + o.size.y &&
+         o.position.y < position.y + size.y;
 }
 
 const ParkElement* ParkFile::FindElement(const std::string& elementName) const {

@@ -51,6 +51,37 @@ struct ParkElement {
   int seed = 0;
 };
 
+// An axis-aligned box in the park: `position` is the middle of its base, `size` its extent.
+struct ParkVolume {
+  engine::Vec3 position;
+  engine::Vec3 size;
+  bool Contains(engine::Vec3 p) const;
+  bool Overlaps(const ParkVolume& other) const;
+};
+
+// A named gap: leaving the ground (or a rail) inside `from` and coming down inside `to` in the
+// same jump clears it, for its points in the running combo.
+struct ParkGap {
+  std::string name;
+  int points = 0;
+  ParkVolume from, to;
+};
+
+// One goal of the park's goals page (kinds and keys in docs/parks.md).
+struct ParkGoal {
+  enum class Kind { Score, Gap, Grind, Manual, Combo, Letters };
+  Kind kind = Kind::Score;
+  std::string id;    // stable key of its progress
+  std::string text;  // what the goals page and the toast say
+  int points = 0;    // score: arcade points in one run
+  int count = 0;     // combo: tricks in one combo
+  std::string gap;   // gap: the gap's name
+  std::string trick; // gap: the trick popped over it ("" for any jump)
+  std::string rail;  // grind: the rail's or ledge's name
+  float length = 0;  // grind: metres along it in one grind
+  ParkVolume from, to;  // manual: held without a break from one volume into the other
+};
+
 class ParkFile {
  public:
   std::string path;  // the file it came from, for messages
@@ -74,6 +105,14 @@ class ParkFile {
 
   std::vector<ParkMaterial> materials;  // the built-in ones first, then the file's own
   std::vector<ParkElement> elements;
+
+  std::vector<ParkGap> gaps;
+  std::vector<engine::Vec3> letters;  // none, or the five letters' places (S, K, A, T, E)
+  std::vector<ParkGoal> goals;
+  static constexpr int kLetterCount = 5;
+  static constexpr int kMaxGoals = 10;
+
+  const ParkGap* FindGap(const std::string& gapName) const;
 
   const ParkMaterial* FindMaterial(const std::string& materialName) const;
   const ParkElement* FindElement(const std::string& elementName) const;

@@ -1,16 +1,25 @@
 #include "content/ParkHud.h"
 
+#include <tuple>
+
 #include "content/AddWidget.h"
+#include "content/ParkFile.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/Mesh.h"
+#include "engine/graphics/MeshRenderer.h"
 #include "engine/ui/Widget.h"
 #include "menus/Ads.h"
 #include "menus/Arcade.h"
 #include "menus/ArcadePanel.h"
 #include "menus/ComboHud.h"
-#include "skater/Combo.h"
+#include "menus/FirstRunGuide.h"
+#include "menus/GoalTracker.h"
 #include "menus/TrickFeedback.h"
+#include "profile/PlayerProgress.h"
 #include "profile/Settings.h"
+#include "skater/Combo.h"
 #include "skater/SkController.h"
 
 using namespace engine;
@@ -111,4 +120,56 @@ void BuildComboHud(Scene& scene, Combo* combo, Arcade* arcade) {
     t->order = kPanelOrder + 1;
     h->panelText = t;
   }
+GoalTracker* BuildParkGoals(Scene& scene, const ParkFile& park, SkController* skater, Arcade* arcade,
+                            GameObject* controls, VirtualJoystick* leftStick, VirtualJoystick* rightStick) {
+  GameObject* object = scene.CreateObject("ParkGoals");
+  GoalTracker* tracker = object->AddComponent<GoalTracker>();
+  tracker->skater = skater;
+  tracker->arcade = arcade;
+  tracker->parkKey = PlayerProgress::ParkKey(park.path);
+  tracker->goals = park.goals;
+  tracker->gaps = park.gaps;
+  tracker->letters = park.letters;
+
+  Text* toast = AddWidget<Text>(scene, "GoalToast", object, Anchor::Top, {0, 235}, {900, 50});
+  toast->fontSize = 32;
+  toast->color = Color{0.45f, 1, 0.55f, 1};
+  tracker->toastText = toast;
+  Text* gap = AddWidget<Text>(scene, "GapText", object, Anchor::Top, {0, 185}, {640, 44});
+  gap->fontSize = 30;
+  gap->color = Color{0.5f, 0.85f, 1, 1};
+  tracker->gapText = gap;
+  Text* letters = AddWidget<Text>(scene, "LettersText", object, Anchor::TopLeft, {110, 40}, {200, 44});
+  letters->fontSize = 30;
+  letters->color = Color{1, 0.86f, 0.3f, 1};
+  tracker->lettersText = letters;
+
+  // The letters float where the park puts them: bright tokens the skater rides through.
+  auto material = std::make_shared<Material>("Letter", Color{1, 0.84f, 0.15f, 1});
+  material->unlit = true;
+  MeshPtr token = Mesh::Sphere(0.25f);
+  for (size_t i = 0; i < park.letters.size(); ++i) {
+    GameObject* o = scene.CreateObject(std::string("Letter ") + GoalTracker::kLetterNames[i]);
+    o->transform().SetPosition(park.letters[i]);
+    auto* renderer = o->AddComponent<MeshRenderer>(token, material);
+    renderer->castShadows = false;
+    tracker->letterObjects.push_back(o);
+  }
+
+  FirstRunGuide* guide = object->AddComponent<FirstRunGuide>();
+  guide->skater = skater;
+  guide->goals = tracker;
+  Text* hint = AddWidget<Text>(scene, "HintText", object, Anchor::Center, {0, -130}, {900, 50});
+  hint->fontSize = 28;
+  guide->hintText = hint;
+  guide->LeftStick = leftStick;
+  guide->RightStick = rightStick;
+  // Under the controls, so they go away with them.
+  for (auto [name, label, field] : {std::tuple{"FrontFootLabel", "front foot", &FirstRunGuide::frontFootLabel},
+                                    std::tuple{"BackFootLabel", "back foot", &FirstRunGuide::backFootLabel}}) {
+    Text* t = AddLabel(scene, name, controls, Anchor::BottomLeft, {0, 0}, {200, 34}, label, Text::Align::Center);
+    t->fontSize = 24;
+    guide->*field = t;
+  }
+  return tracker;
 }

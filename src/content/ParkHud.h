@@ -4,9 +4,12 @@
 namespace engine {
 class Scene;
 class GameObject;
+class VirtualJoystick;
 }  // namespace engine
 class Arcade;
 class Combo;
+class GoalTracker;
+class ParkFile;
 class SkController;
 
 // The arcade with its countdown line, the hidden results panel and the advertising wrapper.
@@ -16,3 +19,9 @@ void BuildTrickFeedback(engine::Scene& scene, SkController* skater, Arcade* arca
 // The combo line, the skater's grind, manual, spin or grab under way, the manual's balance bar
 // and the run's combo figures (also on the results panel).
 void BuildComboHud(engine::Scene& scene, Combo* combo, Arcade* arcade);
+// The park's goals, gaps and letters: the tracker, its toast, gap and letters lines, and the
+// letters themselves ("Letter S", ...); the first-run hints ("HintText") and the sticks' labels
+// ("FrontFootLabel", "BackFootLabel", put under `controls`).
+GoalTracker* BuildParkGoals(engine::Scene& scene, const ParkFile& park, SkController* skater, Arcade* arcade,
+                            engine::GameObject* controls, engine::VirtualJoystick* leftStick,
+                            engine::VirtualJoystick* rightStick);

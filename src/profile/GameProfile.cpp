@@ -307,6 +307,12 @@ void GameProfile::AddXP(int xp) {
   UpdateUI();
 }
 
+void GameProfile::AddBalance(int money) {
+  Balance = SaturatingAdd(Balance, money);
+  WriteSettings();
+  UpdateUI();
+}
+
 void GameProfile::UpdateUI() {
   SetText(UsernameText, Username);
   SetText(LevelText, "Level : " + std::to_string(CurrentLevel));

@@ -89,6 +89,9 @@ class GameProfile : public engine::Behaviour {
   void SaveProfile();
   // Adds experience, gains at most one level, writes the file and refreshes the widgets.
   void AddXP(int xp);
+  // Adds money (a goal's reward), writes the file and refreshes the widgets. The arcade's
+  // results panel pays into `Balance` itself.
+  void AddBalance(int money);
   void UpdateUI();
 
   // The catalogue.

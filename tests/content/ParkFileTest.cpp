@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <unistd.h>
 
 #include "content/GameScenes.h"
@@ -120,6 +121,120 @@ TEST_F(ParkFolder, RefusesFilesItCannotUseAndNamesFileAndProblem) {
     EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
     for (const std::string& part : c.expected) EXPECT_NE(error.find(part), std::string::npos) << error;
   }
+}
+
+// The smallest park with a rail, a gap and `extra` top-level members.
+std::string ParkWithGoals(const std::string& extra) {
+  return R"({"elements": [{"kind": "ground", "size": [20, 20]}, {"kind": "spawn", "position": [0, 0, 0]},
+             {"kind": "rail", "name": "Bar", "points": [[0, 0.4, 0], [0, 0.4, 4]]},
+             {"kind": "box", "name": "Crate", "position": [3, 0, 3], "size": [1, 1, 1]}],
+   "gaps": [{"name": "Big Gap", "points": 20, "from": {"position": [0, 0, 0], "size": [2, 2, 2]},
+             "to": {"position": [0, 0, 6], "size": [2, 2, 2]}}])" +
+         (extra.empty() ? "" : ", " + extra) + "}";
+}
+
+TEST_F(ParkFolder, RefusesGoalsGapsAndLettersItCannotUse) {
+  const std::string fiveLetters = R"("letters": [[0, 1, 1], [0, 1, 2], [0, 1, 3], [0, 1, 4], [0, 1, 5]])";
+  std::string elevenGoals = R"("goals": [)";
+  for (int i = 0; i < 11; ++i)
+    elevenGoals += (i ? ", " : "") + std::string(R"({"id": "g)") + std::to_string(i) +
+                   R"(", "text": "Score", "kind": "score", "points": 10})";
+  elevenGoals += "]";
+  const BadPark cases[] = {
+      {"gap without a name",
+       R"({"elements": [{"kind": "spawn", "position": [0, 0, 0]}], "gaps": [{"points": 5,
+           "from": {"position": [0, 0, 0], "size": [1, 1, 1]}, "to": {"position": [0, 0, 5], "size": [1, 1, 1]}}]})",
+       {"gap 0", "\"name\" is missing"}},
+      {"gap volumes overlapping",
+       R"({"elements": [{"kind": "spawn", "position": [0, 0, 0]}], "gaps": [{"name": "G", "points": 5,
+           "from": {"position": [0, 0, 0], "size": [2, 2, 2]}, "to": {"position": [0, 0, 1], "size": [2, 2, 2]}}]})",
+       {"gap 0 (\"G\")", "overlap"}},
+      {"gap named twice",
+       R"({"elements": [{"kind": "spawn", "position": [0, 0, 0]}], "gaps": [
+           {"name": "G", "points": 5, "from": {"position": [0, 0, 0], "size": [1, 1, 1]}, "to": {"position": [0, 0, 5], "size": [1, 1, 1]}},
+           {"name": "G", "points": 5, "from": {"position": [0, 0, 0], "size": [1, 1, 1]}, "to": {"position": [0, 0, 5], "size": [1, 1, 1]}}]})",
+       {"gap 1", "second gap named \"G\""}},
+      {"gap volume without a size",
+       R"({"elements": [{"kind": "spawn", "position": [0, 0, 0]}], "gaps": [{"name": "G", "points": 5,
+           "from": {"position": [0, 0, 0]}, "to": {"position": [0, 0, 5], "size": [1, 1, 1]}}]})",
+       {"gap 0 (\"G\"): \"from\"", "\"size\" is missing"}},
+      {"four letters", ParkWithGoals(R"("letters": [[0, 1, 1], [0, 1, 2], [0, 1, 3], [0, 1, 4]])"),
+       {"\"letters\" must be a list of 5"}},
+      {"goal without an id", ParkWithGoals(R"("goals": [{"text": "Score", "kind": "score", "points": 10}])"),
+       {"goal 0", "\"id\" is missing"}},
+      {"goal id with a colon", ParkWithGoals(R"("goals": [{"id": "a:b", "text": "Score", "kind": "score", "points": 10}])"),
+       {"\"id\" may hold only"}},
+      {"two goals with one id",
+       ParkWithGoals(R"("goals": [{"id": "a", "text": "S", "kind": "score", "points": 10},
+                                  {"id": "a", "text": "S", "kind": "score", "points": 20}])"),
+       {"goal 1 (\"a\")", "second goal with the id"}},
+      {"goal without text", ParkWithGoals(R"("goals": [{"id": "a", "kind": "score", "points": 10}])"),
+       {"\"text\" is missing"}},
+      {"unknown goal kind", ParkWithGoals(R"("goals": [{"id": "a", "text": "Fly", "kind": "fly"}])"),
+       {"\"kind\" must be score, gap, grind, manual, combo or letters", "\"fly\""}},
+      {"score without points", ParkWithGoals(R"("goals": [{"id": "a", "text": "S", "kind": "score"}])"),
+       {"\"points\" is missing"}},
+      {"gap goal naming no gap", ParkWithGoals(R"("goals": [{"id": "a", "text": "G", "kind": "gap", "gap": "Small Gap"}])"),
+       {"\"gap\" must name a gap", "\"Small Gap\""}},
+      {"gap goal with an unknown trick",
+       ParkWithGoals(R"("goals": [{"id": "a", "text": "G", "kind": "gap", "gap": "Big Gap", "trick": "Kickfilp"}])"),
+       {"\"trick\" must name a trick", "\"Kickfilp\""}},
+      {"grind on a box", ParkWithGoals(R"("goals": [{"id": "a", "text": "G", "kind": "grind", "rail": "Crate", "length": 2}])"),
+       {"\"rail\" must name a rail", "\"Crate\""}},
+      {"grind of no length", ParkWithGoals(R"("goals": [{"id": "a", "text": "G", "kind": "grind", "rail": "Bar", "length": 0}])"),
+       {"\"length\" must be between"}},
+      {"manual volumes overlapping",
+       ParkWithGoals(R"("goals": [{"id": "a", "text": "M", "kind": "manual", "from": {"position": [0, 0, 0], "size": [2, 1, 2]},
+                                   "to": {"position": [0, 0, 1], "size": [2, 1, 2]}}])"),
+       {"goal 0 (\"a\")", "overlap"}},
+      {"combo of one", ParkWithGoals(R"("goals": [{"id": "a", "text": "C", "kind": "combo", "count": 1}])"),
+       {"\"count\" must be between 2"}},
+      {"letters goal without letters", ParkWithGoals(R"("goals": [{"id": "a", "text": "L", "kind": "letters"}])"),
+       {"needs the park's \"letters\""}},
+      {"misspelt goal key",
+       ParkWithGoals(fiveLetters + R"(, "goals": [{"id": "a", "text": "L", "kind": "letters", "pionts": 3}])"),
+       {"unknown key \"pionts\""}},
+      {"eleven goals", ParkWithGoals(elevenGoals), {"at most 10"}},
+  };
+  for (const BadPark& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = Write("bad.json", c.text);
+    ParkFile park;
+    std::string error;
+    EXPECT_FALSE(ParkFile::Load(path, park, error));
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    for (const std::string& part : c.expected) EXPECT_NE(error.find(part), std::string::npos) << error;
+  }
+}
+
+// Every shipped park has its goals page: 8 to 10 goals, their gaps and five letters.
+TEST(ShippedParks, HaveEightToTenGoalsWithTheirGapsAndLetters) {
+  for (const char* file : {"01-plaza.json", "02-transition.json", "03-street.json"}) {
+    SCOPED_TRACE(file);
+    ParkFile park;
+    std::string error;
+    ASSERT_TRUE(ParkFile::Load(std::string(PLANKRUNNER_SOURCE_DIR) + "/data/parks/" + file, park, error)) << error;
+    EXPECT_GE(park.goals.size(), 8u);
+    EXPECT_LE(park.goals.size(), 10u);
+    EXPECT_EQ(park.letters.size(), 5u);
+    std::set<ParkGoal::Kind> kinds;
+    for (const ParkGoal& g : park.goals) kinds.insert(g.kind);
+    for (ParkGoal::Kind k : {ParkGoal::Kind::Score, ParkGoal::Kind::Gap, ParkGoal::Kind::Grind, ParkGoal::Kind::Combo,
+                             ParkGoal::Kind::Letters})
+      EXPECT_TRUE(kinds.count(k)) << int(k);
+  }
+}
+
+TEST(ParkVolumes, HoldTheirEdgesAndNothingBeyond) {
+  const ParkVolume v{{0, 1, 0}, {2, 1, 4}};  // x -1..1, y 1..2, z -2..2
+  EXPECT_TRUE(v.Contains({1, 1, -2}));
+  EXPECT_TRUE(v.Contains({0, 2, 0}));
+  EXPECT_FALSE(v.Contains({0, 0.99f, 0}));
+  EXPECT_FALSE(v.Contains({1.01f, 1.5f, 0}));
+  EXPECT_FALSE(v.Contains({0, 1.5f, 2.01f}));
+  EXPECT_TRUE(v.Overlaps({{1.5f, 1, 0}, {2, 1, 1}}));
+  EXPECT_FALSE(v.Overlaps({{2, 1, 0}, {2, 1, 1}}));  // touching faces do not overlap
+  EXPECT_FALSE(v.Overlaps({{0, 2, 0}, {1, 1, 1}}));  // stacked on top
 }
 
 TEST_F(ParkFolder, RefusesMissingFilesAndFolders) {

@@ -1,0 +1,101 @@
+#include "content/MenuGoalsPages.h"
+
+#include <string>
+#include <tuple>
+
+#include "content/AddWidget.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/ui/Widget.h"
+#include "menus/HowToPlay.h"
+#include "menus/MainMenu.h"
+
+using namespace engine;
+
+namespace {
+
+Button* AddPageButton(Scene& scene, const char* name, GameObject* parent, Anchor anchor, Vec2 offset, Vec2 size,
+                      const char* label, Ref<MainMenu> menu, int pageIndex) {
+  Button* b = AddWidget<Button>(scene, name, parent, anchor, offset, size);
+  b->label = label;
+  b->onClick.AddListener([menu, pageIndex] {
+    if (MainMenu* m = menu.Get()) m->SwitchMenu(pageIndex);
+  });
+  return b;
+}
+
+void BuildGoals(Scene& scene, GameObject* page, MainMenu& menu, std::vector<GoalsPage::Park> parks) {
+  GoalsPage* goals = page->AddComponent<GoalsPage>();
+  goals->parks = std::move(parks);
+  goals->menu = &menu;
+  Image* backdrop = AddWidget<Image>(scene, "GoalsBackdrop", page, Anchor::Center, {0, -10}, {900, 580});
+  backdrop->color = Color{0.05f, 0.06f, 0.08f, 0.85f};
+  goals->title = AddLabel(scene, "GoalsTitle", page, Anchor::Center, {0, -265}, {420, 46}, "", Text::Align::Center);
+  goals->title->fontSize = 32;
+  Ref<GoalsPage> self(goals);
+  for (auto [name, label, step] : {std::tuple{"GoalsPrevPark", "<", -1}, std::tuple{"GoalsNextPark", ">", 1}}) {
+    Button* b = AddWidget<Button>(scene, name, page, Anchor::Center, {step * 270.0f, -265}, {70, 48});
+    b->label = label;
+    b->onClick.AddListener([self, step] {
+      GoalsPage* g = self.Get();
+      MainMenu* m = g ? g->menu.Get() : nullptr;
+      if (!m) return;
+      step > 0 ? m->NextMap() : m->PreviousMap();
+      g->Refresh();
+    });
+  }
+  goals->summary = AddLabel(scene, "GoalsSummary", page, Anchor::Center, {0, -215}, {800, 34}, "", Text::Align::Center);
+  for (int i = 0; i < ParkFile::kMaxGoals; ++i) {
+    const std::string name = "GoalLine" + std::to_string(i);
+    Text* line = AddLabel(scene, name.c_str(), page, Anchor::Center, {0, -170 + 40.0f * float(i)}, {800, 36}, "");
+    line->fontSize = 24;
+    goals->lines.push_back(line);
+  }
+  goals->bests = AddLabel(scene, "GoalsBests", page, Anchor::Center, {0, 240}, {800, 36}, "", Text::Align::Center);
+}
+
+void BuildHowTo(Scene& scene, GameObject* page) {
+  HowToPlay* howTo = page->AddComponent<HowToPlay>();
+  Image* backdrop = AddWidget<Image>(scene, "HowToBackdrop", page, Anchor::Center, {0, -10}, {1240, 620});
+  backdrop->color = Color{0.05f, 0.06f, 0.08f, 0.85f};
+  AddLabel(scene, "HowToTitle", page, Anchor::Center, {0, -295}, {600, 40}, "How to play: left stick front foot, right stick back foot",
+           Text::Align::Center)->fontSize = 24;
+  const auto& gestures = HowToPlay::Gestures();
+  const int perColumn = int(gestures.size() + 1) / 2;
+  for (int i = 0; i < int(gestures.size()); ++i) {
+    const float x = i < perColumn ? -600 : 20;
+    const float y = -240 + 76.0f * float(i % perColumn);
+    const std::string diagramName = "HowToDiagram" + std::to_string(i);
+    InputOverlay* diagram = AddWidget<InputOverlay>(scene, diagramName.c_str(), page, Anchor::Center, {x + 65, y}, {130, 70});
+    howTo->diagrams.push_back(diagram);
+    const std::string lineName = "HowToLine" + std::to_string(i);
+    Text* line = AddLabel(scene, lineName.c_str(), page, Anchor::Center, {x + 360, y}, {440, 70},
+                          gestures[size_t(i)].name + ": " + gestures[size_t(i)].how);
+    line->fontSize = 19;
+  }
+}
+
+}  // namespace
+
+void BuildGoalsAndHowToPages(Scene& scene, std::vector<GoalsPage::Park> parks) {
+  MainMenu* menu = scene.FindComponent<MainMenu>();
+  GameObject* mainPage = scene.Find("MainPage");
+  if (!menu || !mainPage || !mainPage->parent()) return;
+  GameObject* panel = mainPage->parent();
+
+  GameObject* goals = scene.CreateObject("Goals", panel);
+  GameObject* howTo = scene.CreateObject("HowToPlay", panel);
+  goals->SetActive(false);
+  howTo->SetActive(false);
+  const int goalsIndex = int(menu->Menus.size());
+  menu->Menus.push_back(goals);
+  menu->Menus.push_back(howTo);
+  BuildGoals(scene, goals, *menu, std::move(parks));
+  BuildHowTo(scene, howTo);
+
+  Ref<MainMenu> self(menu);
+  // Above the other pages' buttons along the bottom left.
+  AddPageButton(scene, "GoalsPage", mainPage, Anchor::BottomLeft, {110, -110}, {180, 54}, "Goals", self, goalsIndex);
+  AddPageButton(scene, "HowToPage", mainPage, Anchor::BottomLeft, {305, -110}, {180, 54}, "How to play",
+                self, goalsIndex + 1);
+}
