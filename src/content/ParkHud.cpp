@@ -120,22 +120,25 @@ void BuildComboHud(Scene& scene, Combo* combo, Arcade* arcade) {
     t->order = kPanelOrder + 1;
     h->panelText = t;
   }
-GoalTracker* BuildParkGoals(Scene& scene, const ParkFile& park, SkController* skater, Arcade* arcade,
+}
+
+GoalTracker* BuildParkGoals(Scene& scene, const ParkFile& park, SkController* skater, Combo* combo, Arcade* arcade,
                             GameObject* controls, VirtualJoystick* leftStick, VirtualJoystick* rightStick) {
   GameObject* object = scene.CreateObject("ParkGoals");
   GoalTracker* tracker = object->AddComponent<GoalTracker>();
   tracker->skater = skater;
   tracker->arcade = arcade;
+  tracker->combo = combo;
   tracker->parkKey = PlayerProgress::ParkKey(park.path);
   tracker->goals = park.goals;
   tracker->gaps = park.gaps;
   tracker->letters = park.letters;
 
-  Text* toast = AddWidget<Text>(scene, "GoalToast", object, Anchor::Top, {0, 235}, {900, 50});
+  Text* toast = AddWidget<Text>(scene, "GoalToast", object, Anchor::Top, {0, 318}, {900, 44});
   toast->fontSize = 32;
   toast->color = Color{0.45f, 1, 0.55f, 1};
   tracker->toastText = toast;
-  Text* gap = AddWidget<Text>(scene, "GapText", object, Anchor::Top, {0, 185}, {640, 44});
+  Text* gap = AddWidget<Text>(scene, "GapText", object, Anchor::Top, {0, 362}, {640, 40});
   gap->fontSize = 30;
   gap->color = Color{0.5f, 0.85f, 1, 1};
   tracker->gapText = gap;
@@ -159,8 +162,8 @@ GoalTracker* BuildParkGoals(Scene& scene, const ParkFile& park, SkController* sk
   FirstRunGuide* guide = object->AddComponent<FirstRunGuide>();
   guide->skater = skater;
   guide->goals = tracker;
-  Text* hint = AddWidget<Text>(scene, "HintText", object, Anchor::Center, {0, -130}, {900, 50});
-  hint->fontSize = 28;
+  Text* hint = AddWidget<Text>(scene, "HintText", object, Anchor::Top, {0, 410}, {660, 50});
+  hint->fontSize = 22;
   guide->hintText = hint;
   guide->LeftStick = leftStick;
   guide->RightStick = rightStick;

@@ -22,6 +22,6 @@ void BuildComboHud(engine::Scene& scene, Combo* combo, Arcade* arcade);
 // The park's goals, gaps and letters: the tracker, its toast, gap and letters lines, and the
 // letters themselves ("Letter S", ...); the first-run hints ("HintText") and the sticks' labels
 // ("FrontFootLabel", "BackFootLabel", put under `controls`).
-GoalTracker* BuildParkGoals(engine::Scene& scene, const ParkFile& park, SkController* skater, Arcade* arcade,
-                            engine::GameObject* controls, engine::VirtualJoystick* leftStick,
+GoalTracker* BuildParkGoals(engine::Scene& scene, const ParkFile& park, SkController* skater, Combo* combo,
+                            Arcade* arcade, engine::GameObject* controls, engine::VirtualJoystick* leftStick,
                             engine::VirtualJoystick* rightStick);

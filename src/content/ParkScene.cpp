@@ -67,7 +67,7 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
   c->PushButton = controls->PushButton;
   BuildTrickFeedback(scene, rig.controller, arcade, controls->gameObject());
   BuildComboHud(scene, rig.combo, arcade);
-  BuildParkGoals(scene, park, rig.controller, arcade, controls->gameObject(), controls->LeftStick.Get(),
+  BuildParkGoals(scene, park, rig.controller, rig.combo, arcade, controls->gameObject(), controls->LeftStick.Get(),
                  controls->RightStick.Get());
 
   GameObject* levelSetup = scene.CreateObject("LevelSetup");

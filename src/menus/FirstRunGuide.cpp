@@ -9,8 +9,8 @@
 
 const char* FirstRunGuide::HintText(const std::string& hint) {
   if (hint == "push") return "Hold PUSH to roll and pick up speed";
-  if (hint == "ollie") return "Ollie: pull the RIGHT stick (back foot) down, then let it go";
-  if (hint == "kickflip") return "Kickflip: ollie, and flick the LEFT stick (front foot) down-left as you let go";
+  if (hint == "ollie") return "Ollie: pull the RIGHT stick (back foot) down, let go";
+  if (hint == "kickflip") return "Kickflip: ollie and flick the LEFT stick down-left";
   if (hint == "turn") return "Turn: hold the < and > buttons";
   if (hint == "grind") return "Grind: ollie onto a rail or ledge and land on it";
   return "";

@@ -10,6 +10,7 @@
 #include "menus/Arcade.h"
 #include "menus/FirstRunGuide.h"
 #include "profile/GameProfile.h"
+#include "skater/Combo.h"
 #include "skater/SkController.h"
 
 using engine::Vec3;
@@ -32,6 +33,15 @@ void GoalTracker::Start() {
     });
     onGround_ = s->IsGrounded || s->IsGrinding;
     takeoff_ = lastPosition_ = s->transform().position();
+  }
+  if (::Combo* c = combo.Get()) {
+    engine::Ref<GoalTracker> self(this);
+    c->onComboBanked.AddListener([self](int score, int pieces) {
+      if (GoalTracker* t = self.Get()) t->ComboBanked(pieces, score);
+    });
+    c->onManualFinished.AddListener([self](const std::string&, float, float, bool) {
+      if (GoalTracker* t = self.Get()) t->ManualFinished();
+    });
   }
   ShowLetters();
   if (toastText) toastText->text.clear();
@@ -75,6 +85,7 @@ void GoalTracker::Update() {
   onGround_ = onGround || s->Bailing;
   if (s->Bailing) takeoff_ = position;
 
+  if (const ::Combo* c = combo.Get(); c && c->Manual().Active()) ManualUnderway(position);
   TrackGrind(position);
   TrackLetters(position);
   lastPosition_ = position;
@@ -100,6 +111,7 @@ void GoalTracker::Land(Vec3 where) {
 }
 
 void GoalTracker::GapCleared(const ParkGap& gap) {
+  if (::Combo* c = combo.Get()) c->AddPiece(gap.name, gap.points);
   if (gapText) gapText->text = gap.name + " +" + std::to_string(gap.points);
   gapAt_ = engine().time().Now();
 }
@@ -153,10 +165,10 @@ void GoalTracker::TrackArcade() {
   }
 }
 
-void GoalTracker::ComboBanked(int tricks, int score) {
+void GoalTracker::ComboBanked(int pieces, int score) {
   if (progress_.RaiseBestCombo(parkKey, score)) SaveProgress();
   for (const ParkGoal& goal : goals)
-    if (goal.kind == ParkGoal::Kind::Combo && tricks >= goal.count) Meet(goal);
+    if (goal.kind == ParkGoal::Kind::Combo && pieces >= goal.count) Meet(goal);
 }
 
 void GoalTracker::ManualUnderway(Vec3 position) {

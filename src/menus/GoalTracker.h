@@ -15,6 +15,7 @@
 #include "profile/PlayerProgress.h"
 
 class Arcade;
+class Combo;
 class SkController;
 
 class GoalTracker : public engine::Behaviour {
@@ -27,6 +28,7 @@ class GoalTracker : public engine::Behaviour {
 
   engine::Ref<SkController> skater;
   engine::Ref<Arcade> arcade;
+  engine::Ref<::Combo> combo;  // takes the gaps' points; reports banked combos and manuals
   engine::Ref<engine::Text> toastText;    // "Goal: Kickflip the Street Gap  +100$"
   engine::Ref<engine::Text> gapText;      // "Street Gap +25"
   engine::Ref<engine::Text> lettersText;  // "S K _ _ _"
@@ -52,8 +54,9 @@ class GoalTracker : public engine::Behaviour {
   // Writes the progress file; the first-run guide shares it.
   void SaveProgress();
 
-  // What the combo, manual and grind reports feed in.
-  void ComboBanked(int tricks, int score);
+  // What the combo's reports feed in: a banked combo of `pieces`, and a manual under way at
+  // the skater's position until it finishes.
+  void ComboBanked(int pieces, int score);
   void ManualFinished();
   void ManualUnderway(engine::Vec3 position);
 
