@@ -34,20 +34,34 @@ std::vector<HowToPlay::Key> Pop(bool nollie, float sweep, Vec2 flick) {
 }  // namespace
 
 const std::vector<HowToPlay::Gesture>& HowToPlay::Gestures() {
+  // A held stick part-way down (a manual) and an ollie with a stick out sideways in the air
+  // (a grab) or a turn button held in the air (a spin).
+  const std::vector<Key> manual = {{0, {}, {}}, {0.15f, {}, {0, -0.45f}}, {0.85f, {}, {0, -0.45f}}, {0.9f, {}, {}}, {1, {}, {}}};
+  const std::vector<Key> noseManual = {{0, {}, {}}, {0.15f, {0, 0.45f}, {}}, {0.85f, {0, 0.45f}, {}}, {0.9f, {}, {}}, {1, {}, {}}};
+  const std::vector<Key> grab = {{0, {}, {}},          {0.15f, {}, {0, -1}},      {0.5f, {}, {0, -1}},
+                                 {0.56f, {}, {}},       {0.64f, {}, {0.8f, 0}},    {0.84f, {}, {0.8f, 0}},
+                                 {0.88f, {}, {}},       {1, {}, {}}};
+  std::vector<Key> spin = Pop(false, 0, {});
+  for (Key& k : spin)
+    if (k.t >= 0.58f && k.t <= 0.85f) k.held = kRight;
   static const std::vector<Gesture> gestures = {
-      {"Push", "Hold PUSH to roll faster", {{0, {}, {}}, {0.1f, {}, {}, kPush}, {0.8f, {}, {}, kPush}, {0.8f, {}, {}}, {1, {}, {}}}},
-      {"Turn", "Hold < or > to turn", {{0, {}, {}, kLeft}, {0.45f, {}, {}, kLeft}, {0.5f, {}, {}, kRight}, {0.95f, {}, {}, kRight}, {1, {}, {}}}},
-      {"Ollie", "Back foot: pull the right stick down, let it go", Pop(false, 0, {})},
-      {"Nollie", "Front foot: push the left stick up, let it go", Pop(true, 0, {})},
-      {"Kickflip", "Ollie and flick the left stick left as you let go", Pop(false, 0, {-0.7f, -0.4f})},
-      {"Heelflip", "Ollie and flick the left stick right as you let go", Pop(false, 0, {0.7f, -0.4f})},
-      {"Shove-it", "Sweep the right stick left (BS) or right (FS) while it is down", Pop(false, -0.6f, {})},
-      {"360 Shove-it", "Sweep the right stick all the way to the side", Pop(false, -1, {})},
-      {"Varial / Hardflip", "Sweep left (varial) or right (hard) with a kickflip flick", Pop(false, -0.6f, {-0.7f, -0.4f})},
-      {"Varial / Inward heel", "Sweep right (varial) or left (inward) with a heelflip flick", Pop(false, 0.6f, {0.7f, -0.4f})},
-      {"Tre flip / Laser flip", "Sweep all the way left with a kickflip flick, or right with a heel flick", Pop(false, -1, {-0.7f, -0.4f})},
-      {"Nollie tricks", "Every trick from the nose: the left stick pops and sweeps, the right flicks", Pop(true, 0, {-0.7f, 0.4f})},
-      {"Grind", "Ollie onto a rail or ledge and land on it; pop again to hop off", Pop(false, 0, {})},
+      {"Push", "hold PUSH to roll faster", {{0, {}, {}}, {0.1f, {}, {}, kPush}, {0.8f, {}, {}, kPush}, {0.8f, {}, {}}, {1, {}, {}}}},
+      {"Turn", "hold < or >", {{0, {}, {}, kLeft}, {0.45f, {}, {}, kLeft}, {0.5f, {}, {}, kRight}, {0.95f, {}, {}, kRight}, {1, {}, {}}}},
+      {"Ollie", "pull the right stick down, let it go", Pop(false, 0, {})},
+      {"Nollie", "push the left stick up, let it go", Pop(true, 0, {})},
+      {"Kickflip", "ollie, flick the left stick left", Pop(false, 0, {-0.7f, -0.4f})},
+      {"Heelflip", "ollie, flick the left stick right", Pop(false, 0, {0.7f, -0.4f})},
+      {"Shove-it", "sweep the right stick left or right", Pop(false, -0.6f, {})},
+      {"360 Shove-it", "sweep the right stick all the way", Pop(false, -1, {})},
+      {"Varial / Hardflip", "sweep left / right, kickflip flick", Pop(false, -0.6f, {-0.7f, -0.4f})},
+      {"Varial / Inward heel", "sweep right / left, heelflip flick", Pop(false, 0.6f, {0.7f, -0.4f})},
+      {"Tre / Laser flip", "sweep all the way, kick / heel flick", Pop(false, -1, {-0.7f, -0.4f})},
+      {"Nollie tricks", "left stick pops and sweeps, right flicks", Pop(true, 0, {-0.7f, 0.4f})},
+      {"Manual", "hold the right stick part-way down", manual},
+      {"Nose manual", "hold the left stick part-way up", noseManual},
+      {"Grab", "in the air, hold a stick out sideways", grab},
+      {"Spin", "in the air, hold < or >", spin},
+      {"Grind", "ollie onto a rail and land on it", Pop(false, 0, {})},
   };
   return gestures;
 }

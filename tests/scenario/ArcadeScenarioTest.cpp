@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "SimRunner.h"
+#include "content/ParkFile.h"
+#include "profile/PlayerProgress.h"
 
 using nlohmann::json;
 
@@ -37,6 +39,13 @@ class ArcadeScenario : public testing::TestWithParam<AdsCase> {};
 TEST_P(ArcadeScenario, MenuToArcadeRunToResultsPaysTheProfileOnce) {
   const AdsCase& c = GetParam();
   const std::string dir = MakeTempDir("arcade");
+  // Park 1's goals are met already, so what the balance shows is the arcade's payment alone.
+  ParkFile park;
+  std::string error;
+  ASSERT_TRUE(ParkFile::Load(std::string(PLANKRUNNER_SOURCE_DIR) + "/data/parks/01-plaza.json", park, error)) << error;
+  PlayerProgress progress(dir);
+  for (const ParkGoal& goal : park.goals) progress.SetGoalMet(PlayerProgress::ParkKey(park.path), goal.id);
+  ASSERT_TRUE(progress.Save());
   SimResult r = RunSim("--scene 0 --frames 8330 --trace - --ads " + std::string(c.mode) + " --data-dir " + dir,
                        ArcadeRunScript());
   ASSERT_EQ(r.status, 0) << r.err;
