@@ -138,4 +138,16 @@ TEST_F(ComboRig, AFlipPopsOutOfAManual) {
   EXPECT_EQ(combo->Multiplier(), 2);
 }
 
+TEST_F(ComboRig, FallingOffTheWorldLosesTheComboAtOnce) {
+  combo->AddPiece("Street Gap", 25);
+  ASSERT_TRUE(combo->Running());
+  body->useGravity = false;
+  skater->transform().SetPosition({0, -50, 0});  // far below the floor: back at the spawn in one step
+  Frame(0, 0, 0, 0);
+  Frame(0, 0, 0, 0);
+  EXPECT_EQ(sk->bails, 1);
+  EXPECT_EQ(events, (std::vector<std::string>{"lost"}));
+  EXPECT_FALSE(combo->Running());
+}
+
 }  // namespace
