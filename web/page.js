@@ -20,11 +20,34 @@
     statusBox.hidden = false;
   }
 
-  function showNote(text) {
+  function showNote(text, link, seconds) {
     note.textContent = text;
+    if (link) note.appendChild(link);
     note.style.display = 'block';
     clearTimeout(showNote.timer);
-    showNote.timer = setTimeout(function () { note.style.display = 'none'; }, 4000);
+    showNote.timer = setTimeout(function () { note.style.display = 'none'; }, (seconds || 4) * 1000);
+  }
+
+  // A replay the game saved stays in the browser's storage; the note under it offers a copy
+  // to keep outside the browser (the desktop game's folder, a friend's phone).
+  var offeredUrl = null;
+  function offerDownload(path) {
+    var name = path.split('/').pop();
+    var bytes;
+    try {
+      bytes = window.Module.FS.readFile(path);
+    } catch (e) {
+      showNote('Cannot offer ' + name + ' for download: ' + e);
+      return;
+    }
+    if (offeredUrl) URL.revokeObjectURL(offeredUrl);
+    offeredUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    var link = document.createElement('a');
+    link.id = 'download';
+    link.href = offeredUrl;
+    link.download = name;
+    link.textContent = 'Download';
+    showNote('Saved ' + name + ' in this browser. ', link, 12);
   }
 
   // The query parameters become the game's command line; anything else is refused here.
@@ -106,6 +129,7 @@
       if (m) progress.value = Number(m[1]) / Number(m[2]);
     },
     onAbort: function (what) { fail('Plankrunner stopped: ' + (lastError || what)); },
+    plankrunnerOfferDownload: function (path) { offerDownload(path); },
     onRuntimeInitialized: function () {
       window.plankrunnerTimings.runtimeReady = performance.now();
       watchFrames();

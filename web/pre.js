@@ -45,4 +45,40 @@
     });
   };
   Module.plankrunnerPersisting = function () { return syncing || again; };
+
+  // A tab is hidden, closed or reloaded without the game hearing of a quit, so the settings
+  // (written at quit on the desktop) are written then too.
+  function writeSettings() {
+    if (!runtimeInitialized || typeof Module._plankrunner_write_settings !== 'function') return;
+    Module.ccall('plankrunner_write_settings', null, ['string'], [folder]);
+  }
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') writeSettings();
+  });
+  window.addEventListener('pagehide', writeSettings);
+
+  // Browsers let sound start only from a gesture that carries user activation: a tap's
+  // touchend or pointerup, a click, a key (a touchstart does not). Every one of them resumes
+  // a context that is not running yet, or that the system suspended since.
+  function soundContexts() {
+    var found = [];
+    if (typeof AL === 'undefined' || !AL.contexts) return found;
+    for (var id in AL.contexts) {
+      if (AL.contexts[id] && AL.contexts[id].audioCtx) found.push(AL.contexts[id].audioCtx);
+    }
+    return found;
+  }
+  function resumeSound() {
+    soundContexts().forEach(function (context) {
+      if (context.state === 'suspended' || context.state === 'interrupted') context.resume().catch(function () {});
+    });
+  }
+  ['touchend', 'pointerup', 'click', 'keydown', 'keyup', 'mousedown'].forEach(function (type) {
+    document.addEventListener(type, resumeSound, { capture: true, passive: true });
+  });
+  // For tests and the curious: 'running', 'suspended' or 'none' (no sound device).
+  Module.plankrunnerSoundState = function () {
+    var contexts = soundContexts();
+    return contexts.length ? contexts[0].state : 'none';
+  };
 })();

@@ -11,7 +11,10 @@
 #include "app/ReplayTool.h"
 #include "app/ScriptedInput.h"
 #ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
 #include "app/PageStateHook.h"
+#include "profile/Settings.h"
 #endif
 #include "app/Simulation.h"
 #include "content/GameScenes.h"
@@ -115,6 +118,14 @@ int RunWindowedGame(int scene, int quality, const std::string& parkFile, const s
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page calls this when its tab is hidden or left: a tab never quits, and the settings are
+// otherwise written at quit only.
+extern "C" EMSCRIPTEN_KEEPALIVE void plankrunner_write_settings(const char* dataFolder) {
+  if (dataFolder) Settings::WriteSettings(dataFolder);
+}
+#endif
 
 int main(int argc, char** argv) {
   CLI::App app{"Plankrunner: a skateboarding game"};

@@ -141,6 +141,10 @@ GameObject* BuildProfileWidgets(Scene& scene, GameProfile& profile) {
   ok->onClick.AddListener([self] {
     if (GameProfile* p = self.Get()) p->SaveProfile();
   });
+  // Enter in the field does what the button does.
+  field->onConfirm.AddListener([self](const std::string&) {
+    if (GameProfile* p = self.Get()) p->SaveProfile();
+  });
   return customization;
 }
 

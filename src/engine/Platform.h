@@ -19,6 +19,9 @@ class Platform {
   virtual std::string documentsFolder() const;
   // Opens a link in the system's browser; headless runs only log it.
   virtual bool OpenLink(const std::string& url);
+  // Offers a file the game saved to the player as a download (the browser, whose own files
+  // stay inside the page); elsewhere the file is already where the player can reach it.
+  virtual void OfferDownload(const std::string& path) { offeredDownloads.push_back(path); }
 
   void SetDataFolder(std::string folder) { dataFolder_ = std::move(folder); }
 
@@ -36,6 +39,11 @@ class Platform {
   std::function<void(int)> onQualityChanged;
 
   std::vector<std::string> openedLinks;  // what OpenLink was asked, for tests and logs
+  std::vector<std::string> offeredDownloads;  // what OfferDownload was asked
+
+  // A browser tab is closed, reloaded or discarded without the game hearing of a quit: what
+  // the game keeps at quit is also written at the points where a player leaves something.
+  bool closesWithoutQuit = false;
 
  protected:
   std::string dataFolder_ = ".";

@@ -106,8 +106,7 @@ void MainMenu::SwitchMenu(int m) {
     engine::Log::Warning("Menu page " + std::to_string(m) + " does not exist");
     return;
   }
-  for (auto& page : Menus)
-    if (page) page->SetActive(false);
+  LeavePages();
   engine::GameObject* page = Menus[m].Get();
   if (!page) return;
   page->SetActive(true);
@@ -116,9 +115,18 @@ void MainMenu::SwitchMenu(int m) {
 }
 
 void MainMenu::CloseAllMenus() {
-  for (auto& page : Menus)
-    if (page) page->SetActive(false);
+  LeavePages();
   ShowBack(false);
+}
+
+void MainMenu::LeavePages() {
+  for (auto& page : Menus) {
+    if (!page || !page->activeSelf()) continue;
+    page->SetActive(false);
+    // A browser tab never quits, so the settings just changed would be lost with it.
+    if (Lower(page->name) == "settings" && engine().platform().closesWithoutQuit)
+      Settings::WriteSettings(engine().platform().dataFolder());
+  }
 }
 
 void MainMenu::BackToMainMenu() {

@@ -86,4 +86,7 @@ class MainMenu : public engine::Behaviour {
  private:
   void ShowMap();
   void ShowBack(bool shown);
+  // Hides every page; leaving the settings page writes the settings where the game may be
+  // closed without a quit.
+  void LeavePages();
 };

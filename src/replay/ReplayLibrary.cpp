@@ -155,6 +155,7 @@ std::string ReplayLibrary::SaveRecording() {
     for (int i = 0; i < static_cast<int>(d->options().size()); ++i)
       if (d->options()[size_t(i)] == engine::files::FileName(path)) d->SetValueWithoutNotify(i);
   Say("Saved " + engine::files::FileName(path), false);
+  engine().platform().OfferDownload(path);
   return path;
 }
 

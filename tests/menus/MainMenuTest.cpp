@@ -165,6 +165,31 @@ TEST_F(MainMenuTest, OpeningTheSettingsPageNeverChangesTheStore) {
   EXPECT_EQ(Widget<Text>("ReplayFreqText").text, "Replay Frequency: 90Hz");
 }
 
+// A browser tab never quits: the settings page writes the file when the player leaves it,
+// by Back or by another page; a desktop game keeps writing it at quit only.
+TEST_F(MainMenuTest, LeavingTheSettingsPageWritesTheFileWhereTheGameNeverQuits) {
+  MainMenu& menu = Start();
+  auto storedPopForce = [&] {
+    Settings::PopForce = 0;
+    EXPECT_TRUE(Settings::ReadSettings(dir));
+    return Settings::PopForce;
+  };
+  const float written = storedPopForce();  // the file the menu's start wrote
+  for (bool browser : {false, true}) {
+    SCOPED_TRACE(browser ? "browser" : "desktop");
+    engine.platform().closesWithoutQuit = browser;
+    Click("SettingsPage");
+    Widget<Slider>("PopForceSlider").SetValue(260);
+    Click("Back");
+    EXPECT_FLOAT_EQ(storedPopForce(), browser ? 260 : written);
+    Click("SettingsPage");
+    Widget<Slider>("PopForceSlider").SetValue(170);
+    menu.SwitchMenu(2);  // straight to another page
+    EXPECT_FLOAT_EQ(storedPopForce(), browser ? 170 : written);
+    Click("Back");
+  }
+}
+
 TEST_F(MainMenuTest, ModFolderLabelAndButtonNameTheCatalogueFolder) {
   Start();
   GameProfile* profile = GameProfile::GetInstance();

@@ -121,6 +121,19 @@ TEST_F(GameProfileTest, NamesKeepEverythingAfterTheFirstColon) {
   EXPECT_EQ(StartMenu().Username, " Ann:Lee");
 }
 
+// Enter in the name field confirms the name like the button; leaving the field (a tap beside
+// it) only ends the edit.
+TEST_F(GameProfileTest, EnterInTheNameFieldConfirmsTheName) {
+  GameProfile& profile = StartMenu();
+  profile.UsernameField->SubmitText("Rosa");
+  EXPECT_TRUE(profile.UsernameMenu->activeSelf());
+  EXPECT_FALSE(engine::files::FileExists(Path("/player.data")));
+  profile.UsernameField->ConfirmText("Rosa Flip");
+  EXPECT_FALSE(profile.UsernameMenu->activeSelf());
+  EXPECT_TRUE(profile.MainMenu->activeSelf());
+  EXPECT_EQ(FileLine("Username"), "Username:Rosa Flip");
+}
+
 TEST_F(GameProfileTest, QuittingAtTheNamePromptStoresAnEmptyName) {
   StartMenu();
   engine.Quit();

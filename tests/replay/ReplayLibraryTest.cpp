@@ -74,6 +74,7 @@ TEST_F(ReplayFiles, ASavedRecordingIsListedAndOpensWithItsKeyFramesPlacedOnTheTi
   EXPECT_EQ(path.substr(0, library->ReplaysFolder().size()), dataDir + "/Documents/Plankrunner/Replays");
   ASSERT_EQ(list->options(), std::vector<std::string>{engine::files::FileName(path)});
   EXPECT_EQ(library->lastMessage(), "Saved " + engine::files::FileName(path));
+  EXPECT_EQ(engine.platform().offeredDownloads, std::vector<std::string>{path});  // the browser's copy
   // A second save in the same second keeps both files.
   const std::string second = library->SaveRecording();
   EXPECT_NE(second, path);
@@ -182,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReplayFiles, NothingToSaveOrOpenIsSaid) {
   EXPECT_EQ(library->SaveRecording(), "");
   EXPECT_EQ(library->lastMessage(), "Nothing recorded to save");
+  EXPECT_TRUE(engine.platform().offeredDownloads.empty());
   EXPECT_FALSE(library->OpenSelected());
   EXPECT_EQ(library->lastMessage(), "No replay files in " + library->ReplaysFolder());
 }

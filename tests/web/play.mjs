@@ -1,7 +1,10 @@
 // Plays the web game in headless Chromium (WebGL 2 on SwiftShader): the park loads without
-// console errors and shows sky above ground, a two-finger touch pops the skater, and a name
-// typed at the first start survives a reload, and a replay linked from the address plays along
-// its recorded path. Screenshots and figures go to the artifact folder.
+// console errors and shows sky above ground, a two-finger touch pops the skater, a name typed
+// at the first start survives a reload, a replay linked from the address plays along its
+// recorded path, and what a phone player meets: a high pixel ratio with touch, the browser's
+// normal autoplay policy, settings and replays kept across a reload, the safe area around a
+// notch, and reloads that get 304 for unchanged files. Screenshots and figures go to the
+// artifact folder.
 // usage: node play.mjs URL ARTIFACT_FOLDER
 import fs from 'node:fs';
 import os from 'node:os';
@@ -175,7 +178,7 @@ await check('on a desktop browser the keyboard skates: Space pushes, the down ar
   await page.close();
 });
 
-await check('a name typed at the first start survives a reload', async () => {
+await check('a name typed at the first start and confirmed with Enter survives a reload', async () => {
   const context = await browser.createBrowserContext();
   const page = await openPage(context, '?sound=0');
   const prompt = await waitForState(page, (s) => s.widgets.NameField && s.widgets.NameOk, 'the name prompt');
@@ -185,8 +188,7 @@ await check('a name typed at the first start survives a reload', async () => {
   await page.keyboard.type('Rosa Flip', { delay: 40 });
   await sleep(200);
   await page.screenshot({ path: path.join(artifacts, 'web-name-typed.png') });
-  const confirm = centre(prompt.widgets.NameOk);
-  await page.mouse.click(confirm.x, confirm.y);
+  await page.keyboard.press('Enter', { delay: 120 });  // Enter confirms the name, like the button
   const showsName = (s) => Object.values(s.texts).some((text) => text.includes('Rosa Flip'));
   await waitForState(page, showsName, 'the name in the menu');
   await page.waitForFunction(() => !window.Module.plankrunnerPersisting(), { timeout: 10000 });
@@ -317,6 +319,202 @@ await check('a replay linked from the address plays in its park from the start, 
   const refused = await foreign.evaluate(() => document.getElementById('status-text').textContent);
   expect(/this site/.test(refused), `a replay of another site reads "${refused}"`);
   await context.close();
+});
+
+// Taps (touch) or clicks (mouse) the middle of a widget, or the point `at` (0..1 across it).
+async function press(page, name, { touch = false, at = 0.5 } = {}) {
+  const s = await waitForState(page, (st) => st.widgets[name], `the widget ${name}`);
+  const r = s.widgets[name];
+  const offset = await page.evaluate(() => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    return { x: box.left, y: box.top };
+  });
+  const x = offset.x + r[0] + (r[2] - r[0]) * at, y = offset.y + (r[1] + r[3]) / 2;
+  if (touch) await page.touchscreen.tap(x, y);
+  else await page.mouse.click(x, y, { delay: 80 });
+  await waitFrames(page, 3);
+}
+const text = (s, name) => s.texts[name];
+async function waitSaved(page) {
+  await page.waitForFunction(() => !window.Module.plankrunnerPersisting(), { timeout: 10000 });
+}
+async function reload(page) {
+  await page.reload();
+  await page.waitForFunction(() => window.plankrunnerTimings && window.plankrunnerTimings.firstFrame !== undefined,
+    { timeout: 90000 });
+}
+
+await check('a reload asks again and gets 304 for every unchanged file', async () => {
+  for (const file of ['', 'page.js', 'plankrunner.js', 'plankrunner.wasm', 'plankrunner.data']) {
+    for (const encoding of ['gzip', 'identity']) {
+      const first = await fetch(base + file, { headers: { 'Accept-Encoding': encoding } });
+      await first.arrayBuffer();
+      const etag = first.headers.get('etag'), modified = first.headers.get('last-modified');
+      expect(first.status === 200 && etag && modified, `${file || 'index'} came without validators`);
+      const byTag = await fetch(base + file, { headers: { 'Accept-Encoding': encoding, 'If-None-Match': etag } });
+      expect(byTag.status === 304, `${file || 'index'} with its ETag answered ${byTag.status}`);
+      const byDate = await fetch(base + file, { headers: { 'Accept-Encoding': encoding, 'If-Modified-Since': modified } });
+      expect(byDate.status === 304, `${file || 'index'} with its date answered ${byDate.status}`);
+      const stale = await fetch(base + file, { headers: { 'Accept-Encoding': encoding, 'If-None-Match': '"old"' } });
+      expect(stale.status === 200, `${file || 'index'} with another ETag answered ${stale.status}`);
+      await stale.arrayBuffer();
+    }
+  }
+});
+
+await check('settings changed in the browser are kept across a reload (Back, hidden tab, page left)', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context, '?sound=0');
+  await waitForState(page, (s) => s.widgets.NameField, 'the name prompt');
+  await press(page, 'NameField');
+  await page.keyboard.type('Kit', { delay: 40 });
+  await page.keyboard.press('Enter', { delay: 120 });
+  await waitForState(page, (s) => s.widgets.SettingsPage, 'the main menu');
+  const popForceAfterReload = async () => {
+    await waitSaved(page);
+    await reload(page);
+    await press(page, 'SettingsPage');
+    const s = await waitForState(page, (st) => text(st, 'PopForceText'), 'the settings page');
+    return text(s, 'PopForceText');
+  };
+  const ways = [
+    ['Back', 1, async () => press(page, 'Back')],
+    ['a hidden tab', 0, async () => page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    })],
+    ['leaving the page', 1, async () => page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide')))],
+  ];
+  await press(page, 'SettingsPage');
+  for (const [way, end, leave] of ways) {
+    // The slider's right end is the highest pop force, its left end the lowest.
+    await press(page, 'PopForceSlider', { at: end ? 0.995 : 0.005 });
+    const wanted = end ? 'Pop Force: 300' : 'Pop Force: 150';
+    await waitForState(page, (s) => text(s, 'PopForceText') === wanted, `${wanted} on the settings page`);
+    await leave();
+    const kept = await popForceAfterReload();
+    expect(kept === wanted, `after ${way} and a reload the settings page shows "${kept}", not "${wanted}"`);
+  }
+  await page.screenshot({ path: path.join(artifacts, 'web-settings-kept.png') });
+  expect(page.problems.length === 0, page.problems.join('; '));
+  await context.close();
+});
+
+await check('a replay saved in the browser is kept across a reload and offered for download', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context, '?scene=1&quality=0&sound=0');
+  await waitForState(page, (s) => s.park_frames > 60 && s.widgets.Pause, 'a park with some recording');
+  await press(page, 'Pause');
+  await press(page, 'ReplayEditor');
+  await press(page, 'SaveReplay');
+  const saved = await waitForState(page, (s) => /^Saved /.test(text(s, 'EditorMessage') || ''), 'the saved message');
+  const name = text(saved, 'EditorMessage').slice('Saved '.length);
+  await page.waitForSelector('#download', { visible: true, timeout: 5000 })
+    .catch(() => { throw new Error('no download was offered for the saved replay'); });
+  const offered = await page.evaluate(async () => {
+    const link = document.getElementById('download');
+    return { name: link.download, size: (await (await fetch(link.href)).arrayBuffer()).byteLength };
+  });
+  await page.screenshot({ path: path.join(artifacts, 'web-replay-saved.png') });
+  expect(offered.name === name, `the download is named ${offered.name}, the saved replay ${name}`);
+  await waitSaved(page);
+  await reload(page);
+  const kept = await page.evaluate((file) => {
+    const FS = window.Module.FS;
+    const folder = '/save/Plankrunner/Replays';
+    const names = FS.analyzePath(folder).exists ? FS.readdir(folder) : [];
+    return { names, size: names.includes(file) ? FS.stat(folder + '/' + file).size : -1 };
+  }, name);
+  expect(kept.size > 0, `after a reload the browser's replay folder holds ${JSON.stringify(kept.names)}, not ${name}`);
+  expect(kept.size === offered.size, `the download has ${offered.size} bytes, the kept file ${kept.size}`);
+  expect(page.problems.length === 0, page.problems.join('; '));
+  await context.close();
+});
+
+await check('with a notch and a home indicator (safe-area insets) every widget stays in the safe area', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const [width, height] = [844, 390];
+  const insets = { top: 0, left: 47, right: 47, bottom: 21 };  // a notched phone held sideways
+  await page.setViewport({ width, height, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+  page.problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') page.problems.push(m.text()); });
+  for (const [query, ready] of [['?scene=1&quality=0&sound=0', (s) => s.park_frames > 10 && s.widgets.Pause],
+    ['?sound=0', (s) => s.widgets.NameOk]]) {
+    await page.goto(base + query);
+    const s = await waitForState(page, ready, `the page ${query}`, 90000);
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    });
+    await page.screenshot({ path: path.join(artifacts, `web-safe-area${query.includes('scene') ? '-park' : '-menu'}.png`) });
+    const safe = { left: insets.left, top: insets.top, right: width - insets.right, bottom: height - insets.bottom };
+    for (const [widget, r] of Object.entries(s.widgets)) {
+      if (/Shade|Backdrop|Drag/.test(widget)) continue;  // full-screen shades and drag areas
+      const [l, t, rr, b] = [r[0] + box.left, r[1] + box.top, r[2] + box.left, r[3] + box.top];
+      expect(l >= safe.left - 0.5 && t >= safe.top - 0.5 && rr <= safe.right + 0.5 && b <= safe.bottom + 0.5,
+        `${widget} at ${JSON.stringify([l, t, rr, b].map(Math.round))} leaves the safe area ${JSON.stringify(safe)}`);
+    }
+  }
+  expect(page.problems.length === 0, page.problems.join('; '));
+  await context.close();
+});
+
+await check('on a phone at pixel ratio 2.6 with the normal autoplay policy the first tap starts the sound', async () => {
+  // A browser as a player has it: sound waits for a gesture that carries user activation.
+  const phoneProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'plankrunner-phone-'));
+  const phone = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: phoneProfile,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+      '--autoplay-policy=document-user-activation-required'],
+  });
+  try {
+    const page = await phone.newPage();
+    await page.setViewport({ width: 915, height: 412, hasTouch: true, isMobile: true, deviceScaleFactor: 2.6 });
+    page.problems = [];
+    page.on('console', (m) => { if (m.type() === 'error') page.problems.push(m.text()); });
+    page.on('pageerror', (e) => page.problems.push(`page error: ${e.message}`));
+    await page.goto(base + '?scene=1&quality=0');
+    const s = await waitForState(page, (st) => st.park_frames > 10 && st.widgets.PushButton, 'the park', 90000);
+    const before = await page.evaluate(() => window.Module.plankrunnerSoundState());
+    expect(before === 'suspended', `before any tap the sound is ${before} (the autoplay policy is not in force)`);
+    const shot = decodePng(Buffer.from(await page.screenshot({ path: path.join(artifacts, 'web-phone-2.6.png') })));
+    const sky = band(shot, 0.02, 0.2);
+    expect(sky.b > sky.r + 25, `at pixel ratio 2.6 the top of the picture is not sky blue (${JSON.stringify(sky)})`);
+    // A turn button stands out from the concrete: a rim darker and a line lighter than the
+    // ground just above it.
+    const luma = (x, y) => {
+      const i = (y * shot.width + x) * 4;
+      return 0.3 * shot.pixels[i] + 0.59 * shot.pixels[i + 1] + 0.11 * shot.pixels[i + 2];
+    };
+    const [l, t, r, b] = s.widgets.LeftButton.map((v) => Math.round(v * 2.6));
+    let darkest = 255, lightest = 0;
+    for (let y = t; y < b; ++y)
+      for (let x = l; x < r; ++x) {
+        darkest = Math.min(darkest, luma(x, y));
+        lightest = Math.max(lightest, luma(x, y));
+      }
+    const above = [];
+    for (let y = t - 30; y < t - 10; ++y) for (let x = l; x < r; ++x) above.push(luma(x, y));
+    above.sort((p, q) => p - q);
+    const ground = above[above.length >> 1];
+    figures.phoneTurnButton = { darkest, lightest, ground };
+    expect(darkest < ground - 50 && lightest > Math.min(ground + 25, 235),
+      `the turn button ranges ${darkest.toFixed(0)}..${lightest.toFixed(0)} on ground ${ground.toFixed(0)}`);
+    // One tap on the park, away from the controls: touchstart carries no activation, touchend does.
+    await page.touchscreen.tap(457, 120);
+    const after = await page.waitForFunction(() => window.Module.plankrunnerSoundState() === 'running',
+      { timeout: 5000 }).then(() => 'running', async () => page.evaluate(() => window.Module.plankrunnerSoundState()));
+    expect(after === 'running', `after the first tap the sound is ${after}`);
+    expect(page.problems.length === 0, page.problems.join('; '));
+  } finally {
+    await phone.close();
+    fs.rmSync(phoneProfile, { recursive: true, force: true });
+  }
 });
 
 fs.writeFileSync(path.join(artifacts, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');

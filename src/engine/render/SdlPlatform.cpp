@@ -1,6 +1,9 @@
 #include "engine/render/SdlPlatform.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "engine/Log.h"
 
@@ -15,5 +18,12 @@ bool SdlPlatform::OpenLink(const std::string& url) {
   }
   return true;
 }
+
+#ifdef __EMSCRIPTEN__
+void SdlPlatform::OfferDownload(const std::string& path) {
+  Platform::OfferDownload(path);
+  EM_ASM({ if (Module.plankrunnerOfferDownload) Module.plankrunnerOfferDownload(UTF8ToString($0)); }, path.c_str());
+}
+#endif
 
 }  // namespace engine

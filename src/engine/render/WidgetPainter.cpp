@@ -47,6 +47,19 @@ void DrawText(ImDrawList* list, ImFont* font, float size, Vec2 min, Vec2 extent,
   }
 }
 
+// The on-screen controls' dark parts, under and around their white ones.
+constexpr ImU32 kControlShade = IM_COL32(16, 20, 28, 80), kControlRim = IM_COL32(10, 12, 18, 150);
+
+// A stick's circle and knob (value in -1..1, y up), white on a dark rim for any ground.
+void PaintStick(ImDrawList* list, Vec2 centre, float radius, Vec2 value, bool held, float scale) {
+  list->AddCircleFilled(Im(centre), radius, held ? IM_COL32(255, 255, 255, 60) : kControlShade, 48);
+  list->AddCircle(Im(centre), radius, kControlRim, 48, 5.0f * scale);
+  list->AddCircle(Im(centre), radius, IM_COL32(255, 255, 255, 170), 48, 2.0f * scale);
+  Vec2 knob{centre.x + value.x * radius, centre.y - value.y * radius};
+  list->AddCircleFilled(Im(knob), radius * 0.38f + 2.5f * scale, kControlRim, 32);
+  list->AddCircleFilled(Im(knob), radius * 0.38f, IM_COL32(255, 255, 255, held ? 200 : 150), 32);
+}
+
 // Frame padding that makes ImGui's framed widgets as tall as the widget's rectangle.
 void PushFrameHeight(float height, float fontSize) {
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {std::max(4.0f, fontSize * 0.4f), std::max(0.0f, (height - fontSize) * 0.5f)});
@@ -172,24 +185,21 @@ void WidgetPainter::PaintWidget(Widget& w, Vec2 screen) {
     PaintInputField(*f, min, size, scale);
   } else if (auto* j = dynamic_cast<VirtualJoystick*>(&w)) {
     float radius = 0.5f * std::min(size.x, size.y);
-    Vec2 c = r.centre();
     bool held = j->activeFinger >= 0;
-    list->AddCircleFilled(Im(c), radius, IM_COL32(255, 255, 255, held ? 60 : 35), 48);
-    list->AddCircle(Im(c), radius, IM_COL32(255, 255, 255, 110), 48, 2.0f * scale);
-    Vec2 knob{c.x + j->raw.x * radius, c.y - j->raw.y * radius};
-    list->AddCircleFilled(Im(knob), radius * 0.38f, IM_COL32(255, 255, 255, held ? 170 : 110), 32);
+    PaintStick(list, r.centre(), radius, {j->raw.x, j->raw.y}, held, scale);
   } else if (auto* st = dynamic_cast<OnScreenStick*>(&w)) {
     float radius = 0.5f * std::min(size.x, size.y);
-    Vec2 c = r.centre();
-    list->AddCircleFilled(Im(c), radius, IM_COL32(255, 255, 255, 35), 48);
-    list->AddCircle(Im(c), radius, IM_COL32(255, 255, 255, 110), 48, 2.0f * scale);
-    Vec2 knob{c.x + st->value.x * radius, c.y - st->value.y * radius};
-    list->AddCircleFilled(Im(knob), radius * 0.38f, IM_COL32(255, 255, 255, st->activeFinger >= 0 ? 170 : 110), 32);
+    PaintStick(list, r.centre(), radius, st->value, st->activeFinger >= 0, scale);
   } else if (auto* hb = dynamic_cast<HoldButton*>(&w)) {
     float rounding = 0.25f * std::min(size.x, size.y);
-    list->AddRectFilled(Im(min), Im(r.max), IM_COL32(255, 255, 255, hb->pressed ? 120 : 45), rounding);
-    list->AddRect(Im(min), Im(r.max), IM_COL32(255, 255, 255, 130), rounding, 0, 2.0f * scale);
-    DrawText(list, font_, fontSize, min, size, hb->label, Text::Align::Center, IM_COL32(255, 255, 255, 220));
+    // A dark fill and a dark rim around the white one keep the control plain on a pale
+    // ground (concrete, sky) as well as on a dark one.
+    list->AddRectFilled(Im(min), Im(r.max), hb->pressed ? IM_COL32(255, 255, 255, 120) : kControlShade, rounding);
+    list->AddRect(Im(min), Im(r.max), kControlRim, rounding, 0, 5.0f * scale);
+    list->AddRect(Im(min), Im(r.max), IM_COL32(255, 255, 255, 200), rounding, 0, 2.0f * scale);
+    const Vec2 shadow{1.5f * scale, 1.5f * scale};
+    DrawText(list, font_, fontSize, min + shadow, size, hb->label, Text::Align::Center, kControlRim);
+    DrawText(list, font_, fontSize, min, size, hb->label, Text::Align::Center, IM_COL32(255, 255, 255, 235));
   } else if (auto* io = dynamic_cast<InputOverlay*>(&w)) {
     PaintInputOverlay(*io, min, size, scale);
   }
@@ -245,8 +255,13 @@ void WidgetPainter::PaintInputField(InputField& field, Vec2 min, Vec2 size, floa
     field.SetText(text);
   }
   bool editing = ImGui::IsItemActive();
-  // Enter or leaving the field ends the edit.
-  if (ImGui::IsItemDeactivated()) field.SubmitText(text);
+  // Enter or leaving the field ends the edit; Enter also confirms what was typed.
+  if (ImGui::IsItemDeactivated()) {
+    const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+    if (enter) field.ConfirmText(text);
+    else field.SubmitText(text);
+  }
   if (!editing) text = field.text();  // code may set the text while nobody types
   ImGui::PopStyleVar();
 }

@@ -124,6 +124,11 @@ void InputField::SubmitText(const std::string& t) {
   onEndEdit.Invoke(text_);
 }
 
+void InputField::ConfirmText(const std::string& t) {
+  SubmitText(t);
+  onConfirm.Invoke(text_);
+}
+
 namespace {
 float Snap(float v) { return v > 0.5f ? 1.0f : (v < -0.5f ? -1.0f : 0.0f); }
 }  // namespace

@@ -155,8 +155,11 @@ class InputField : public Widget {
   const std::string& text() const { return text_; }
   void SetText(const std::string& t);           // from code: fires onValueChanged only
   void SubmitText(const std::string& t);        // the player finished typing: fires both events
+  // The player pressed Enter: the edit ends as by SubmitText, then onConfirm fires.
+  void ConfirmText(const std::string& t);
   Event<const std::string&> onValueChanged;
   Event<const std::string&> onEndEdit;
+  Event<const std::string&> onConfirm;
 
  private:
   std::string text_;
