@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/ui/UprightLayout.h"
 #include "engine/ui/Widget.h"
 
 template <class W>
@@ -26,4 +27,16 @@ inline engine::Text* AddLabel(engine::Scene& scene, const char* name, engine::Ga
   t->text = text;
   t->align = align;
   return t;
+}
+
+// Where a widget goes on an upright screen (see UprightLayout); returns the widget.
+template <class W>
+W* Upright(W* widget, engine::Anchor anchor, engine::Vec2 offset, engine::Vec2 size) {
+  if (widget) engine::UprightLayout::Of(widget->scene()).Add(widget, {anchor, offset, size});
+  return widget;
+}
+// The same at the widget's own size.
+template <class W>
+W* Upright(W* widget, engine::Anchor anchor, engine::Vec2 offset) {
+  return widget ? Upright(widget, anchor, offset, widget->size) : widget;
 }

@@ -143,6 +143,29 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   Button* cancelExport = AddButton(scene, "CancelExport", progress, Anchor::Top, {235, 85}, {130, 40}, "Cancel");
   progress->SetActive(false);
   gui->SetActive(false);
+  // Upright, the side columns stack (files at the top, camera settings in the middle) and the
+  // camera's stick and buttons stand above the timeline, the message and Play/Pause.
+  Upright(drag, Anchor::Center, {0, 0}, {720, 2880});
+  Upright(timeline, Anchor::Bottom, {0, -40}, {680, 36});
+  Upright(play, Anchor::BottomLeft, {75, -100});
+  Upright(message, Anchor::Bottom, {0, -160}, {700, 32});
+  Upright(stick, Anchor::BottomLeft, {130, -300});
+  Upright(up, Anchor::BottomRight, {-80, -340});
+  Upright(down, Anchor::BottomRight, {-80, -250});
+  Upright(thumbs, Anchor::TopLeft, {170, 620});
+  // The arcade's countdown keeps the top line; the editor's top row and files come below it.
+  Upright(exit, Anchor::TopLeft, {85, 100});
+  Upright(hide, Anchor::TopRight, {-100, 100});
+  Upright(showUi, Anchor::TopRight, {-100, 100});
+  Upright(save, Anchor::TopLeft, {135, 165});
+  Upright(files, Anchor::TopLeft, {215, 220});
+  Upright(open, Anchor::TopLeft, {135, 275});
+  Upright(skateOn, Anchor::TopLeft, {135, 335});
+  Upright(exportFilm, Anchor::TopLeft, {135, 395});
+  Upright(overlayToggle, Anchor::TopLeft, {135, 450});
+  Upright(progressBar, Anchor::Top, {0, 100}, {360, 30});
+  Upright(progressText, Anchor::Top, {0, 100}, {360, 30});
+  Upright(cancelExport, Anchor::TopRight, {-100, 165});
 
   GameObject* libraryObject = scene.CreateObject("ReplayLibrary");
   ReplayLibrary* library = libraryObject->AddComponent<ReplayLibrary>();
@@ -233,6 +256,7 @@ PauseMenu* BuildPauseMenu(Scene& scene, Replay& replay, SkController& skater, Ga
 
   GameObject* overlay = scene.CreateObject("PauseOverlay", holder);
   Image* shade = AddWidget<Image>(scene, "PauseShade", overlay, Anchor::Center, {0, 0}, {1280, 720});
+  Upright(shade, Anchor::Center, {0, 0}, {720, 2880});  // up to a 4:1 screen
   shade->color = Color(0, 0, 0, 0.45f);
   shade->order = 5;
   AddText(scene, "PauseTitle", overlay, Anchor::Center, {0, -200}, {400, 60}, "Paused")->order = 6;

@@ -120,23 +120,31 @@ GameObject* BuildProfileWidgets(Scene& scene, GameProfile& profile) {
   // buttons and left of the clip.
   Text* saveProblem =
       AddLabel(scene, "SaveProblem", ui, Anchor::BottomLeft, {380, -102}, {720, 56}, "", Text::Align::Left);
+  Upright(saveProblem, Anchor::Bottom, {0, -320}, {700, 56});  // above the name prompt's panel
   saveProblem->fontSize = 20;
   saveProblem->color = Color(1.0f, 0.55f, 0.45f);
   saveProblem->gameObject()->SetActive(false);
   profile.SaveProblem = saveProblem;
 
-  // The name prompt, shown at the first start only.
+  // The name prompt, shown at the first start only, on a panel beside the menu's character (below
+  // it on an upright screen).
   GameObject* prompt = scene.CreateObject("UsernameMenu", ui);
   profile.UsernameMenu = prompt;
   prompt->SetActive(false);
-  AddLabel(scene, "Prompt", prompt, Anchor::Center, {0, -70}, {480, 40}, "What's your name, skater?",
-          Text::Align::Center)
-      ->fontSize = 30;
-  InputField* field = AddWidget<InputField>(scene, "NameField", prompt, Anchor::Center, {0, 0}, {360, 44});
+  Image* panel = AddWidget<Image>(scene, "NamePanel", prompt, Anchor::Left, {260, 0}, {460, 270});
+  panel->color = Color{0.05f, 0.06f, 0.08f, 0.82f};
+  Upright(panel, Anchor::Bottom, {0, -150}, {680, 270});
+  Text* question = AddLabel(scene, "Prompt", prompt, Anchor::Left, {260, -80}, {420, 44}, "What's your name, skater?",
+                            Text::Align::Center);
+  question->fontSize = 28;
+  Upright(question, Anchor::Bottom, {0, -230});
+  InputField* field = AddWidget<InputField>(scene, "NameField", prompt, Anchor::Left, {260, -10}, {400, 54});
+  Upright(field, Anchor::Bottom, {0, -160}, {560, 54});
   field->placeholder = "Player";
   field->characterLimit = 24;
   profile.UsernameField = field;
-  Button* ok = AddWidget<Button>(scene, "NameOk", prompt, Anchor::Center, {0, 64}, {160, 44});
+  Button* ok = AddWidget<Button>(scene, "NameOk", prompt, Anchor::Left, {260, 75}, {240, 60});
+  Upright(ok, Anchor::Bottom, {0, -75});
   ok->label = "Let's skate";
   ok->onClick.AddListener([self] {
     if (GameProfile* p = self.Get()) p->SaveProfile();

@@ -50,10 +50,13 @@ void BuildMainPage(Scene& scene, GameObject* page, MainMenu& menu) {
   player->targetTexture = std::make_shared<Texture>(320, 180, Color::Black());
   menu.player = player;
   menu.clips = GameClips(scene.engine());
-  AddWidget<RawImage>(scene, "ClipVideo", page, Anchor::BottomRight, {-250, -105}, {300, 169})->texture =
-      player->targetTexture;
-  AddButton(scene, "NextClip", page, Anchor::BottomRight, {-470, -105}, {120, 48}, "Next clip", self,
-            [](MainMenu& m) { m.NextClip(); });
+  RawImage* clip = AddWidget<RawImage>(scene, "ClipVideo", page, Anchor::BottomRight, {-250, -105}, {300, 169});
+  clip->texture = player->targetTexture;
+  Button* nextClip = AddButton(scene, "NextClip", page, Anchor::BottomRight, {-470, -105}, {120, 48}, "Next clip", self,
+                               [](MainMenu& m) { m.NextClip(); });
+  // Upright, the clip stands above the row of page buttons instead of beside it.
+  Upright(clip, Anchor::BottomRight, {-170, -200});
+  Upright(nextClip, Anchor::BottomLeft, {100, -200});
 
   // The other pages and the chat group along the bottom left.
   AddButton(scene, "SettingsPage", page, Anchor::BottomLeft, {110, -45}, {180, 54}, "Settings", self,
@@ -78,6 +81,15 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
   Ref<MainMenu> self(&menu);
   Image* backdrop = AddWidget<Image>(scene, "SettingsBackdrop", page, Anchor::Center, {0, 20}, {1200, 500});
   backdrop->color = Color{0.05f, 0.06f, 0.08f, 0.82f};
+  // Upright, one column from under the profile lines down: the sliders, the toggles two to a
+  // row, the haircut and the mod folder.
+  float uprightY = 160;
+  auto nextUprightRow = [&uprightY](float height) {
+    const float y = uprightY + height * 0.5f;
+    uprightY += height;
+    return y;
+  };
+  const float firstUprightRow = uprightY;
 
   const SliderRow rows[] = {
       {"ReplayFreqSlider", "ReplayFreqText", &MainMenu::ReplayFreqSlider, &MainMenu::ReplayFreqText,
@@ -99,6 +111,9 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
   for (const SliderRow& row : rows) {
     menu.*row.text = AddLabel(scene, row.textName, page, Anchor::Center, {-430, y}, {300, 34}, "");
     Slider* s = AddWidget<Slider>(scene, row.sliderName, page, Anchor::Center, {-120, y}, {280, 24});
+    const float uy = nextUprightRow(58);
+    Upright((menu.*row.text).Get(), Anchor::Top, {-190, uy});
+    Upright(s, Anchor::Top, {170, uy}, {320, 24});
     s->SetMin(row.min);
     s->SetMax(row.max);
     s->wholeNumbers = row.wholeNumbers;
@@ -123,8 +138,11 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
       {"Fisheye", "Fisheye camera", &MainMenu::Fisheye, &MainMenu::SetFisheye},
   };
   y = -200;
+  int toggleIndex = 0;
   for (const ToggleRow& row : toggles) {
     Toggle* t = AddWidget<Toggle>(scene, row.name, page, Anchor::Center, {300, y}, {300, 40});
+    const bool second = toggleIndex++ % 2 == 1;
+    Upright(t, Anchor::Top, {second ? 175.0f : -175.0f, second ? uprightY - 26 : nextUprightRow(52)});
     t->label = row.label;
     if (row.field) menu.*row.field = t;
     t->onValueChanged.AddListener([self, change = row.onChange](bool on) {
@@ -133,8 +151,11 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
     y += 52;
   }
 
-  AddLabel(scene, "HairLabel", page, Anchor::Center, {215, y}, {130, 34}, "Haircut");
+  Text* hairLabel = AddLabel(scene, "HairLabel", page, Anchor::Center, {215, y}, {130, 34}, "Haircut");
   Slider* hair = AddWidget<Slider>(scene, "HairSlider", page, Anchor::Center, {400, y}, {220, 24});
+  const float hairY = nextUprightRow(58);
+  Upright(hairLabel, Anchor::Top, {-190, hairY}, {300, 34});
+  Upright(hair, Anchor::Top, {170, hairY}, {320, 24});
   hair->SetMin(0);
   hair->SetMax(float(HairModels::kCount - 1));
   hair->wholeNumbers = true;
@@ -146,9 +167,12 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
 
   menu.ModFolder = AddLabel(scene, "ModFolder", page, Anchor::Center, {300, y}, {520, 50}, "Mod folder: ");
   menu.ModFolder->fontSize = 16;
+  Upright(menu.ModFolder.Get(), Anchor::Top, {0, nextUprightRow(52)}, {680, 50});
   y += 52;
-  AddButton(scene, "OpenModFolder", page, Anchor::Center, {300, y}, {300, 46}, "Open my items folder", self,
-            [](MainMenu& m) { m.OpenModFolder(); });
+  Button* openFolder = AddButton(scene, "OpenModFolder", page, Anchor::Center, {300, y}, {300, 46},
+                                 "Open my items folder", self, [](MainMenu& m) { m.OpenModFolder(); });
+  Upright(openFolder, Anchor::Top, {0, nextUprightRow(58)});
+  Upright(backdrop, Anchor::Top, {0, (firstUprightRow + uprightY) * 0.5f}, {700, uprightY - firstUprightRow + 20});
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ void Put(Widget* w, const TouchLayout::Place& p) {
 }  // namespace
 
 TouchLayout::Arrangement TouchLayout::Arrange(Vec2 screen) {
-  // Widgets scale with the window's height, so its width in reference pixels tells the shape.
-  const float width = screen.y > 0 ? kReferenceHeight * screen.x / screen.y : kReferenceWidth;
+  // The window's width in reference pixels tells the shape (an upright one is 720 wide).
+  const float width = Widget::ReferenceSize(screen).x;
   Arrangement a;
   if (width >= kStackedFromWidth) {
     const float stickCentre = 70 + kStick * 0.5f;

@@ -73,7 +73,7 @@ void TouchControls::FingerUp(Scene* scene, int finger) {
 
 void TouchControls::BeginFrame(Scene* scene, Vec2 screen) {
   if (scene) {
-    float scale = screen.y / kReferenceHeight;
+    float scale = Widget::ScaleFor(screen);
     for (Widget* w : scene->Registered<Widget>()) {
       int* slot = FingerSlot(*w);
       if (!slot) continue;

@@ -2,7 +2,9 @@
 // The retained widget model the game owns. A widget is a component on a scene object, so it
 // shows and hides with its object. Layout is in reference pixels of a 1280 x 720 screen,
 // anchored to a corner, an edge or the centre, so layouts fit phones in landscape and desktop
-// windows alike; the front-end scales it to the real window.
+// windows alike; the front-end scales it to the real window. Upright screens are 720
+// reference pixels wide and take the second placements of UprightLayout.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,9 +27,17 @@ class Widget : public Component {
   Vec2 offset{};          // from the anchor point to the widget's centre, reference pixels, y down
   Vec2 size{160, 40};     // reference pixels
   bool visible() const;   // its object is active in the hierarchy
-  // Centre on a screen of `screen` pixels (reference pixels scaled uniformly by height).
+  // Centre on a screen of `screen` pixels (reference pixels scaled uniformly by ScaleFor).
   Vec2 ScreenCenter(Vec2 screen) const;
-  float ScreenScale(Vec2 screen) const { return screen.y / kReferenceHeight; }
+  float ScreenScale(Vec2 screen) const { return ScaleFor(screen); }
+  // Screen pixels per reference pixel: the shorter side is 720 reference pixels, the height of
+  // a landscape screen and the width of an upright one (see UprightLayout).
+  static float ScaleFor(Vec2 screen) { return std::min(screen.x, screen.y) / kReferenceHeight; }
+  // The screen's size in reference pixels.
+  static Vec2 ReferenceSize(Vec2 screen) {
+    const float s = ScaleFor(screen);
+    return s > 0 ? Vec2{screen.x / s, screen.y / s} : Vec2{kReferenceWidth, kReferenceHeight};
+  }
   // Stable draw order: later widgets draw on top.
   int order = 0;
   // Drawn in exported films too (the input overlay); controls are not.
