@@ -23,7 +23,10 @@ const figures = {};
 let parkPage = null;  // the park page of the first check, played on by the second
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// PLANKRUNNER_WEB_ONLY=TEXT runs only the checks whose names hold TEXT (while working on one).
+const only = process.env.PLANKRUNNER_WEB_ONLY;
 async function check(name, body) {
+  if (only && !name.includes(only)) return;
   try {
     await body();
     results.push({ name, ok: true });
@@ -478,10 +481,21 @@ await check('on a phone at pixel ratio 2.6 with the normal autoplay policy the f
     page.problems = [];
     page.on('console', (m) => { if (m.type() === 'error') page.problems.push(m.text()); });
     page.on('pageerror', (e) => page.problems.push(`page error: ${e.message}`));
+    // Puppeteer's own evaluate counts as a user gesture: this page is read without one.
+    const cdp = await page.createCDPSession();
+    const look = async (expression) => (await cdp.send('Runtime.evaluate',
+      { expression, returnByValue: true, userGesture: false })).result.value;
     await page.goto(base + '?scene=1&quality=0');
-    const s = await waitForState(page, (st) => st.park_frames > 10 && st.widgets.PushButton, 'the park', 90000);
-    const before = await page.evaluate(() => window.Module.plankrunnerSoundState());
-    expect(before === 'suspended', `before any tap the sound is ${before} (the autoplay policy is not in force)`);
+    let s = null;
+    for (const start = Date.now(); !(s && s.park_frames > 10 && s.widgets.PushButton); await sleep(200)) {
+      expect(Date.now() - start < 90000, 'timed out waiting for the park');
+      s = await look('window.plankrunnerState && window.plankrunnerState()');
+    }
+    const sound = () => look('window.Module.plankrunnerSoundState()');
+    const before = await sound();
+    const activated = await look('navigator.userActivation.hasBeenActive');
+    expect(before === 'suspended' && !activated,
+      `before any tap the sound is ${before}, activation ${activated} (the autoplay policy is not in force)`);
     const shot = decodePng(Buffer.from(await page.screenshot({ path: path.join(artifacts, 'web-phone-2.6.png') })));
     const sky = band(shot, 0.02, 0.2);
     expect(sky.b > sky.r + 25, `at pixel ratio 2.6 the top of the picture is not sky blue (${JSON.stringify(sky)})`);
@@ -507,8 +521,8 @@ await check('on a phone at pixel ratio 2.6 with the normal autoplay policy the f
       `the turn button ranges ${darkest.toFixed(0)}..${lightest.toFixed(0)} on ground ${ground.toFixed(0)}`);
     // One tap on the park, away from the controls: touchstart carries no activation, touchend does.
     await page.touchscreen.tap(457, 120);
-    const after = await page.waitForFunction(() => window.Module.plankrunnerSoundState() === 'running',
-      { timeout: 5000 }).then(() => 'running', async () => page.evaluate(() => window.Module.plankrunnerSoundState()));
+    let after = await sound();
+    for (const start = Date.now(); after !== 'running' && Date.now() - start < 5000; await sleep(100)) after = await sound();
     expect(after === 'running', `after the first tap the sound is ${after}`);
     expect(page.problems.length === 0, page.problems.join('; '));
   } finally {
