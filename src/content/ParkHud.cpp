@@ -102,6 +102,10 @@ void BuildComboHud(Scene& scene, Combo* combo, Arcade* arcade) {
   Text* run = AddWidget<Text>(scene, "RunComboText", hud, Anchor::Top, {0, 78}, {900, 30});
   run->fontSize = 20;
   h->runText = run;
+  // Upright screens are 720 wide; the run's line goes under the pause button.
+  Upright(line, Anchor::Top, {0, 215}, {700, 80});
+  Upright(action, Anchor::Top, {0, 275}, {700, 40});
+  Upright(run, Anchor::Top, {0, 95}, {520, 30});
 
   GameObject* bar = scene.CreateObject("BalanceBar", hud);
   Image* back = AddWidget<Image>(scene, "BalanceBarBack", bar, Anchor::Bottom, {0, -170}, {180, 12});

@@ -102,7 +102,10 @@ TEST_P(ScreenLayout, FitsWithoutOverlap) {
   };
   std::vector<Seen> seen;
   for (Widget* w : engine.activeScene()->Registered<Widget>())
-    if (w->IsAlive() && w->enabled() && w->visible()) seen.push_back({w, w->gameObject()->name, OnScreen(*w, screen)});
+    if (w->IsAlive() && w->enabled() && w->visible()) {
+      if (auto* t = dynamic_cast<const Text*>(w); t && t->text.empty()) continue;  // draws nothing
+      seen.push_back({w, w->gameObject()->name, OnScreen(*w, screen)});
+    }
   ASSERT_FALSE(seen.empty());
   const float slack = 0.5f;
   for (const Seen& s : seen) {
