@@ -81,7 +81,7 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   // Takes the place of "HideUI" while the editing controls are hidden (the pause menu keeps it so).
   Button* showUi = AddButton(scene, "ShowUI", gui, Anchor::TopRight, {-100, 40}, {170, 50}, "Show controls");
   // A way from watching a run into the park itself, shown while it plays too.
-  Button* skateThisPark = AddButton(scene, "SkateThisPark", gui, Anchor::TopRight, {-300, 40}, {200, 50}, "Skate this park");
+  Button* skateThisPark = AddButton(scene, "SkateThisPark", gui, Anchor::TopRight, {-285, 40}, {180, 50}, "Skate this park");
   showUi->gameObject()->SetActive(false);
   Image* iconTemplate = AddWidget<Image>(scene, "KeyFrameIcon", timeline->gameObject(), Anchor::Bottom, {0, 0}, {6, 52});
   iconTemplate->color = Color(1.0f, 0.8f, 0.1f);
@@ -166,6 +166,7 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   Upright(progressBar, Anchor::Top, {0, 100}, {360, 30});
   Upright(progressText, Anchor::Top, {0, 100}, {360, 30});
   Upright(cancelExport, Anchor::TopRight, {-100, 165});
+  Upright(skateThisPark, Anchor::Top, {0, 165});
 
   GameObject* libraryObject = scene.CreateObject("ReplayLibrary");
   ReplayLibrary* library = libraryObject->AddComponent<ReplayLibrary>();
