@@ -41,6 +41,7 @@ constexpr float kBaseHeight = SkaterBuilder::kDeckBottom + 0.02f;
 // The sphere swept round the body's centre of mass between steps; smaller than the centre's
 // height above the wheels, so rolling on the ground never stops it.
 constexpr float kContinuousRadius = 0.04f;
+constexpr float kBoardInView = 0.15f;  // over the wheels' bottom: the camera keeps the board in view
 
 GameObject* Child(Scene& scene, const char* name, GameObject* parent, Vec3 localPosition, Quat localRotation = {}) {
   GameObject* o = scene.CreateObject(name, parent);
@@ -271,7 +272,9 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
   r.cameraObject->tag = "MainCamera";
   r.camera = r.cameraObject->AddComponent<Camera>();
   // Ramps, walls and ledges keep the camera out; the rider's own colliders do not.
-  r.cameraObject->AddComponent<CameraClearance>()->blockingLayers = kDefaultRaycastLayers & ~LayerBit(kSkaterLayer);
+  auto* clearance = r.cameraObject->AddComponent<CameraClearance>();
+  clearance->blockingLayers = kDefaultRaycastLayers & ~LayerBit(kSkaterLayer);
+  clearance->lowestSeenBelowPivot = tuning.CameraOffset.y - kBoardInView;  // the board, not just his chest
 
   SkController* c = r.controller;
   c->Skateboard = r.skateboard;

@@ -35,7 +35,13 @@ void Spline::Update() {
     // A zero-length segment has no sweep direction and never detects the skater.
     if (length <= 0) continue;
     const Vec3 dir = (b - a) / length;
-    const engine::RaycastHit hit = physics.SphereCast(a, kSweepRadius, dir, length);
+    engine::RaycastHit hit = physics.SphereCast(a, kSweepRadius, dir, length);
+    if (!hit.hit) {
+      // A sweep starting inside the skater does not see him: a board already astride the
+      // segment's first point (an ollie onto a rail's end) is found sweeping back from its last.
+      hit = physics.SphereCast(b, kSweepRadius, -dir, length);
+      if (hit.hit) hit.distance = length - hit.distance;
+    }
     if (!hit.hit || !hit.colliderObject) continue;
     // Only the nearest hit counts: anything else lying nearer along the segment hides the skater.
     if (hit.colliderObject->layer() != kSkaterLayer) continue;

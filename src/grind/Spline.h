@@ -21,6 +21,9 @@ class Spline : public engine::Behaviour {
 
   // Radius of the swept sphere and the layer of the skater's colliders.
   static constexpr float kSweepRadius = 0.01f;
+  // A path runs this far above the surface the board slides on, so its sweep never touches the
+  // rail's or the ledge's own collider (which would hide the skater).
+  static constexpr float kPathClearance = 0.02f;
   static constexpr int kSkaterLayer = 11;
 
   void Start() override;

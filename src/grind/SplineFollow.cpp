@@ -58,7 +58,6 @@ void SplineFollow::StartFollow(Spline* sp, float speed, bool forward, int cp, fl
   body->SetKinematic(false);
   spline.Reset(sp);
   Speed = mathf::Clamp(speed, 1.0f, skater->MaxSpeed);
-  offset = ContactPoint - contact;
   transform().SetRotation(OldRot);
 
   switch (sp->gameObject()->layer()) {
@@ -82,19 +81,48 @@ void SplineFollow::StartFollow(Spline* sp, float speed, bool forward, int cp, fl
   currentPoint = cp;
   nextPoint = step;
   CalculateDuration(cp);
+  TakeSeat(ContactPoint - contact);
   follow = true;
   timeStarted = now - duration * percent;
   // The skater keeps the angle he came in at to the rail, segment after segment.
   headingToRail = OldRot.EulerAngles().y - SegmentYaw();
 }
 
-float SplineFollow::SegmentYaw() const {
+Vec3 SplineFollow::Segment() const {
   const Spline* path = spline.Get();
   const int target = currentPoint + nextPoint;
   if (!path || currentPoint < 0 || target < 0 || currentPoint >= static_cast<int>(path->points.size()) ||
       target >= static_cast<int>(path->points.size()))
-    return 0;
-  const Vec3 d = path->points[target] - path->points[currentPoint];
+    return Vec3::Zero();
+  return path->points[target] - path->points[currentPoint];
+}
+
+void SplineFollow::TakeSeat(Vec3 touched) {
+  const Vec3 along = Segment().Normalized();
+  const Vec3 across = Vec3::Cross(Vec3::Up(), along).Normalized();
+  const Vec3 heading = transform().forward();
+  const Vec3 levelHeading = Vec3{heading.x, 0, heading.z}.Normalized();
+  const Vec3 levelAlong = Vec3{along.x, 0, along.z}.Normalized();
+  sliding_ = std::fabs(Vec3::Dot(levelHeading, levelAlong)) < std::sqrt(0.5f);
+  // Along and across the first segment the body keeps its place for the whole grind, so it
+  // runs beside the path without a jump at a bend; only its height is set again per segment.
+  seatBeside_ = along * Vec3::Dot(touched, along) + across * Vec3::Dot(touched, across);
+  offset = SeatOffset();
+}
+
+Vec3 SplineFollow::SeatOffset() const {
+  // The path's height where the body is: its point's height plus the current segment's rise
+  // over the body's level distance from that point.
+  const Vec3 d = Segment();
+  const float run = std::sqrt(d.x * d.x + d.z * d.z);
+  const float level = Vec3::Dot(Vec3{seatBeside_.x, 0, seatBeside_.z}, Vec3{d.x, 0, d.z}) / (run > 0 ? run : 1);
+  const float pathRise = run > 0 ? level * d.y / run : 0;
+  const float seat = Spline::kPathClearance + (sliding_ ? DeckSeat : TruckSeat);
+  return Vec3{seatBeside_.x, pathRise - seat, seatBeside_.z};
+}
+
+float SplineFollow::SegmentYaw() const {
+  const Vec3 d = Segment();
   if (d.x == 0 && d.z == 0) return 0;
   return std::atan2(d.x, d.z) * engine::kRad2Deg;
 }
@@ -162,6 +190,7 @@ void SplineFollow::Update() {
     timeStarted += duration;  // the moment the point was reached
     currentPoint = target;
     CalculateDuration(currentPoint);
+    offset = SeatOffset();
     FaceAlongSegment();
   }
 }

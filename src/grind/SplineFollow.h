@@ -23,7 +23,11 @@ class SplineFollow : public engine::Behaviour {
   int currentPoint = 0;
   float timeStarted = 0;  // game clock at which travel along the current segment began
   int nextPoint = 1;      // +1 forward, -1 backward
-  engine::Vec3 offset{};  // body position minus contact point, held for the whole grind
+  engine::Vec3 offset{};  // body position minus path point, held for the whole grind
+  // How high above the body's origin (the wheels' bottom) the board rests on a path: the
+  // trucks' hangers for a grind along it, the deck's underside for a slide across it.
+  float TruckSeat = 0.014f;
+  float DeckSeat = 0.08f;
   engine::Vec3 ContactPoint{};
   engine::Quat OldRot{};
   engine::Ref<engine::RigidBody> rb;
@@ -58,10 +62,20 @@ class SplineFollow : public engine::Behaviour {
   float Now() const;
   // Heading of the current segment in the direction of travel, degrees about the up axis.
   float SegmentYaw() const;
+  // The body's place relative to its path point on the current segment: along and across the
+  // path as the contact found it, at the height that seats the trucks (or, sliding across the
+  // path, the deck) on the path's surface. The height is worked out again on every segment, so
+  // the board stays on a rail that bends down a stair set.
+  engine::Vec3 SeatOffset() const;
+  // Notes where the contact found the body (body minus contact point) and seats it.
+  void TakeSeat(engine::Vec3 touched);
+  engine::Vec3 Segment() const;
   // Turns the skater about the up axis so he meets the current segment at his entry angle.
   void FaceAlongSegment();
 
   float headingToRail = 0;        // the skater's heading minus the rail's at the grind's start
+  engine::Vec3 seatBeside_{};  // where the contact found the body, along and across the path
+  bool sliding_ = false;                  // the board meets the path across it
   engine::Ref<Spline> lastRail;   // the path of the last grind
   bool lastRailLeft = true;       // the skater has been clear of that path since
   float awaySince_ = -1;  // game clock when the skater's object went inactive, -1 while present

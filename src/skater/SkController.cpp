@@ -99,6 +99,15 @@ const char* SkController::PopAnimation(const std::string& trickName) {
   return "PopOllie";
 }
 
+Vec3 SkController::PopVelocity(Vec3 boardUp, Vec3 velocity, float pop, float wallLean, float wallKick) {
+  const Vec3 up = boardUp.Normalized();
+  if (Vec3::Angle(up, Vec3::Up()) <= wallLean) return up * pop;
+  const Vec3 off = Vec3{up.x, 0, up.z}.Normalized();  // away from the wall
+  const float intoWall = std::max(0.0f, -Vec3::Dot(velocity, off));
+  const float away = std::min(pop * Vec3{up.x, 0, up.z}.Length(), intoWall + wallKick);
+  return off * away + Vec3::Up() * (pop * up.y);
+}
+
 float SkController::Now() const { return engine().time().Now(); }
 
 void SkController::Start() {
@@ -267,6 +276,7 @@ void SkController::FixedUpdate() {
     if (!wasGrounded) {
       // Landing.
       body->SetConstraints(engine::kConstraintsNone);
+      poppedSinceLanding = false;
       NollieFirst = false;
       RegularFirst = false;
       PlayRandomClip(land);
@@ -288,6 +298,7 @@ void SkController::FixedUpdate() {
   }
 
   if (anim) anim->SetBool("IsGrounded", IsGrounded);
+  if (!IsGrinding && !Bailing) KeepHeading(*body);
   if (Bail(now)) return;  // no control while the rider is off the board
 
   engine::Input& input = engine().input();
@@ -335,10 +346,17 @@ void SkController::Pop() {
   if (engine::AudioSource* audio = audioSource.Get()) audio->Stop();
   PlayRandomClip(pop);
   IsGrounded = false;
+  poppedSinceLanding = true;
   if (engine::RigidBody* body = rb.Get()) {
     const Vec3 up = transform().up();
     const float force = wasGrinding ? PopForce * 0.5f : PopForce;
-    body->AddForceAtPosition(up * force, body->worldCenterOfMass(), engine::ForceMode::Acceleration);
+    Vec3 push = up * force;
+    if (Vec3::Angle(up, Vec3::Up()) > WallPopLean) {
+      // The pop acts as an acceleration over one physics step.
+      const float step = engine().time().fixedDeltaTime;
+      push = PopVelocity(up, body->velocity(), force * step, WallPopLean, WallPopKick) / step;
+    }
+    body->AddForceAtPosition(push, body->worldCenterOfMass(), engine::ForceMode::Acceleration);
   }
 }
 
@@ -352,6 +370,21 @@ void SkController::CheckVelocity() {
   Vec3 local = transform().InverseTransformDirection(body->velocity());
   local.x = 0;
   body->SetVelocity(transform().TransformDirection(local));
+}
+
+void SkController::KeepHeading(engine::RigidBody& body) {
+  // In the air the board turns only by the turn buttons and the air lean: a knock would spin
+  // it, and the pitch it took off a curved wall with would carry on and bring it down tail
+  // first. Off level ground (banks, hips, walls) a contact's knock does not turn it either.
+  constexpr float kLevel = 5;  // degrees from upright
+  if (!IsGrounded) {
+    body.SetAngularVelocity(Vec3::Zero());
+    return;
+  }
+  const Vec3 up = transform().up();
+  if (Vec3::Angle(up, Vec3::Up()) <= kLevel) return;
+  const Vec3 w = body.angularVelocity();
+  body.SetAngularVelocity(w - up * Vec3::Dot(w, up));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -553,6 +586,7 @@ void SkController::MoveToSpawnPoint() {
     engine::Log::Warning("No object tagged \"SpawnPoint\": the skater stays where it is");
   }
   if (body) body->SetVelocity(Vec3::Zero());
+  poppedSinceLanding = false;
   if (Replay* rec = replay.Get()) rec->Reset();
   Fakie = false;
 }
@@ -587,9 +621,10 @@ void SkController::StartFollow(int p1, int p2, Spline* sp, float dist, Vec3 hitP
                          " is not on the path");
     return;
   }
+  const std::vector<Vec3>& P = sp->points;
+  if (!MeansToGrind(P[p2] - P[p1])) return;
   IsGrinding = true;
 
-  const std::vector<Vec3>& P = sp->points;
   const Vec3 s{P[p2].x - P[p1].x, P[p2].z - P[p1].z, 0};
   const Vec3 v3 = rb ? rb->velocity() : Vec3::Zero();
   const Vec3 v{v3.x, v3.z, 0};
@@ -617,6 +652,19 @@ void SkController::StartFollow(int p1, int p2, Spline* sp, float dist, Vec3 hitP
   RegularFirst = false;
   SaveReplayValue("none");
   ClearAxis();
+}
+
+// A grind is meant when the board meets the path moving mostly along it (standing still counts),
+// or comes down onto it out of a pop with the board roughly level. Riding straight up a coped
+// wall and over its lip crosses the coping without taking it.
+bool SkController::MeansToGrind(Vec3 segment) const {
+  constexpr float kLevelBoard = 45;  // degrees from upright the board may lean landing on a path
+  const Vec3 v = rb ? rb->velocity() : Vec3::Zero();
+  const Vec3 d = segment.Normalized();
+  const float along = Vec3::Dot(v, d);
+  const float across = (v - d * along).Length();
+  if (std::fabs(along) >= across) return true;
+  return poppedSinceLanding && v.y <= 0 && Vec3::Angle(transform().up(), Vec3::Up()) <= kLevelBoard;
 }
 
 void SkController::SaveReplayValue(const std::string& trigger) {

@@ -48,6 +48,12 @@ class SkController : public engine::Behaviour {
   float PopForce = 220;          // pop acceleration; taken from the settings when the scene starts
   float MaxSpeed = 6.5f;         // ground and grind speed cap; from the settings at scene start
   float AngleDirChangeLimit = 30;  // degrees of tolerance of the fakie test
+  // On flat ground and banks a pop pushes along the board's up. On a wall steeper than
+  // WallPopLean degrees that up is nearly horizontal: there the push away from the wall only
+  // stops the rider's motion into it and adds WallPopKick m/s, and the rest of the pop goes
+  // upward, so a pop on a wall is a wall ollie and a pop near a lip an air back into the ramp.
+  float WallPopLean = 35;
+  float WallPopKick = 0.5f;
   engine::Ref<engine::GameObject> CameraHolder;   // the camera rig that follows the skater
   float CameraSmoothFollow = 0.1f;                // per-frame turn of the rig towards the heading
   engine::Vec3 CameraOffset{0, 1, 0};             // rig position relative to the skater, world axes
@@ -74,6 +80,7 @@ class SkController : public engine::Behaviour {
   engine::Ref<::SplineFollow> SplineFollow;       // found when the scene starts
   bool NollieFirst = false, RegularFirst = false;  // which gesture latched since landing or grind start
   float lastPopTime = 0;                           // game clock of the last pop that went through
+  bool poppedSinceLanding = false;  // in the air from a pop (or a grind left by one) since the last landing
 
   // Bails. Upside down, off the wheels and stuck or in the air far too long, lying on a surface
   // far from upright to it, or stopped on a slope, the rider falls off the board and comes back
@@ -115,6 +122,9 @@ class SkController : public engine::Behaviour {
   static TrickChoice ChooseTrick(bool nollie, float a, float b, float f);
   // The character's pop trigger for a trick name: "PopHeel", "PopFlip" or "PopOllie".
   static const char* PopAnimation(const std::string& trickName);
+  // The velocity a pop of `pop` m/s gives a rider moving at `velocity` on a board whose up is
+  // `boardUp` (see WallPopLean).
+  static engine::Vec3 PopVelocity(engine::Vec3 boardUp, engine::Vec3 velocity, float pop, float wallLean, float wallKick);
 
   void Start() override;
   void Update() override;
@@ -158,6 +168,10 @@ class SkController : public engine::Behaviour {
   void StartBail(float now);
   void FinishBail();
   void PoseFall();
+  // Only the turn buttons turn the rider in the air or on a wall: a knock spins him no more.
+  void KeepHeading(engine::RigidBody& body);
+  // Whether the rider means to grind a path he touches on a segment running along `segment`.
+  bool MeansToGrind(engine::Vec3 segment) const;
 
   bool wheelsDown_ = false;  // this step's ground probe found the ground under the wheels
   float bailStart_ = 0;

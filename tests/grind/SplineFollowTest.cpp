@@ -20,21 +20,23 @@ TEST(GrindEntry, DirectionAndFractionFollowTheHorizontalVelocity) {
     const char* name;
     Vec3 velocity;
     bool forward;
+    bool popped;  // more across the rail than along it: only out of a pop
   };
   // Rail from x = -2 to x = 2; the skater's box front face sits 2.45 m from point 0.
   const float along = 2.45f - Spline::kSweepRadius;
   const Case cases[] = {
-      {"with the point order", {3, 0, 0}, true},
-      {"against the point order", {-3, 0, 0}, false},
-      {"slanted against the order", {-1, 0, 3}, false},
-      {"slanted with the order", {1, 0, 3}, true},
-      {"exactly across", {0, 0, 3}, true},
-      {"no horizontal motion", {0, -3, 0}, true},
-      {"with the order while falling: the height takes no part", {3, -2, 0}, true},
+      {"with the point order", {3, 0, 0}, true, false},
+      {"against the point order", {-3, 0, 0}, false, false},
+      {"slanted against the order", {-1, 0, 3}, false, true},
+      {"slanted with the order", {1, 0, 3}, true, true},
+      {"exactly across", {0, 0, 3}, true, true},
+      {"no horizontal motion", {0, -3, 0}, true, true},
+      {"with the order while falling: the height takes no part", {3, -2, 0}, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GrindTestScene s;
+    s.skater->poppedSinceLanding = c.popped;
     // A gesture under way when the rail takes the skater is dropped, and the entry is sampled.
     s.skater->RegularFirst = true;
     s.skater->R_minYAxis = -0.5f;
@@ -57,6 +59,66 @@ TEST(GrindEntry, DirectionAndFractionFollowTheHorizontalVelocity) {
   }
 }
 
+// A grind is taken only when it is meant: riding along the rail, or coming down onto it out of
+// a pop with the board roughly level. Rising through a rail across it (straight up a coped wall
+// and over the lip) never takes it, and leaves the gesture under way alone.
+TEST(GrindEntry, TakenOnlyAlongTheRailOrComingDownOntoItFromAPop) {
+  struct Case {
+    const char* name;
+    Vec3 velocity;
+    bool popped;
+    float roll;  // degrees the board leans over
+    bool grinds;
+  };
+  const Case cases[] = {
+      {"along, rolling", {3, 0.5f, 1}, false, 0, true},
+      {"straight up across it", {0, 5, 0.5f}, false, 0, false},
+      {"straight up across it after a pop", {0, 5, 0.5f}, true, 0, false},
+      {"across, coming down, no pop", {0.5f, -1, 3}, false, 0, false},
+      {"across, coming down from a pop", {0.5f, -1, 3}, true, 0, true},
+      {"across, coming down from a pop on its side", {0.5f, -1, 3}, true, 70, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GrindTestScene::Layout layout;
+    layout.skaterRot = Quat::Euler(0, 0, c.roll);
+    GrindTestScene s(layout);
+    s.skater->poppedSinceLanding = c.popped;
+    s.skater->RegularFirst = true;
+    s.TouchWith(c.velocity);
+    EXPECT_EQ(s.follower->follow, c.grinds);
+    EXPECT_EQ(s.skater->IsGrinding, c.grinds);
+    EXPECT_EQ(s.skater->RegularFirst, !c.grinds) << "a rail passed by leaves the gesture alone";
+  }
+}
+
+// The board sits on the rail: the body keeps where along and across the rail the sweep touched
+// it, but rides at the height that puts the trucks (sliding across it, the deck) on the rail's
+// surface, just below the path.
+TEST(GrindEntry, TheBoardSitsOnTheRailWhereverTheSweepTouchedIt) {
+  struct Case {
+    const char* name;
+    float yaw;
+    float seat;
+  };
+  const Case cases[] = {{"along it: on the trucks", 90, 0.014f}, {"across it: on the deck", 0, 0.08f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GrindTestScene::Layout layout;
+    layout.skaterPos = {0.5f, 0.04f, 0.03f};  // 4 cm over the path's line, 3 cm beside it
+    layout.skaterRot = Quat::Euler(0, c.yaw, 0);
+    GrindTestScene s(layout);
+    s.skater->poppedSinceLanding = true;
+    s.TouchWith({3, 0, 0});
+    ASSERT_TRUE(s.follower->follow);
+    s.Frame();
+    const Vec3 p = s.body->transform().position();
+    EXPECT_NEAR(p.y, -(Spline::kPathClearance + c.seat), 1e-4f);
+    EXPECT_NEAR(p.z, 0.03f, 1e-4f) << "keeps its place across the rail";
+    EXPECT_NEAR(s.follower->offset.x, 0.05f, 0.015f) << "and along it";
+  }
+}
+
 TEST(GrindEntry, BodyIsPlacedAtTheContactAndKeepsTheContactRotation) {
   GrindTestScene::Layout layout;
   layout.skaterRot = Quat::Euler(0, 30, 0);
@@ -67,7 +129,8 @@ TEST(GrindEntry, BodyIsPlacedAtTheContactAndKeepsTheContactRotation) {
   ASSERT_TRUE(s.follower->follow);
   // One frame of travel at 3 m/s beyond the contact, and the body's motion zeroed.
   EXPECT_NEAR(s.body->transform().position().x, 0.5f + 3 * GrindTestScene::kFrame, 0.015f);
-  EXPECT_NEAR(s.body->transform().position().y, 0, 1e-4f);
+  // Sat on the rail: 60 degrees across it, the board slides on its deck.
+  EXPECT_NEAR(s.body->transform().position().y, -(Spline::kPathClearance + s.follower->DeckSeat), 1e-4f);
   EXPECT_EQ(s.body->velocity(), Vec3::Zero());
   EXPECT_LT(Quat::Angle(s.body->transform().rotation(), layout.skaterRot), 0.01f);
 }

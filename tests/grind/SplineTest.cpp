@@ -108,7 +108,8 @@ TEST(SplineDetection, MovingChildrenAfterStartChangesNothing) {
   ASSERT_TRUE(s.follower->follow);
   EXPECT_EQ(s.rail->points[1], Vec3(2, 0, 0));
   s.Frame();
-  EXPECT_NEAR(s.body->transform().position().y, 0, 1e-4f);
+  // Seated on the path where it lay at start (across it, on the deck), not 10 m up.
+  EXPECT_NEAR(s.body->transform().position().y, -(Spline::kPathClearance + s.follower->DeckSeat), 1e-4f);
 }
 
 }  // namespace

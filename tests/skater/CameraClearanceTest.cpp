@@ -1,6 +1,7 @@
-// The skater's camera keeps out of walls and ramps: a wall between the rig and the camera's
-// place pulls it in at once to just in front of the wall, and it eases back out once the wall
-// is gone. The rider's own layer never pulls it in.
+// The skater's camera keeps out of walls and ramps and out of the rider: a wall between the rig
+// and the camera's place lifts it at once over the wall, looking down, and it eases back down
+// once the wall is gone; boxed in, it comes in but never nearer than its least distance. The
+// rider's own layer never moves it.
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
@@ -41,17 +42,33 @@ struct CameraRig : testing::Test {
   float CameraZ() const { return camera->transform().localPosition().z; }
 };
 
-TEST_F(CameraRig, AWallPullsTheCameraInAtOnceAndItEasesBackOutWhenTheWallIsGone) {
+TEST_F(CameraRig, AWallLiftsTheCameraOverItAtOnceAndItEasesBackDownWhenTheWallIsGone) {
   engine.RunFrame(1.0 / 60);
-  // The sphere (radius 0.25) stops against the wall's face 2 m out; the rider is passed over.
-  EXPECT_NEAR(CameraZ(), -(2 - 0.25f), 0.02f);
+  // The wall's top is 2 m over the rig and its near face 2 m behind: the sphere (radius 0.25)
+  // clears its edge from just over 50 degrees up, 55 in the heights tried, at the whole
+  // distance; the view turns down as much.
+  EXPECT_FLOAT_EQ(clearance->rise(), 55);
+  EXPECT_FLOAT_EQ(clearance->clearFraction(), 1);
+  const Vec3 p = camera->transform().localPosition();
+  EXPECT_NEAR(p.Length(), 4, 1e-4f);
+  EXPECT_GT(p.y, 2.25f) << "over the wall, not in front of it";
+  EXPECT_NEAR(camera->transform().localEulerAngles().x, 55, 0.01f) << "looking down at the rider";
 
   wall->SetActive(false);
   engine.RunFrame(1.0 / 60);
-  EXPECT_GT(CameraZ(), -2.0f) << "out gently, not in one jump";
+  EXPECT_GT(clearance->rise(), 50) << "down gently, not in one jump";
   for (int i = 0; i < 60; ++i) engine.RunFrame(1.0 / 60);
   EXPECT_FLOAT_EQ(CameraZ(), -4) << "back at its rest place";
-  EXPECT_FLOAT_EQ(clearance->clearFraction(), 1);
+  EXPECT_FLOAT_EQ(clearance->rise(), 0);
+}
+
+TEST_F(CameraRig, BoxedInItComesInButNeverNearerThanItsLeastDistance) {
+  wall->transform().SetPosition({0, 1, -1.2f});  // near face 0.7 m behind the rig
+  GameObject* roof = wall->scene().CreateObject("Roof");
+  roof->transform().SetPosition({0, 2.5f, 0});  // 1 m over the rig's pivot
+  roof->AddComponent<BoxCollider>(Vec3{10, 1, 10});
+  engine.RunFrame(1.0 / 60);
+  EXPECT_GE(camera->transform().localPosition().Length(), clearance->minDistance - 1e-4f);
 }
 
 }  // namespace

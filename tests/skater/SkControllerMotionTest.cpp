@@ -294,6 +294,44 @@ TEST_F(SkaterRig, PopLockoutAndLift) {
   EXPECT_NEAR(body->velocity().y, (sk->PopForce * 0.5f + physics.gravity().y) * dt, 0.05);
 }
 
+// On flat ground and banks the pop pushes along the board's up. On a steep wall, where that up
+// is nearly horizontal, its push off the wall only stops the rider's motion into the wall and
+// moves him off it by the kick, its upward part as before: a wall ollie, never a throw across
+// the park.
+TEST_F(SkaterRig, PopOnASteepWallGoesUpAndOnlyALittleAway) {
+  struct Case {
+    const char* name;
+    float pitch;  // degrees nose up
+    float speed;  // along the board, nose first
+    bool wall;
+  };
+  const Case cases[] = {{"bank", 20, 3, false}, {"steep wall, riding up it", 70, 3, true},
+                        {"upright wall, coming back down it", 90, -1.8f, true}};
+  engine::PhysicsWorld& physics = scene->physics();
+  const float dt = engine.time().fixedDeltaTime;
+  float t = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    skater->transform().SetPositionAndRotation({0, 20, 0}, Quat::Euler(-c.pitch, 0, 0));
+    const Vec3 up = skater->transform().up();
+    const Vec3 off = Vec3{up.x, 0, up.z}.Normalized();  // away from the wall
+    const Vec3 before = skater->transform().forward() * c.speed;
+    body->SetVelocity(before);
+    At(t += 10);
+    sk->Pop();
+    physics.Step(dt);
+    const Vec3 gain = body->velocity() - before - physics.gravity() * dt;
+    EXPECT_NEAR(gain.y, up.y * sk->PopForce * dt, 0.02f) << "upwards as the board's up gives";
+    if (!c.wall) {
+      EXPECT_LT(Vec3::Distance(gain, up * (sk->PopForce * dt)), 0.02f) << "along the board's up";
+      continue;
+    }
+    EXPECT_NEAR(Vec3::Dot(body->velocity(), off), std::max(0.0f, Vec3::Dot(before, off)) + sk->WallPopKick, 0.02f)
+        << "off the wall by the kick";
+    EXPECT_LT(Vec3::Dot(gain, off), Vec3::Dot(up, off) * sk->PopForce * dt - 1) << "far less than the board's up";
+  }
+}
+
 TEST_F(SkaterRig, SpawnPointStoresAndRestores) {
   At(10);
   skater->transform().SetPositionAndRotation({4, 0, 7}, Quat::Euler(0, 45, 0));
