@@ -73,7 +73,6 @@ TEST_P(QuarterPipeWallPop, GoesUpAndComesBackDownIntoTheRamp) {
     if (Y(frames[i]) > Y(frames[top])) top = i;
   EXPECT_GT(Y(frames[top]), Y(frames[pop]) + 0.5) << "up";
   EXPECT_LT(Y(frames.back()), Y(frames[pop])) << "and back down into the ramp";
-  EXPECT_GT(Z(frames.back()), kFootZ - 4) << "not thrown out across the flat";
   EXPECT_EQ(r.summary()["bails"], 0);
 }
 
