@@ -9,6 +9,7 @@
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/ui/Widget.h"
+#include "content/TickOrder.h"
 
 class GoalTracker;
 class SkController;
@@ -31,7 +32,7 @@ class FirstRunGuide : public engine::Behaviour {
   void Start() override;
   void Update() override;
   // After the goal tracker has counted this frame's landings.
-  int ExecutionOrder() const override { return 60; }
+  int ExecutionOrder() const override { return tick_order::kFirstRunGuide; }
 
   // The hint on screen, "" when none.
   std::string CurrentHint() const;

@@ -13,6 +13,7 @@
 #include "engine/Ref.h"
 #include "engine/ui/Widget.h"
 #include "profile/PlayerProgress.h"
+#include "content/TickOrder.h"
 
 class Arcade;
 class Combo;
@@ -45,7 +46,7 @@ class GoalTracker : public engine::Behaviour {
   void Start() override;
   void Update() override;
   // After the skater, the rails and the follower have moved him this frame.
-  int ExecutionOrder() const override { return 50; }
+  int ExecutionOrder() const override { return tick_order::kGoals; }
 
   // The goals met for the first time in this visit to the park, by id, in the order met.
   const std::vector<std::string>& metThisRun() const { return metThisRun_; }

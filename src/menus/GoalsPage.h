@@ -9,6 +9,7 @@
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/ui/Widget.h"
+#include "content/TickOrder.h"
 
 class MainMenu;
 
@@ -31,5 +32,5 @@ class GoalsPage : public engine::Behaviour {
   void OnHierarchyActiveChanged() override;
   // After the profile, so money a park owed is paid into the profile the menu shows.
   void Start() override;
-  int ExecutionOrder() const override { return 100; }
+  int ExecutionOrder() const override { return tick_order::kGoalsPage; }
 };

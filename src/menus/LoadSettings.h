@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/graphics/Camera.h"
+#include "content/TickOrder.h"
 
 class Arcade;
 class Replay;
@@ -26,7 +27,7 @@ class LoadSettings : public engine::Behaviour {
   // A profile whose save failed (arcade gains paid in this park) is written once more.
   void OnApplicationQuit() override;
   // Ahead of the skater, which takes its pop force and top speed from the settings at its start.
-  int ExecutionOrder() const override { return -1000; }
+  int ExecutionOrder() const override { return tick_order::kLevelSetup; }
 
   void Load();
   // The field of view alone (the replay editor's fisheye toggle).

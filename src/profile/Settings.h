@@ -6,6 +6,7 @@
 
 #include "engine/Component.h"
 #include "profile/DataFile.h"
+#include "content/TickOrder.h"
 
 namespace engine {
 class Platform;
@@ -41,5 +42,6 @@ class Settings : public engine::Behaviour {
 
   void Start() override;
   void OnApplicationQuit() override;
-  int ExecutionOrder() const override { return -1000; }  // ahead of the other behaviours' start
+  // Ahead of the other behaviours' start.
+  int ExecutionOrder() const override { return tick_order::kSettings; }
 };

@@ -22,6 +22,7 @@
 #include "skater/GrabTracker.h"
 #include "skater/ManualBalance.h"
 #include "skater/SpinCounter.h"
+#include "content/TickOrder.h"
 
 class SkController;
 
@@ -92,7 +93,7 @@ class Combo : public engine::Behaviour {
   void Start() override;
   void Update() override;
   // After the skater controller, which pops and names the table's tricks first.
-  int ExecutionOrder() const override { return -90; }
+  int ExecutionOrder() const override { return tick_order::kCombo; }
 
  private:
   float Now() const;

@@ -21,6 +21,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/Widget.h"
+#include "content/TickOrder.h"
 
 class Arcade;
 class IKFootPlacement;
@@ -130,7 +131,7 @@ class SkController : public engine::Behaviour {
   void Update() override;
   void FixedUpdate() override;
   // Ahead of the rails, the follower, the board and the trucks, in frames and physics steps.
-  int ExecutionOrder() const override { return -100; }
+  int ExecutionOrder() const override { return tick_order::kSkater; }
 
   // Trick recognition, first thing in every frame.
   void Trick();

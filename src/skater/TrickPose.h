@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "content/TickOrder.h"
 
 class Combo;
 class Skateboard;
@@ -33,7 +34,7 @@ class TrickPose : public engine::Behaviour {
   void FixedUpdate() override;
   void LateUpdate() override;
   // After the board's own pose in the physics step.
-  int ExecutionOrder() const override { return 20; }
+  int ExecutionOrder() const override { return tick_order::kTrickPose; }
 
   // Where a grab's hand grips the board, in the board's frame; false for a name that is no grab.
   bool GripPoint(const std::string& grab, engine::Vec3& local, bool& frontHand) const;

@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "content/TickOrder.h"
 
 class Skateboard;
 class SkController;
@@ -29,7 +30,7 @@ class Truck : public engine::Behaviour {
   void Start() override;
   void Update() override;
   // After the skater, the rails and the grind follower have had their frame.
-  int ExecutionOrder() const override { return 10; }
+  int ExecutionOrder() const override { return tick_order::kTrucks; }
 
  private:
   engine::RaycastHit Probe(int anchor) const;
