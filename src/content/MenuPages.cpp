@@ -79,7 +79,7 @@ struct SliderRow {
 
 void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int qualityLevels) {
   Ref<MainMenu> self(&menu);
-  Image* backdrop = AddWidget<Image>(scene, "SettingsBackdrop", page, Anchor::Center, {0, 20}, {1200, 500});
+  Image* backdrop = AddWidget<Image>(scene, "SettingsBackdrop", page, Anchor::Center, {0, 35}, {1200, 530});
   backdrop->color = Color{0.05f, 0.06f, 0.08f, 0.82f};
   // Upright, one column from under the profile lines down: the sliders, the toggles two to a
   // row, the haircut and the mod folder.
@@ -172,6 +172,31 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
   Button* openFolder = AddButton(scene, "OpenModFolder", page, Anchor::Center, {300, y}, {300, 46},
                                  "Open my items folder", self, [](MainMenu& m) { m.OpenModFolder(); });
   Upright(openFolder, Anchor::Top, {0, nextUprightRow(58)});
+
+  // The volumes, under the right-hand column (upright: under the folder's button).
+  const SliderRow volumes[] = {
+      {"EffectsVolumeSlider", "EffectsVolumeText", &MainMenu::EffectsVolumeSlider, &MainMenu::EffectsVolumeText,
+       &MainMenu::EffectsVolumeChange, 0, 1, false},
+      {"MusicVolumeSlider", "MusicVolumeText", &MainMenu::MusicVolumeSlider, &MainMenu::MusicVolumeText,
+       &MainMenu::MusicVolumeChange, 0, 1, false},
+  };
+  y += 50;
+  for (const SliderRow& row : volumes) {
+    Text* label = AddLabel(scene, row.textName, page, Anchor::Center, {225, y}, {250, 34}, "");
+    label->fontSize = 18;
+    menu.*row.text = label;
+    Slider* s = AddWidget<Slider>(scene, row.sliderName, page, Anchor::Center, {450, y}, {190, 24});
+    const float uy = nextUprightRow(58);
+    Upright(label, Anchor::Top, {-190, uy}, {300, 34});
+    Upright(s, Anchor::Top, {170, uy}, {320, 24});
+    s->SetMin(row.min);
+    s->SetMax(row.max);
+    menu.*row.slider = s;
+    s->onValueChanged.AddListener([self, change = row.onChange](float) {
+      if (MainMenu* m = self.Get()) (m->*change)();
+    });
+    y += 42;
+  }
   Upright(backdrop, Anchor::Top, {0, (firstUprightRow + uprightY) * 0.5f}, {700, uprightY - firstUprightRow + 20});
 }
 

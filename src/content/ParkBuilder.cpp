@@ -51,7 +51,9 @@ class Builder {
   MaterialPtr MaterialOf(const ParkElement& e) { return materials_.at(e.material); }
   PhysicMaterial PhysicsOf(const ParkElement& e) const {
     PhysicMaterial pm;
-    pm.friction = park_.FindMaterial(e.material)->friction;
+    const ParkMaterial* m = park_.FindMaterial(e.material);
+    pm.friction = m->friction;
+    pm.surface = int(m->surface);
     return pm;
   }
   // Park pieces never move, so the renderer may merge them with others of their material.

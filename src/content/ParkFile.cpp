@@ -136,13 +136,13 @@ std::vector<ParkMaterial> BuiltInMaterials() {
   // Friction here is the grip the wheels feel: it is averaged with the wheels' own 0, so a
   // surface of 0.04 rolls with a resistance of 0.02 g.
   return {
-      {"concrete", {0.62f, 0.62f, 0.6f, 1}, 0.15f, 0.04f},
-      {"asphalt", {0.3f, 0.31f, 0.33f, 1}, 0.1f, 0.06f},
-      {"tiles", {0.72f, 0.68f, 0.6f, 1}, 0.25f, 0.04f},
-      {"metal", {0.7f, 0.72f, 0.76f, 1}, 0.7f, 0.02f},
-      {"wood", {0.66f, 0.5f, 0.32f, 1}, 0.25f, 0.04f},
-      {"paint", {0.86f, 0.3f, 0.22f, 1}, 0.35f, 0.03f},
-      {"grass", {0.36f, 0.55f, 0.28f, 1}, 0.05f, 0.4f},
+      {"concrete", {0.62f, 0.62f, 0.6f, 1}, 0.15f, 0.04f, Surface::Concrete},
+      {"asphalt", {0.3f, 0.31f, 0.33f, 1}, 0.1f, 0.06f, Surface::Concrete},
+      {"tiles", {0.72f, 0.68f, 0.6f, 1}, 0.25f, 0.04f, Surface::Concrete},
+      {"metal", {0.7f, 0.72f, 0.76f, 1}, 0.7f, 0.02f, Surface::Metal},
+      {"wood", {0.66f, 0.5f, 0.32f, 1}, 0.25f, 0.04f, Surface::Wood},
+      {"paint", {0.86f, 0.3f, 0.22f, 1}, 0.35f, 0.03f, Surface::Concrete},
+      {"grass", {0.36f, 0.55f, 0.28f, 1}, 0.05f, 0.4f, Surface::Concrete},
   };
 }
 
@@ -473,9 +473,12 @@ void ReadPark(const json& root, ParkFile& park) {
     ObjectReader mats(top.Get("materials"), "materials");
     for (auto it = top.Get("materials").begin(); it != top.Get("materials").end(); ++it) {
       ObjectReader m(it.value(), "material \"" + it.key() + "\"");
-      m.AllowOnly({"color", "smoothness", "friction"});
+      m.AllowOnly({"color", "smoothness", "friction", "surface"});
       ParkMaterial mat{it.key(), m.Colour("color", Color::White()), m.Number("smoothness", 0, 1, 0.2f),
-                       m.Number("friction", 0, 2, 0.04f)};
+                       m.Number("friction", 0, 2, 0.04f), DefaultSurfaceOf(it.key())};
+      const std::string surface = m.String("surface", "");
+      if (!surface.empty() && !ParseSurface(surface, mat.surface))
+        m.Fail("\"surface\" must be \"concrete\", \"wood\" or \"metal\", got \"" + surface + "\"");
       if (!m.Has("color")) m.Fail("\"color\" is missing");
       bool replaced = false;
       for (auto& existing : park.materials)

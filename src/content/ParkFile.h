@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/Surface.h"
 #include "engine/Math.h"
 #include "engine/graphics/Color.h"
 
@@ -12,6 +13,7 @@ struct ParkMaterial {
   engine::Color color;
   float smoothness = 0.2f;
   float friction = 0.04f;  // the wheels' grip; the rolling resistance is half of it
+  Surface surface = Surface::Concrete;  // what the wheels sound like on it
 };
 
 struct ParkElement {

@@ -298,6 +298,9 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
   c->land = sounds.land;
   c->pop = sounds.pop;
   c->rolling = sounds.rolling;
+  c->rolling_wood = sounds.rolling_wood;
+  c->rolling_metal = sounds.rolling_metal;
+  c->slam = sounds.slam;
   c->grind_rail = sounds.grind_rail;
   c->grind_rail_land = sounds.grind_rail_land;
   c->grind_concrete = sounds.grind_concrete;

@@ -158,6 +158,78 @@ AudioClipPtr SkaterSounds::Rolling(int variant, uint32_t seed) {
   return Finish("rolling_" + std::to_string(variant + 1), y, 0.6f);
 }
 
+AudioClipPtr SkaterSounds::RollingWood(int variant, uint32_t seed) {
+  Noise rng(Mix(seed, 7, variant));
+  size_t n = size_t(1.2f * kRate), fade = size_t(0.1f * kRate);
+  std::vector<float> x(n + fade, 0.0f);
+  // Wheels on a wooden ramp: the hollow frame under the sheet booms low, the rumble is softer
+  // than on concrete, and the seams between the sheets knock often and woodenly.
+  OnePole roar(rng.Range(220, 320)), soft(900);
+  Resonator hollow(rng.Range(85, 120), 25), board(rng.Range(230, 290), 60);
+  int seams = 4 + variant % 2;
+  for (size_t i = 0; i < x.size(); ++i) {
+    float t = float(i % n) / kRate;
+    float w = rng.White();
+    float knock = 0;
+    for (int j = 0; j < seams; ++j) {
+      float tj = t - (float(j) + 0.2f) * 1.2f / float(seams);
+      if (tj >= 0 && tj < 0.004f) knock += rng.White() * (1 - tj / 0.004f);
+    }
+    float rumble = roar.Low(w);
+    x[i] = 1.6f * rumble + 14 * hollow.Step(rumble + 0.5f * knock) + 7 * board.Step(knock) + 0.05f * soft.Low(w);
+  }
+  auto y = LoopSeam(x, n, fade);
+  StartAtZeroCrossing(y);
+  return Finish("rolling_wood_" + std::to_string(variant + 1), y, 0.6f);
+}
+
+AudioClipPtr SkaterSounds::RollingMetal(int variant, uint32_t seed) {
+  Noise rng(Mix(seed, 8, variant));
+  size_t n = size_t(1.2f * kRate), fade = size_t(0.1f * kRate);
+  std::vector<float> x(n + fade, 0.0f);
+  // Wheels on a steel plate: a smooth rumble that sets the plate ringing at a few inharmonic
+  // partials, brighter and more hollow than concrete, with little grit.
+  OnePole roar(rng.Range(180, 260)), roar2(rng.Range(200, 280)), hiss(3000);
+  float base = rng.Range(330, 420);
+  Resonator ring1(base, 6), ring2(base * 2.76f, 10), ring3(base * 5.4f, 16);
+  for (size_t i = 0; i < x.size(); ++i) {
+    float t = float(i % n) / kRate;
+    float w = rng.White();
+    float rumble = roar2.Low(roar.Low(w));
+    float excite = 0.4f * rumble + 0.02f * w;
+    x[i] = 2.4f * rumble + 6 * ring1.Step(excite) + 4 * ring2.Step(excite) + 2.5f * ring3.Step(excite) +
+           0.04f * hiss.High(w) * (0.9f + 0.1f * std::sin(kTwoPi * t / 1.2f * 3));
+  }
+  auto y = LoopSeam(x, n, fade);
+  StartAtZeroCrossing(y);
+  return Finish("rolling_metal_" + std::to_string(variant + 1), y, 0.6f);
+}
+
+AudioClipPtr SkaterSounds::Slam(int variant, uint32_t seed) {
+  Noise rng(Mix(seed, 9, variant));
+  size_t n = size_t(0.9f * kRate);
+  std::vector<float> x(n, 0.0f);
+  // The rider hits the ground: a deep body thump, the scuff of clothes sliding to a stop, and
+  // the board clattering away on its own a moment later.
+  float thump = rng.Range(48, 62);
+  OnePole scuffLow(rng.Range(700, 1100)), scuffHigh(200), dull(500);
+  Resonator deck(rng.Range(150, 200), 40), truck(rng.Range(1400, 1900), 250);
+  float clatter[3] = {rng.Range(0.12f, 0.2f), rng.Range(0.28f, 0.38f), rng.Range(0.45f, 0.6f)};
+  for (size_t i = 0; i < n; ++i) {
+    float t = float(i) / kRate;
+    float hit = t < 0.02f ? rng.White() * (1 - t / 0.02f) : 0.0f;
+    float boom = std::sin(kTwoPi * thump * t * (1 - 0.3f * t)) * Envelope(t, 0.003f, 0.12f);
+    float scuff = scuffHigh.High(scuffLow.Low(rng.White())) * Envelope(t, 0.02f, 0.18f);
+    float knock = 0;
+    for (int k = 0; k < 3; ++k) {
+      float tk = t - clatter[k];
+      if (tk >= 0 && tk < 0.006f) knock += rng.White() * (1 - tk / 0.006f) / float(k + 1);
+    }
+    x[i] = 1.4f * boom + 2.5f * dull.Low(hit) + 1.2f * scuff + 5 * deck.Step(knock) + 1.5f * truck.Step(knock);
+  }
+  return Finish("slam_" + std::to_string(variant + 1), x, 0.9f);
+}
+
 AudioClipPtr SkaterSounds::GrindRail(int variant, uint32_t seed) {
   Noise rng(Mix(seed, 4, variant));
   size_t n = size_t(1.4f * kRate), fade = size_t(0.12f * kRate);
@@ -226,6 +298,9 @@ SkaterSounds SkaterSounds::Make(uint32_t seed) {
     s.land.push_back(Land(v, seed));
     s.pop.push_back(Pop(v, seed));
     s.rolling.push_back(Rolling(v, seed));
+    s.rolling_wood.push_back(RollingWood(v, seed));
+    s.rolling_metal.push_back(RollingMetal(v, seed));
+    s.slam.push_back(Slam(v, seed));
     s.grind_rail.push_back(GrindRail(v, seed));
     s.grind_rail_land.push_back(GrindRailLand(v, seed));
     s.grind_concrete.push_back(GrindConcrete(v, seed));

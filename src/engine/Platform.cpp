@@ -21,6 +21,11 @@ bool Platform::OpenLink(const std::string& url) {
   return true;
 }
 
+void Platform::Vibrate(int milliseconds) {
+  ++vibrationRequests;
+  lastVibrationMs = milliseconds;
+}
+
 void Platform::SetQualityLevel(int level) {
   qualityLevel_ = std::clamp(level, 0, static_cast<int>(qualityNames_.size()) - 1);
   if (onQualityChanged) onQualityChanged(qualityLevel_);

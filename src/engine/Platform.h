@@ -23,6 +23,12 @@ class Platform {
   // stay inside the page); elsewhere the file is already where the player can reach it.
   virtual void OfferDownload(const std::string& path) { offeredDownloads.push_back(path); }
 
+  // A short vibration of the phone (the web build on a phone, where the browser allows);
+  // elsewhere nothing happens. Every request is counted, for tests and logs.
+  virtual void Vibrate(int milliseconds);
+  int vibrationRequests = 0;
+  int lastVibrationMs = 0;
+
   void SetDataFolder(std::string folder) { dataFolder_ = std::move(folder); }
 
   // The window's size in pixels, set by the front-end every frame; headless runs keep the

@@ -9,6 +9,7 @@
 void LoadSettings::Start() {
   // A park started on its own has not read the file yet; a missing file stays missing.
   Settings::ReadOnce(engine().platform(), false);
+  Settings::ApplyVolumes(engine().audio());
   Load();
 }
 

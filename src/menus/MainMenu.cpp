@@ -1,6 +1,8 @@
 #include "menus/MainMenu.h"
 
 #include <cctype>
+#include <cmath>
+#include <string>
 
 #include "engine/Engine.h"
 #include "engine/Files.h"
@@ -160,6 +162,7 @@ void MainMenu::OnSettingsMenuOpen() {
   SetText(PopForceText, "Pop Force: " + FormatFloat(Settings::PopForce));
   Load(MaxSpeedSlider, Settings::MaxSpeed);
   SetText(MaxSpeedText, "Max Speed: " + FormatFloat(Settings::MaxSpeed));
+  ShowVolumes();
 }
 
 void MainMenu::FreqSliderChange() {
@@ -201,6 +204,25 @@ void MainMenu::PopForceChange() {
 void MainMenu::MaxSpeedChange() {
   Settings::MaxSpeed = Round100(Read(MaxSpeedSlider, Settings::MaxSpeed));
   SetText(MaxSpeedText, "Max Speed: " + FormatFloat(Settings::MaxSpeed));
+}
+
+void MainMenu::ShowVolumes() {
+  Load(EffectsVolumeSlider, Settings::EffectsVolume);
+  SetText(EffectsVolumeText, "Effects Volume: " + std::to_string(int(std::lround(Settings::EffectsVolume * 100))) + "%");
+  Load(MusicVolumeSlider, Settings::MusicVolume);
+  SetText(MusicVolumeText, "Music Volume: " + std::to_string(int(std::lround(Settings::MusicVolume * 100))) + "%");
+}
+
+void MainMenu::EffectsVolumeChange() {
+  Settings::EffectsVolume = Round100(Read(EffectsVolumeSlider, Settings::EffectsVolume));
+  Settings::ApplyVolumes(engine().audio());
+  ShowVolumes();
+}
+
+void MainMenu::MusicVolumeChange() {
+  Settings::MusicVolume = Round100(Read(MusicVolumeSlider, Settings::MusicVolume));
+  Settings::ApplyVolumes(engine().audio());
+  ShowVolumes();
 }
 
 void MainMenu::SetPostProcessing(bool state) { Settings::PostProcessing = state; }

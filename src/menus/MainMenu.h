@@ -45,6 +45,10 @@ class MainMenu : public engine::Behaviour {
   engine::Ref<engine::Text> PopForceText;
   engine::Ref<engine::Slider> MaxSpeedSlider;
   engine::Ref<engine::Text> MaxSpeedText;
+  engine::Ref<engine::Slider> EffectsVolumeSlider;
+  engine::Ref<engine::Text> EffectsVolumeText;
+  engine::Ref<engine::Slider> MusicVolumeSlider;
+  engine::Ref<engine::Text> MusicVolumeText;
 
   // Shown on every page but the main one; it leads back there.
   engine::Ref<engine::GameObject> BackButton;
@@ -74,6 +78,10 @@ class MainMenu : public engine::Behaviour {
   void WheelSizeChange();
   void PopForceChange();
   void MaxSpeedChange();
+  // The volumes reach the sound device at once, so the player hears the change.
+  void EffectsVolumeChange();
+  void MusicVolumeChange();
+  void ShowVolumes();  // the volume sliders and their texts from the settings
   void SetPostProcessing(bool state);
   void SetTerrain(bool state);
   void SetShadows(bool state);

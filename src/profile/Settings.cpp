@@ -1,14 +1,20 @@
 #include "profile/Settings.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/audio/AudioDevice.h"
 #include "profile/DataFile.h"
 
 namespace {
 
 const char* const kFileName = "/settings.data";
 const char* const kHeader = "#Settings#";
+const char* const kVolumeFileName = "/sound.data";
+const char* const kVolumeHeader = "#Sound#";
 
 // The settings menu changes the fields in memory; reading the file again on every return to the
 // main menu would throw those changes away, so the file is read once per run.
@@ -35,7 +41,39 @@ DataFile::Table Settings::FileTable() {
   };
 }
 
+DataFile::Table Settings::VolumeTable() {
+  return {
+      DataFile::Float("EffectsVolume", &Settings::EffectsVolume),
+      DataFile::Float("MusicVolume", &Settings::MusicVolume),
+  };
+}
+
+bool Settings::ReadVolumes(const std::string& dataFolder) {
+  const std::string path = dataFolder + kVolumeFileName;
+  if (!engine::files::FileExists(path)) return false;
+  const bool read = bool(DataFile::Read(path, VolumeTable()));
+  if (!read) DataFile::PreserveUnreadable(path);
+  // A hand-edited file must not make the game deafening or negative.
+  EffectsVolume = std::isfinite(EffectsVolume) ? std::clamp(EffectsVolume, 0.0f, 1.0f) : 1.0f;
+  MusicVolume = std::isfinite(MusicVolume) ? std::clamp(MusicVolume, 0.0f, 1.0f) : 1.0f;
+  return read;
+}
+
+bool Settings::WriteVolumes(const std::string& dataFolder) {
+  const std::string path = dataFolder + kVolumeFileName;
+  // Full volume needs no file: a folder without one keeps only the files it always had.
+  if (EffectsVolume == 1 && MusicVolume == 1 && !engine::files::FileExists(path)) return true;
+  return bool(DataFile::Write(path, kVolumeHeader, VolumeTable()));
+}
+
+void Settings::ApplyVolumes(engine::AudioDevice& device) {
+  device.sfxVolume = EffectsVolume;
+  device.musicVolume = MusicVolume;
+}
+
 bool Settings::ReadSettings(const std::string& dataFolder) {
+  // The volumes first: writing a missing settings file writes them too.
+  ReadVolumes(dataFolder);
   const std::string path = dataFolder + kFileName;
   if (!engine::files::FileExists(path) && !WriteSettings(dataFolder)) return false;
   if (DataFile::Read(path, FileTable())) return true;
@@ -45,7 +83,8 @@ bool Settings::ReadSettings(const std::string& dataFolder) {
 }
 
 bool Settings::WriteSettings(const std::string& dataFolder) {
-  return bool(DataFile::Write(dataFolder + kFileName, kHeader, FileTable()));
+  const bool volumesWritten = WriteVolumes(dataFolder);
+  return bool(DataFile::Write(dataFolder + kFileName, kHeader, FileTable())) && volumesWritten;
 }
 
 void Settings::ResetToDefaults() {
@@ -63,6 +102,8 @@ void Settings::ResetToDefaults() {
   PopForce = 220;
   MaxSpeed = 6.5f;
   Haircut = 0;
+  EffectsVolume = 1;
+  MusicVolume = 1;
   readThisRun = false;
 }
 
@@ -74,6 +115,9 @@ void Settings::ReadOnce(engine::Platform& platform, bool createWhenMissing) {
   if (ReadSettings(platform.dataFolder())) platform.SetQualityLevel(QualityLevel);
 }
 
-void Settings::Start() { ReadOnce(engine().platform(), true); }
+void Settings::Start() {
+  ReadOnce(engine().platform(), true);
+  ApplyVolumes(engine().audio());
+}
 
 void Settings::OnApplicationQuit() { WriteSettings(engine().platform().dataFolder()); }

@@ -9,6 +9,7 @@
 #include "content/TickOrder.h"
 
 namespace engine {
+class AudioDevice;
 class Platform;
 }
 
@@ -28,6 +29,10 @@ class Settings : public engine::Behaviour {
   inline static float PopForce = 220;
   inline static float MaxSpeed = 6.5f;
   inline static int Haircut = 0;
+  // Master volumes 0..1 of the sound effects and the music. They live in "/sound.data", read and
+  // written at the same times as the settings file, so that file keeps its keys.
+  inline static float EffectsVolume = 1;
+  inline static float MusicVolume = 1;
 
   // Reads "/settings.data" (writing it first when missing); false when the file cannot be read.
   static bool ReadSettings(const std::string& dataFolder);
@@ -37,6 +42,14 @@ class Settings : public engine::Behaviour {
   static void ReadOnce(engine::Platform& platform, bool createWhenMissing);
   // The file's keys in write order, bound to the fields above.
   static DataFile::Table FileTable();
+  static DataFile::Table VolumeTable();
+  // Reads "/sound.data" when it exists (values outside 0..1 are clamped); false when it is
+  // missing or cannot be read, which leaves the volumes as they were.
+  static bool ReadVolumes(const std::string& dataFolder);
+  // Writes "/sound.data" once the volumes differ from full or the file exists already.
+  static bool WriteVolumes(const std::string& dataFolder);
+  // Hands the volumes to the sound device's master gains.
+  static void ApplyVolumes(engine::AudioDevice& device);
   // Back to the process-start values, and the next main menu reads the file again (tests).
   static void ResetToDefaults();
 

@@ -6,7 +6,9 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/Scene.h"
+#include "engine/physics/Collider.h"
 #include "grind/Spline.h"
 #include "grind/SplineFollow.h"
 #include "menus/Arcade.h"
@@ -233,6 +235,7 @@ void SkController::FixedUpdate() {
         physics.Raycast(GroundChecker->transform().position(), -transform().up(), kProbeLength, LayerMask);
     wheelsDown_ = hit.hit && hit.distance <= kGroundedDistance;
     if (wheelsDown_) groundNormal_ = hit.normal;
+    if (wheelsDown_ && hit.collider) groundSurface = SurfaceFromNumber(hit.collider->material.surface);
     if (hit.hit) {
       if (IsGrinding)
         IsGrounded = false;
@@ -263,28 +266,44 @@ void SkController::FixedUpdate() {
     if (static_cast<double>(speed) >= kRollingSpeed) {
       // A rolling clip that is already playing keeps playing: a new clip every physics step
       // would restart the sound fifty times a second and leave only a buzz.
-      if (!(audio && audio->isPlaying() && IsRollingClip(audio->clip()))) SetRandomClip(rolling);
+      if (!(audio && audio->isPlaying() && IsRollingClip(audio->clip()))) SetRandomClip(RollingClips());
       if (audio && !audio->isPlaying()) audio->Play();
+      if (audio) {
+        audio->SetPitch(RollingPitch(speed));
+        audio->volume = RollingVolume(speed);
+      }
     } else {
       Fakie = false;
       if (audio) audio->Stop();
     }
   }
+  // Grind loops and the one-shots of a standing skater play as they were made.
+  if ((IsGrinding || static_cast<double>(speed) < kRollingSpeed) && audio) {
+    audio->SetPitch(1);
+    audio->volume = 1;
+  }
 
+  const float fallNow = std::max(0.0f, -body->velocity().y);
   if (IsGrounded) {
     if (anim) anim->SetBool("Switch", Fakie);
     if (!wasGrounded) {
-      // Landing.
+      // Landing, as loud as the board came down; the contact may already have stopped the fall.
       body->SetConstraints(engine::kConstraintsNone);
       poppedSinceLanding = false;
       NollieFirst = false;
       RegularFirst = false;
-      PlayRandomClip(land);
+      const float impact = std::max(fallSpeed_, fallNow);
+      PlayRandomClip(land, LandingVolume(impact));
+      if (impact >= kHardLandingSpeed) {
+        PlayRandomClip(slam, 0.5f * LandingVolume(impact));
+        engine().platform().Vibrate(kHardLandingBuzzMs);
+      }
       ClearAxis();
-      SetRandomClip(rolling);
+      SetRandomClip(RollingClips());
       if (audio) audio->Play();
     }
   }
+  fallSpeed_ = IsGrounded ? 0.0f : fallNow;
 
   // Fakie: the horizontal motion points nearly opposite to the way the skater rides.
   {
@@ -473,7 +492,8 @@ void SkController::StartBail(float now) {
   if (IsGrinding)
     if (::SplineFollow* follower = SplineFollow.Get()) follower->StopFollow();
   if (engine::RigidBody* body = rb.Get()) body->SetConstraints(engine::kConstraintsNone);
-  PlayRandomClip(land);  // the slam
+  PlayRandomClip(slam.empty() ? land : slam);
+  engine().platform().Vibrate(kBailBuzzMs);
   if (IKFootPlacement* feet = FootPlacement.Get()) feet->FootWeight = 0;
   if (::Skateboard* board = Skateboard.Get())
     if (engine::GameObject* character = board->Character.Get()) {
@@ -591,16 +611,33 @@ void SkController::MoveToSpawnPoint() {
   Fakie = false;
 }
 
-void SkController::PlayRandomClip(const std::vector<engine::AudioClipPtr>& source) {
+void SkController::PlayRandomClip(const std::vector<engine::AudioClipPtr>& source, float volume) {
   engine::AudioSource* audio = audioSource.Get();
   if (!audio || source.empty()) return;
   const int i = engine().random().Range(0, static_cast<int>(source.size()));
-  audio->PlayOneShot(source[i]);
+  audio->PlayOneShot(source[i], volume);
 }
 
+// A clip of another surface counts as not rolling, so rolling onto wood swaps the loop.
 bool SkController::IsRollingClip(const engine::AudioClipPtr& clip) const {
-  return clip && std::find(rolling.begin(), rolling.end(), clip) != rolling.end();
+  const std::vector<engine::AudioClipPtr>& clips = RollingClips();
+  return clip && std::find(clips.begin(), clips.end(), clip) != clips.end();
 }
+
+const std::vector<engine::AudioClipPtr>& SkController::RollingClips() const {
+  const std::vector<engine::AudioClipPtr>* clips = &rolling;
+  if (groundSurface == Surface::Wood) clips = &rolling_wood;
+  if (groundSurface == Surface::Metal) clips = &rolling_metal;
+  return clips->empty() ? rolling : *clips;
+}
+
+float SkController::LandingVolume(float fallSpeed) {
+  return std::clamp(0.25f + 0.75f * (fallSpeed - 1.0f) / 5.0f, 0.25f, 1.0f);
+}
+
+// The wheels turn faster with speed: the roar rises a little in pitch and a lot in loudness.
+float SkController::RollingPitch(float speed) { return std::clamp(0.8f + 0.06f * speed, 0.8f, 1.4f); }
+float SkController::RollingVolume(float speed) { return std::clamp(0.25f + 0.12f * speed, 0.25f, 1.0f); }
 
 void SkController::SetRandomClip(const std::vector<engine::AudioClipPtr>& source) {
   engine::AudioSource* audio = audioSource.Get();

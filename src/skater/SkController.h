@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "content/Surface.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
@@ -63,7 +64,10 @@ class SkController : public engine::Behaviour {
   engine::Ref<IKFootPlacement> FootPlacement;
   engine::Ref<engine::AudioSource> audioSource;
   std::vector<engine::AudioClipPtr> land, pop, rolling;
+  std::vector<engine::AudioClipPtr> rolling_wood, rolling_metal, slam;  // rolling is on concrete
   std::vector<engine::AudioClipPtr> grind_rail, grind_rail_land, grind_concrete;
+  // What the wheels last stood on (the ground probe's collider); picks the rolling clips.
+  Surface groundSurface = Surface::Concrete;
   engine::Ref<Replay> replay;
   engine::Ref<engine::VirtualJoystick> LeftJoystick, RightJoystick;
   engine::Ref<engine::HoldButton> LeftTurn, RightTurn, PushButton;
@@ -146,7 +150,18 @@ class SkController : public engine::Behaviour {
 
   void SetSpawnPoint();
   void MoveToSpawnPoint();
-  void PlayRandomClip(const std::vector<engine::AudioClipPtr>& source);
+  void PlayRandomClip(const std::vector<engine::AudioClipPtr>& source, float volume = 1);
+  // The rolling clips for the surface under the wheels (concrete's when that set is empty).
+  const std::vector<engine::AudioClipPtr>& RollingClips() const;
+  // Loudness of the landing sound for the speed the board comes down at (m/s): quiet for a
+  // small hop, full from a drop of about two metres.
+  static float LandingVolume(float fallSpeed);
+  // The rolling loop's pitch factor and volume at this speed (m/s).
+  static float RollingPitch(float speed);
+  static float RollingVolume(float speed);
+  // Landings at or above this fall speed (m/s) are hard: a slam under the landing, a buzz.
+  static constexpr float kHardLandingSpeed = 4.5f;
+  static constexpr int kHardLandingBuzzMs = 40, kBailBuzzMs = 120;
   void SetRandomClip(const std::vector<engine::AudioClipPtr>& source);
 
   // A rail touched the skater on the segment from point p1 to p2, dist along it from p1.
@@ -175,6 +190,7 @@ class SkController : public engine::Behaviour {
   bool MeansToGrind(engine::Vec3 segment) const;
 
   bool wheelsDown_ = false;  // this step's ground probe found the ground under the wheels
+  float fallSpeed_ = 0;      // how fast the skater came down in the last airborne step (m/s)
   float bailStart_ = 0;
   float upsideDownSince_ = -1, offWheelsSince_ = -1, stuckSince_ = -1;  // -1: not so
   float tiltedSince_ = -1, stoppedOnSlopeSince_ = -1, strandedSince_ = -1;

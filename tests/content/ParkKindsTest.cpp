@@ -16,6 +16,7 @@
 #include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "grind/Spline.h"
 
@@ -42,6 +43,12 @@ class BuiltPark {
     RaycastHit hit = scene().physics().Raycast({x, 30, z}, {0, -1, 0}, 60, kSolidLayers);
     return hit.hit ? hit.point.y : -100;
   }
+  // What the solid surface under (x, z) is made of, as its collider says.
+  Surface SurfaceUnder(float x, float z) {
+    RaycastHit hit = scene().physics().Raycast({x, 30, z}, {0, -1, 0}, 60, kSolidLayers);
+    EXPECT_TRUE(hit.hit && hit.collider);
+    return hit.collider ? SurfaceFromNumber(hit.collider->material.surface) : Surface::Concrete;
+  }
   const Spline* Path(const std::string& name) {
     GameObject* o = scene().Find(name);
     return o ? o->GetComponent<Spline>() : nullptr;
@@ -56,6 +63,26 @@ class BuiltPark {
 std::string ParkWith(const std::string& element) {
   return R"({"elements": [{"kind": "ground", "size": [60, 60]}, {"kind": "spawn", "position": [0, 0.05, -20]}, )" +
          element + "]}";
+}
+
+TEST(ParkKinds, EachColliderCarriesTheSurfaceOfItsMaterial) {
+  // Built-in materials by their names, a file's own material by its "surface", and a file's
+  // material without one by its name.
+  BuiltPark p(R"({"materials": {"deck": {"color": [0.5, 0.4, 0.3], "surface": "wood"},
+                                "steel": {"color": [0.6, 0.6, 0.6], "surface": "metal"},
+                                "wood": {"color": [0.7, 0.5, 0.3]}},
+                  "elements": [{"kind": "ground", "size": [60, 60]}, {"kind": "spawn", "position": [0, 0.05, -20]},
+                               {"kind": "box", "position": [0, 0, 0], "size": [2, 0.5, 2], "material": "deck"},
+                               {"kind": "box", "position": [5, 0, 0], "size": [2, 0.5, 2], "material": "steel"},
+                               {"kind": "ramp", "position": [10, 0, 0], "size": [2, 0.5, 2], "material": "wood"},
+                               {"kind": "box", "position": [15, 0, 0], "size": [2, 0.5, 2], "material": "metal"},
+                               {"kind": "box", "position": [20, 0, 0], "size": [2, 0.5, 2], "material": "tiles"}]})");
+  EXPECT_EQ(p.SurfaceUnder(0, 0), Surface::Wood);
+  EXPECT_EQ(p.SurfaceUnder(5, 0), Surface::Metal);
+  EXPECT_EQ(p.SurfaceUnder(10, 0.5f), Surface::Wood);
+  EXPECT_EQ(p.SurfaceUnder(15, 0), Surface::Metal);
+  EXPECT_EQ(p.SurfaceUnder(20, 0), Surface::Concrete);
+  EXPECT_EQ(p.SurfaceUnder(0, 10), Surface::Concrete) << "the asphalt ground";
 }
 
 TEST(ParkKinds, BowlCurvesUpFromItsFloorLeavesItsOpenSideFlatAndCarriesCoping) {

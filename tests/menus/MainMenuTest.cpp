@@ -4,6 +4,7 @@
 
 #include "content/HairModels.h"
 #include "engine/Engine.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/graphics/VideoPlayer.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuTestScenes.h"
@@ -84,6 +85,10 @@ TEST_F(MainMenuTest, SlidersStoreRoundedOrTruncatedValuesAndCaptionThem) {
       {"MaxSpeedSlider", 7.126f, "MaxSpeedText", "Max Speed: 7.13", [] { return Settings::MaxSpeed; }, 7.13f},
       {"ReplayFreqSlider", 29.9f, "ReplayFreqText", "Replay Frequency: 29Hz",
        [] { return float(Settings::ReplayFreq); }, 29},
+      {"EffectsVolumeSlider", 0.456f, "EffectsVolumeText", "Effects Volume: 46%",
+       [this] { return engine.audio().sfxVolume; }, 0.46f},
+      {"MusicVolumeSlider", 0.304f, "MusicVolumeText", "Music Volume: 30%",
+       [this] { return engine.audio().musicVolume; }, 0.3f},
   };
   for (const Case& c : cases) {
     Widget<Slider>(c.slider).SetValue(c.value);
@@ -239,6 +244,8 @@ TEST_F(MainMenuTest, OpeningTheSettingsPageShowsEveryStoredValue) {
       {"PopForceSlider", 210, [](float v) { Settings::PopForce = v; }},
       {"MaxSpeedSlider", 6.5f, [](float v) { Settings::MaxSpeed = v; }},
       {"HairSlider", 2, [](float v) { Settings::Haircut = int(v); }},
+      {"EffectsVolumeSlider", 0.3f, [](float v) { Settings::EffectsVolume = v; }},
+      {"MusicVolumeSlider", 0.7f, [](float v) { Settings::MusicVolume = v; }},
   };
   for (const SliderCase& c : sliders) {
     ASSERT_NE(Widget<Slider>(c.slider).value(), c.stored) << c.slider;

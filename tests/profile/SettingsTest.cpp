@@ -2,6 +2,7 @@
 
 #include "ProfileTestSupport.h"
 #include "engine/Log.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/Math.h"
 
 namespace {
@@ -95,6 +96,44 @@ TEST_F(SettingsTest, ABadLineEndsTheReadWithTheLinesBeforeItApplied) {
   EXPECT_EQ(Settings::Haircut, 0);
   EXPECT_FLOAT_EQ(Settings::MaxSpeed, 6.5f);
   EXPECT_EQ(engine.platform().qualityLevel(), qualityBefore);
+}
+
+TEST_F(SettingsTest, VolumesRoundTripInTheirOwnFileAndSetTheDeviceGains) {
+  StartMenu();
+  EXPECT_FALSE(engine::files::FileExists(Path("/sound.data"))) << "full volume needs no file";
+  Settings::EffectsVolume = 0.4f;
+  Settings::MusicVolume = 0.25f;
+  engine.Quit();
+  EXPECT_EQ(OpenSealed("/sound.data"), "#Sound#\nEffectsVolume:0.4\nMusicVolume:0.25");
+  EXPECT_EQ(OpenSealed("/settings.data"), kDefaultText) << "the settings file keeps its keys";
+
+  Settings::ResetToDefaults();
+  engine.audio().sfxVolume = engine.audio().musicVolume = 1;
+  StartMenu();
+  EXPECT_FLOAT_EQ(Settings::EffectsVolume, 0.4f);
+  EXPECT_FLOAT_EQ(Settings::MusicVolume, 0.25f);
+  EXPECT_FLOAT_EQ(engine.audio().sfxVolume, 0.4f);
+  EXPECT_FLOAT_EQ(engine.audio().musicVolume, 0.25f);
+
+  // Back to full volume is written too, or the old file would win at the next start.
+  Settings::EffectsVolume = Settings::MusicVolume = 1;
+  ASSERT_TRUE(Settings::WriteSettings(dir));
+  EXPECT_EQ(OpenSealed("/sound.data"), "#Sound#\nEffectsVolume:1\nMusicVolume:1");
+}
+
+TEST_F(SettingsTest, VolumesOutsideTheRangeAreClampedAndADamagedFileIsKept) {
+  WriteSealed("/sound.data", "#Sound#\nEffectsVolume:7\nMusicVolume:-2");
+  StartMenu();
+  EXPECT_FLOAT_EQ(Settings::EffectsVolume, 1);
+  EXPECT_FLOAT_EQ(Settings::MusicVolume, 0);
+  EXPECT_FLOAT_EQ(engine.audio().musicVolume, 0);
+
+  Settings::ResetToDefaults();
+  ASSERT_TRUE(engine::files::WriteAllTextAtomic(Path("/sound.data"), "not a sealed file"));
+  engine::LogCapture log;
+  StartMenu();
+  EXPECT_FLOAT_EQ(Settings::EffectsVolume, 1);
+  EXPECT_EQ(RawFile("/sound.data.unreadable"), "not a sealed file");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ class RigidBody;
 struct PhysicMaterial {
   float friction = 0.6f;
   float bounciness = 0;
+  int surface = 0;  // what the surface is made of, as the game numbers it (for its sounds)
 };
 
 class Collider : public Component {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 #include "engine/Log.h"
@@ -25,5 +26,12 @@ void SdlPlatform::OfferDownload(const std::string& path) {
   EM_ASM({ if (Module.plankrunnerOfferDownload) Module.plankrunnerOfferDownload(UTF8ToString($0)); }, path.c_str());
 }
 #endif
+
+void SdlPlatform::Vibrate(int milliseconds) {
+  Platform::Vibrate(milliseconds);
+#ifdef __EMSCRIPTEN__
+  emscripten_vibrate(milliseconds);
+#endif
+}
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
-// Platform services of the windowed game: links open in the system's browser through SDL.
+// Platform services of the windowed game: links open in the system's browser through SDL;
+// the web build vibrates the phone.
 #include "engine/Platform.h"
 
 namespace engine {
@@ -14,6 +15,8 @@ class SdlPlatform : public Platform {
   void OfferDownload(const std::string& path) override;
 #endif
   bool OpenLink(const std::string& url) override;
+  // In the browser through navigator.vibrate (phones that allow it); the desktop has none.
+  void Vibrate(int milliseconds) override;
 };
 
 }  // namespace engine
