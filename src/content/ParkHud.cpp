@@ -171,10 +171,12 @@ GoalTracker* BuildParkGoals(Scene& scene, const ParkFile& park, SkController* sk
   guide->hintText = hint;
   guide->LeftStick = leftStick;
   guide->RightStick = rightStick;
-  // Under the controls, so they go away with them.
-  for (auto [name, label, field] : {std::tuple{"FrontFootLabel", "front foot", &FirstRunGuide::frontFootLabel},
-                                    std::tuple{"BackFootLabel", "back foot", &FirstRunGuide::backFootLabel}}) {
-    Text* t = AddLabel(scene, name, controls, Anchor::BottomLeft, {0, 0}, {200, 34}, label, Text::Align::Center);
+  // Each on its own stick, so it goes away with the stick and the controls.
+  for (auto [name, label, field, stick] :
+       {std::tuple{"FrontFootLabel", "front foot", &FirstRunGuide::frontFootLabel, leftStick},
+        std::tuple{"BackFootLabel", "back foot", &FirstRunGuide::backFootLabel, rightStick}}) {
+    GameObject* parent = stick ? stick->gameObject() : controls;
+    Text* t = AddLabel(scene, name, parent, Anchor::BottomLeft, {0, 0}, {200, 34}, label, Text::Align::Center);
     t->fontSize = 24;
     guide->*field = t;
   }

@@ -47,7 +47,9 @@ void FirstRunGuide::Done(const char* hint) {
 void FirstRunGuide::Update() {
   SkController* s = skater.Get();
   GoalTracker* tracker = goals.Get();
-  const bool skating = s && tracker && s->gameObject()->activeInHierarchy() && !scene().builtApart();
+  // Paused (or stopped for an ad) the hints make way for the overlay.
+  const bool skating = s && tracker && s->gameObject()->activeInHierarchy() && !scene().builtApart() &&
+                       !engine().time().stopped();
   if (skating) {
     // A hint is done whenever its move is made, even before its turn comes, so no hint asks
     // for what the player already knows.
@@ -78,9 +80,10 @@ void FirstRunGuide::Update() {
   }
 }
 
-// Just above its stick, wherever the layout has put the stick for this screen.
+// Along the top edge of its stick's pad, wherever the layout has put the stick for this screen:
+// above the pad an upright layout puts the turn buttons.
 void FirstRunGuide::PlaceLabel(engine::Text* label, const engine::VirtualJoystick* stick) {
   if (!stick) return;
   label->anchor = stick->anchor;
-  label->offset = {stick->offset.x, stick->offset.y - stick->size.y * 0.5f - label->size.y * 0.5f - 4};
+  label->offset = {stick->offset.x, stick->offset.y - stick->size.y * 0.5f + label->size.y * 0.5f + 4};
 }

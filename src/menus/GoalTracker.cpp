@@ -49,6 +49,11 @@ void GoalTracker::Start() {
 }
 
 void GoalTracker::Update() {
+  // The letters line is the skater's: it goes while the replay editor shows the puppet.
+  if (engine::Text* t = lettersText.Get()) {
+    const bool skaterShown = skater && skater->gameObject()->activeInHierarchy();
+    if (t->gameObject()->activeSelf() != skaterShown) t->gameObject()->SetActive(skaterShown);
+  }
   const float now = engine().time().Now();
   if (toastAt_ >= 0 && now - toastAt_ > toastSeconds) {
     toastAt_ = -1;
