@@ -36,7 +36,7 @@ void BuildGoals(Scene& scene, GameObject* page, MainMenu& menu, std::vector<Goal
   for (auto [name, label, step] : {std::tuple{"GoalsPrevPark", "<", -1}, std::tuple{"GoalsNextPark", ">", 1}}) {
     Button* b = AddWidget<Button>(scene, name, page, Anchor::Center, {step * 270.0f, -265}, {70, 48});
     b->label = label;
-    b->onClick.AddListener([self, step] {
+    b->onClick.AddListener([self, step = step] {  // a structured binding is copied by name
       GoalsPage* g = self.Get();
       MainMenu* m = g ? g->menu.Get() : nullptr;
       if (!m) return;
