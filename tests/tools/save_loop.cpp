@@ -4,7 +4,7 @@
 //                             saves, until killed
 //   save_loop check DIR       starts as the game does (clearing leftover temporary files), opens
 //                             the three files and prints
-//                             "settings=<ReplayFreq> profile=<Balance> replay=<PopForce>" ("none"
+//                             "settings=<ReplayFreq> profile=<Balance> replay=<first position>" ("none"
 //                             for a file not written yet);
 //                             exit status 1 when a file does not open or a temporary file stays
 #include <cstdio>
@@ -27,15 +27,16 @@ namespace {
 
 const char* const kReplayName = "/run.replay";
 
-// A replay of a few frames whose pop force carries the value.
+// A replay of a few frames whose first position carries the value (x the value modulo 10000,
+// z the rest), so every field stays inside what a game writes and the reader takes it.
+constexpr long kSplit = 10000;
 ReplayFileData ReplayOf(long value) {
   ReplayFileData d;
   d.parkFile = "01-plaza.json";
-  d.popForce = float(value);
   const int frames = 1 + int(value % 50);
   for (int i = 0; i < frames; ++i) {
     d.timeStamps.push_back(0.04f * float(i));
-    d.positions.push_back({float(i), 0, 0});
+    d.positions.push_back(i == 0 ? engine::Vec3{float(value % kSplit), 0, float(value / kSplit)} : engine::Vec3{float(i), 0, 0});
     d.rotations.push_back({});
     d.isgrounded.push_back(true), d.switchStance.push_back(false), d.crouch.push_back(false);
     d.isgrinding.push_back(false);
@@ -96,7 +97,8 @@ int Check(const std::string& dir) {
       std::cerr << error << "\n";
       status = 1;
     }
-    replayValue = std::to_string(long(replay.popForce));
+    if (!replay.positions.empty())
+      replayValue = std::to_string(long(replay.positions[0].x) + kSplit * long(replay.positions[0].z));
   }
   std::printf("settings=%s profile=%s replay=%s\n", settings.c_str(), profileValue.c_str(), replayValue.c_str());
   return status;
