@@ -203,13 +203,7 @@ TEST_F(ArcadeTest, AnAdServiceErrorReachesTheLog) {
 TEST_F(ArcadeTest, ARunThatEndsInTheReplayEditorKeepsTheParksControlsOffTheResults) {
   // A whole park this time: its pause menu, editor, sticks and results panel.
   ParkFile park;
-  std::string error;
-  ASSERT_TRUE(ParkFile::Parse(R"({"name": "Flat", "elements": [
-      {"kind": "ground", "name": "Ground", "size": [20, 20]},
-      {"kind": "spawn", "position": [0, 0.05, 0], "yaw": 0}]})",
-                              "flat.json", park, error))
-      << error;
-  engine.RegisterScene(1, "Flat", [&park](engine::Scene& s) { BuildParkScene(s, park); });
+  menutest::RegisterFlatPark(engine, park);
   Arcade& arcade = StartRun(true, Recording());
   for (int i = 0; i < 60; ++i) engine.RunFrame(1 / 60.0);  // something to watch
   Click("Pause");

@@ -2,12 +2,16 @@
 // Shared by the menu and arcade tests: the real main menu as scene 0, stand-in parks (the
 // arcade run and its panel only) as scenes 1..3, and an advertising service that records what
 // it is asked to show and lets the test deliver the outcome.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "content/MainMenuScene.h"
+#include "content/ParkFile.h"
 #include "content/ParkHud.h"
+#include "content/ParkScene.h"
 #include "engine/ads/AdService.h"
 #include "profile/ProfileTestSupport.h"
 
@@ -52,5 +56,17 @@ class MenuSceneTest : public profiletest::DataFolderTest {
 
   std::vector<bool> arcadeFlagAtLoad;  // the store's arcade flag each time a park was built
 };
+
+// A whole park scene (pause menu, editor, sticks, results panel) on plain flat ground, as
+// scene 1 in place of the plain test park; `park` must outlive the engine's use of it.
+inline void RegisterFlatPark(engine::Engine& engine, ParkFile& park) {
+  std::string error;
+  ASSERT_TRUE(ParkFile::Parse(R"({"name": "Flat", "elements": [
+      {"kind": "ground", "name": "Ground", "size": [20, 20]},
+      {"kind": "spawn", "position": [0, 0.05, 0], "yaw": 0}]})",
+                              "flat.json", park, error))
+      << error;
+  engine.RegisterScene(1, "Flat", [&park](engine::Scene& s) { BuildParkScene(s, park); });
+}
 
 }  // namespace menutest

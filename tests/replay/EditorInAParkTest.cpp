@@ -1,8 +1,6 @@
 // The editor's widgets in a whole park: what they show follows the replay across a respawn.
 #include <gtest/gtest.h>
 
-#include "content/ParkFile.h"
-#include "content/ParkScene.h"
 #include "engine/Engine.h"
 #include "menus/MenuTestScenes.h"
 #include "replay/Replay.h"
@@ -13,13 +11,7 @@ class EditorInAPark : public menutest::MenuSceneTest {
  protected:
   void SetUp() override {
     MenuSceneTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(ParkFile::Parse(R"({"name": "Flat", "elements": [
-        {"kind": "ground", "name": "Ground", "size": [20, 20]},
-        {"kind": "spawn", "position": [0, 0.05, 0], "yaw": 0}]})",
-                                "flat.json", park, error))
-        << error;
-    engine.RegisterScene(1, "Flat", [this](engine::Scene& s) { BuildParkScene(s, park); });
+    menutest::RegisterFlatPark(engine, park);
     Settings::Arcade = false;
     ASSERT_TRUE(engine.LoadSceneNow(1));
   }
