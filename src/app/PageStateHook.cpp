@@ -53,6 +53,7 @@ void PageStateHook::AfterFrame(engine::Engine& engine, long frame, SessionParks&
     line["puppet"] = {editor->puppet.x, editor->puppet.y, editor->puppet.z};
   }
   line["park_frames"] = parkFrames_;
+  line["render_scale"] = engine.platform().drawnRenderScale();
   // Where each visible widget sits in the canvas, in CSS pixels, so a test touches it by name.
   nlohmann::json widgets = nlohmann::json::object(), texts = nlohmann::json::object();
   double width = 0, height = 0;

@@ -24,6 +24,7 @@
 #include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/graphics/RenderScale.h"
 #include "engine/render/Window.h"
 #include "profile/DataTool.h"
 #include "replay/ReplayLibrary.h"
@@ -41,7 +42,7 @@ struct WindowedRun {
 #endif
 };
 
-int RunWindowedGame(int scene, int quality, const std::string& parkFile, const std::string& inputPath,
+int RunWindowedGame(int scene, int quality, float renderScale, const std::string& parkFile, const std::string& inputPath,
                     const std::string& watchPath, const std::string& dataDir, engine::WindowOptions windowOptions) {
   // Everything the command line names is checked before a window opens.
   auto run = std::make_shared<WindowedRun>();
@@ -95,6 +96,7 @@ int RunWindowedGame(int scene, int quality, const std::string& parkFile, const s
   engine.LoadSceneNow(scene);
   // After the scene's start, which applies the quality level of the settings file.
   if (quality >= 0) engine.platform().SetQualityLevel(quality);
+  if (renderScale > 0) engine.platform().SetRenderScale(renderScale), engine.platform().SetAutoRenderScale(false);
   windowOptions.onOpen = [&engine](const engine::Photographer& photograph) {
     // At the first start the parks are photographed on the GPU; the menu shows the photos.
     if (PhotographParks(engine, photograph) > 0 && engine.activeScene() && engine.activeScene()->buildIndex() == 0)
@@ -165,6 +167,9 @@ int main(int argc, char** argv) {
   const int highestQuality = int(engine::Platform().qualityNames().size()) - 1;
   app.add_option("--quality", quality, "Graphics quality level for this run (0 lightest)")
       ->check(CLI::Range(0, highestQuality));
+  float renderScale = 0;
+  app.add_option("--render-scale", renderScale, "Draw the scene at this share of the window's pixels for this run (0.4 to 1)")
+      ->check(CLI::Range(engine::kMinRenderScale, engine::kMaxRenderScale));
   bool noSound = false;
   app.add_flag("--no-sound", noSound, "Play without sound");
 
@@ -248,5 +253,5 @@ int main(int argc, char** argv) {
   }
 #endif
   windowOptions.sound = !noSound;
-  return RunWindowedGame(scene, quality, parkFile, inputPath, watchPath, dataDir, windowOptions);
+  return RunWindowedGame(scene, quality, renderScale, parkFile, inputPath, watchPath, dataDir, windowOptions);
 }

@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/graphics/RenderScale.h"
 #include "engine/graphics/VideoPlayer.h"
 #include "engine/ui/Widget.h"
 #include "menus/MainMenu.h"
@@ -106,6 +107,8 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
        &MainMenu::PopForceChange, setting_ranges::kPopForce.min, setting_ranges::kPopForce.max, false},
       {"MaxSpeedSlider", "MaxSpeedText", &MainMenu::MaxSpeedSlider, &MainMenu::MaxSpeedText,
        &MainMenu::MaxSpeedChange, setting_ranges::kMaxSpeed.min, setting_ranges::kMaxSpeed.max, false},
+      {"RenderScaleSlider", "RenderScaleText", &MainMenu::RenderScaleSlider, &MainMenu::RenderScaleText,
+       &MainMenu::RenderScaleChange, engine::kMinRenderScale, engine::kMaxRenderScale, false},
   };
   float y = -200;
   for (const SliderRow& row : rows) {
@@ -123,6 +126,14 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
     });
     y += 58;
   }
+  // Beside the render scale's slider, which it turns into the sharpest the automatic mode goes.
+  Toggle* autoScale = AddWidget<Toggle>(scene, "AutoRenderScale", page, Anchor::Center, {90, y - 58}, {120, 34});
+  autoScale->label = "Auto";
+  Upright(autoScale, Anchor::Top, {170, nextUprightRow(48)}, {320, 40});  // under the slider, upright
+  menu.AutoRenderScale = autoScale;
+  autoScale->onValueChanged.AddListener([self](bool on) {
+    if (MainMenu* m = self.Get()) m->SetAutoRenderScale(on);
+  });
 
   struct ToggleRow {
     const char* name;

@@ -1,11 +1,13 @@
 #include "engine/Platform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/graphics/RenderScale.h"
 
 namespace engine {
 
@@ -30,6 +32,15 @@ void Platform::SetQualityLevel(int level) {
   qualityLevel_ = std::clamp(level, 0, static_cast<int>(qualityNames_.size()) - 1);
   if (onQualityChanged) onQualityChanged(qualityLevel_);
 }
+
+float Platform::renderScale() const { return chosenRenderScale_ > 0 ? chosenRenderScale_ : deviceRenderScale_; }
+
+// Nothing sensible (zero, negative, not a number) is the device's default.
+void Platform::SetRenderScale(float scale) {
+  chosenRenderScale_ = scale > 0 && std::isfinite(scale) ? ClampRenderScale(scale) : 0;
+}
+
+void Platform::SetDeviceRenderScale(float scale) { deviceRenderScale_ = ClampRenderScale(scale); }
 
 namespace {
 

@@ -44,6 +44,20 @@ class Platform {
   void SetQualityLevel(int level);
   std::function<void(int)> onQualityChanged;
 
+  // The 3D scene's share of the window's pixels along each side (widgets stay at the full
+  // resolution). A chosen scale of 0 is the device's default, which the front-end sets from the
+  // screen's pixel density; with `autoRenderScale` the front-end lowers the scale while frames
+  // run long, up to the resolved one.
+  float renderScale() const;
+  float chosenRenderScale() const { return chosenRenderScale_; }
+  void SetRenderScale(float scale);  // 0 (or less): the device's default; others clamped
+  void SetDeviceRenderScale(float scale);
+  bool autoRenderScale() const { return autoRenderScale_; }
+  void SetAutoRenderScale(bool on) { autoRenderScale_ = on; }
+  // The scale the front-end drew the last frame at (the automatic mode's choice).
+  float drawnRenderScale() const { return drawnRenderScale_; }
+  void SetDrawnRenderScale(float scale) { drawnRenderScale_ = scale; }
+
   std::vector<std::string> openedLinks;  // what OpenLink was asked, for tests and logs
   std::vector<std::string> offeredDownloads;  // what OfferDownload was asked
 
@@ -56,6 +70,8 @@ class Platform {
   Vec2 screenSize_{1280, 720};
   std::vector<std::string> qualityNames_ = {"Low", "Medium", "High"};
   int qualityLevel_ = 2;
+  float chosenRenderScale_ = 0, deviceRenderScale_ = 1, drawnRenderScale_ = 1;
+  bool autoRenderScale_ = true;
 };
 
 // Resolves the data folder: an explicit folder (--data-dir), else PLANKRUNNER_DATA_DIR, else

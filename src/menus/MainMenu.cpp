@@ -163,6 +163,9 @@ void MainMenu::OnSettingsMenuOpen() {
   Load(MaxSpeedSlider, Settings::MaxSpeed);
   SetText(MaxSpeedText, "Max Speed: " + FormatFloat(Settings::MaxSpeed));
   ShowVolumes();
+  Load(RenderScaleSlider, engine().platform().renderScale());
+  ShowRenderScale();
+  Load(AutoRenderScale, engine().platform().autoRenderScale());
 }
 
 void MainMenu::FreqSliderChange() {
@@ -223,6 +226,20 @@ void MainMenu::MusicVolumeChange() {
   Settings::MusicVolume = Round100(Read(MusicVolumeSlider, Settings::MusicVolume));
   Settings::ApplyVolumes(engine().audio());
   ShowVolumes();
+void MainMenu::RenderScaleChange() {
+  Settings::RenderScale = Round100(Read(RenderScaleSlider, engine().platform().renderScale()));
+  engine().platform().SetRenderScale(Settings::RenderScale);
+  ShowRenderScale();
+}
+
+void MainMenu::SetAutoRenderScale(bool state) {
+  Settings::AutoRenderScale = state;
+  engine().platform().SetAutoRenderScale(state);
+}
+
+void MainMenu::ShowRenderScale() {
+  SetText(RenderScaleText,
+          "Render Scale: " + std::to_string(int(std::lround(engine().platform().renderScale() * 100))) + "%");
 }
 
 void MainMenu::SetPostProcessing(bool state) { Settings::PostProcessing = state; }

@@ -49,6 +49,9 @@ class MainMenu : public engine::Behaviour {
   engine::Ref<engine::Text> EffectsVolumeText;
   engine::Ref<engine::Slider> MusicVolumeSlider;
   engine::Ref<engine::Text> MusicVolumeText;
+  engine::Ref<engine::Slider> RenderScaleSlider;
+  engine::Ref<engine::Text> RenderScaleText;
+  engine::Ref<engine::Toggle> AutoRenderScale;
 
   // Shown on every page but the main one; it leads back there.
   engine::Ref<engine::GameObject> BackButton;
@@ -82,6 +85,9 @@ class MainMenu : public engine::Behaviour {
   void EffectsVolumeChange();
   void MusicVolumeChange();
   void ShowVolumes();  // the volume sliders and their texts from the settings
+  // The render scale in whole percent, applied at once; 100 % is the whole window.
+  void RenderScaleChange();
+  void SetAutoRenderScale(bool state);
   void SetPostProcessing(bool state);
   void SetTerrain(bool state);
   void SetShadows(bool state);
@@ -93,6 +99,7 @@ class MainMenu : public engine::Behaviour {
 
  private:
   void ShowMap();
+  void ShowRenderScale();
   void ShowBack(bool shown);
   // Hides every page; leaving the settings page writes the settings where the game may be
   // closed without a quit.

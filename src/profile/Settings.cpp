@@ -15,10 +15,16 @@ const char* const kFileName = "/settings.data";
 const char* const kHeader = "#Settings#";
 const char* const kVolumeFileName = "/sound.data";
 const char* const kVolumeHeader = "#Sound#";
+const char* const kDisplayFileName = "/display.data";
+const char* const kDisplayHeader = "#Display#";
 
 // The settings menu changes the fields in memory; reading the file again on every return to the
 // main menu would throw those changes away, so the file is read once per run.
 bool readThisRun = false;
+
+// The display file's text as last read or written (empty: none), so that it is written only when
+// it would say something new; the defaults need no file at all.
+std::string displayOnDisk;
 
 }  // namespace
 
@@ -71,6 +77,13 @@ void Settings::ApplyVolumes(engine::AudioDevice& device) {
   device.musicVolume = MusicVolume;
 }
 
+DataFile::Table Settings::DisplayTable() {
+  return {
+      DataFile::Float("RenderScale", &Settings::RenderScale),
+      DataFile::Bool("AutoRenderScale", &Settings::AutoRenderScale),
+  };
+}
+
 bool Settings::ReadSettings(const std::string& dataFolder) {
   // The volumes first: writing a missing settings file writes them too.
   ReadVolumes(dataFolder);
@@ -84,7 +97,30 @@ bool Settings::ReadSettings(const std::string& dataFolder) {
 
 bool Settings::WriteSettings(const std::string& dataFolder) {
   const bool volumesWritten = WriteVolumes(dataFolder);
-  return bool(DataFile::Write(dataFolder + kFileName, kHeader, FileTable())) && volumesWritten;
+  const bool written = bool(DataFile::Write(dataFolder + kFileName, kHeader, FileTable())) && volumesWritten;
+  const std::string display = DataFile::BuildText(kDisplayHeader, DisplayTable());
+  const bool defaults = RenderScale == 0 && AutoRenderScale;
+  const std::string path = dataFolder + kDisplayFileName;
+  if (display != displayOnDisk && (!defaults || engine::files::FileExists(path)) &&
+      DataFile::Write(path, kDisplayHeader, DisplayTable()))
+    displayOnDisk = display;
+  return written;
+}
+
+bool Settings::ReadDisplay(const std::string& dataFolder) {
+  const std::string path = dataFolder + kDisplayFileName;
+  if (!engine::files::FileExists(path)) return false;
+  if (DataFile::Read(path, DisplayTable())) {
+    displayOnDisk = DataFile::BuildText(kDisplayHeader, DisplayTable());
+    return true;
+  }
+  DataFile::PreserveUnreadable(path);
+  return false;
+}
+
+void Settings::ApplyDisplay(engine::Platform& platform) {
+  platform.SetRenderScale(RenderScale);
+  platform.SetAutoRenderScale(AutoRenderScale);
 }
 
 void Settings::ResetToDefaults() {
@@ -104,12 +140,17 @@ void Settings::ResetToDefaults() {
   Haircut = 0;
   EffectsVolume = 1;
   MusicVolume = 1;
+  RenderScale = 0;
+  AutoRenderScale = true;
+  displayOnDisk.clear();
   readThisRun = false;
 }
 
 void Settings::ReadOnce(engine::Platform& platform, bool createWhenMissing) {
   if (readThisRun) return;
   readThisRun = true;
+  ReadDisplay(platform.dataFolder());
+  ApplyDisplay(platform);
   if (!createWhenMissing && !engine::files::FileExists(platform.dataFolder() + kFileName)) return;
   // An unreadable file leaves the quality level as the platform has it.
   if (ReadSettings(platform.dataFolder())) platform.SetQualityLevel(QualityLevel);

@@ -105,6 +105,22 @@ TEST_F(MainMenuTest, QualitySliderAppliesTheLevelAtOnce) {
   EXPECT_EQ(Widget<Text>("QualityText").text, "Quality Level : 1");
 }
 
+TEST_F(MainMenuTest, RenderScaleSliderAndAutoToggleApplyAtOnce) {
+  Start();
+  engine.platform().SetDeviceRenderScale(0.57f);
+  Click("SettingsPage");
+  EXPECT_FLOAT_EQ(Widget<Slider>("RenderScaleSlider").value(), 0.57f) << "the device's default until chosen";
+  EXPECT_EQ(Widget<Text>("RenderScaleText").text, "Render Scale: 57%");
+  EXPECT_FLOAT_EQ(Settings::RenderScale, 0) << "looking at the page chooses nothing";
+  Widget<Slider>("RenderScaleSlider").SetValue(0.8049f);
+  EXPECT_FLOAT_EQ(Settings::RenderScale, 0.8f);
+  EXPECT_FLOAT_EQ(engine.platform().renderScale(), 0.8f);
+  EXPECT_EQ(Widget<Text>("RenderScaleText").text, "Render Scale: 80%");
+  Widget<Toggle>("AutoRenderScale").SetIsOn(false);
+  EXPECT_FALSE(Settings::AutoRenderScale);
+  EXPECT_FALSE(engine.platform().autoRenderScale());
+}
+
 TEST_F(MainMenuTest, TogglesAndHairSliderWriteTheStore) {
   MainMenu& menu = Start();
   Click("SettingsPage");

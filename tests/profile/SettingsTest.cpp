@@ -137,3 +137,37 @@ TEST_F(SettingsTest, VolumesOutsideTheRangeAreClampedAndADamagedFileIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, TheRenderScaleLivesBesideTheSettingsFileAndReachesThePlatform) {
+  StartMenu();  // a first start: the settings file keeps its thirteen lines, the defaults need no other
+  EXPECT_EQ(OpenSealed("/settings.data"), kDefaultText);
+  EXPECT_FALSE(engine::files::FileExists(Path("/display.data")));
+  engine.platform().SetDeviceRenderScale(0.57f);
+  EXPECT_FLOAT_EQ(engine.platform().renderScale(), 0.57f);  // 0: the device's own
+  EXPECT_TRUE(engine.platform().autoRenderScale());
+
+  Settings::RenderScale = 0.75f;
+  Settings::AutoRenderScale = false;
+  ASSERT_TRUE(Settings::WriteSettings(dir));  // as at quit
+  EXPECT_EQ(OpenSealed("/display.data"), "#Display#\nRenderScale:0.75\nAutoRenderScale:False");
+  Settings::ResetToDefaults();
+  engine.platform().SetRenderScale(0);
+  engine.platform().SetAutoRenderScale(true);
+  Settings::ReadOnce(engine.platform(), false);  // the next run
+  EXPECT_FLOAT_EQ(engine.platform().renderScale(), 0.75f);
+  EXPECT_FALSE(engine.platform().autoRenderScale());
+}
+
+TEST_F(SettingsTest, AnUnreadableDisplayFileKeepsTheDefaultsAndIsKept) {
+  ASSERT_TRUE(engine::files::WriteAllTextAtomic(Path("/display.data"), "not a sealed file"));
+  engine::LogCapture log;
+  StartMenu();
+  EXPECT_FLOAT_EQ(Settings::RenderScale, 0);
+  EXPECT_TRUE(engine.platform().autoRenderScale());
+  EXPECT_EQ(RawFile("/display.data.unreadable"), "not a sealed file");
+  EXPECT_EQ(engine.platform().qualityLevel(), 0) << "the settings file is read all the same";
+}
+
+}  // namespace

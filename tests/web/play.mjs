@@ -531,6 +531,61 @@ await check('on a phone at pixel ratio 2.6 with the normal autoplay policy the f
   }
 });
 
+// Sky above ground across the whole width (a black or partly drawn scene fails), and the park's
+// own colours: the rider's dark blue shirt and the red of the board and the rails.
+function checkParkPicture(image, what) {
+  const mean = (x0, x1, y0, y1) => {
+    let r = 0, g = 0, b = 0, n = 0;
+    for (let y = Math.floor(y0 * image.height); y < Math.floor(y1 * image.height); y += 2)
+      for (let x = Math.floor(x0 * image.width); x < Math.floor(x1 * image.width); x += 2) {
+        const i = (y * image.width + x) * 4;
+        r += image.pixels[i]; g += image.pixels[i + 1]; b += image.pixels[i + 2]; ++n;
+      }
+    return { r: Math.round(r / n), g: Math.round(g / n), b: Math.round(b / n) };
+  };
+  for (const [x0, x1, side] of [[0.02, 0.3, 'left'], [0.7, 0.98, 'right']]) {
+    const sky = mean(x0, x1, 0.02, 0.2), ground = mean(x0, x1, 0.5, 0.56);
+    expect(sky.b > sky.r + 25, `${what}: the top ${side} is not sky blue (${JSON.stringify(sky)})`);
+    expect(Math.abs(ground.b - ground.r) < 25 && Math.abs(ground.b - sky.b) > 25,
+      `${what}: the ${side} of the lower middle is not ground (${JSON.stringify(ground)})`);
+  }
+  let shirt = 0, red = 0;
+  for (let i = 0; i < image.pixels.length; i += 4) {
+    const r = image.pixels[i], g = image.pixels[i + 1], b = image.pixels[i + 2];
+    if (r < 90 && b > r + 70 && b > g + 30) ++shirt;
+    if (r > 140 && g < 100 && b < 100) ++red;
+  }
+  expect(shirt > 300 && red > 40, `${what}: the rider's blue (${shirt} pixels) or the red (${red}) is missing`);
+}
+
+await check('every quality level, and the default settings from the menu, draw the park in WebGL 2', async () => {
+  const cases = [0, 1, 2].map((q) => [`quality ${q}`, `?scene=1&quality=${q}&sound=0`, false]);
+  cases.push(['a link without a quality', '?scene=1&sound=0', false], ['the menu with the default settings', '?sound=0', true]);
+  for (const [what, query, throughMenu] of cases) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ width: 1280, height: 720, hasTouch: true });
+    const problems = [];
+    page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') problems.push(m.text()); });
+    page.on('pageerror', (e) => problems.push(e.message));
+    await page.goto(base + query);
+    if (throughMenu) {
+      const prompt = await waitForState(page, (s) => s.widgets.NameOk, 'the name prompt', 90000);
+      await page.mouse.click(centre(prompt.widgets.NameOk).x, centre(prompt.widgets.NameOk).y);
+      const menu = await waitForState(page, (s) => s.widgets.FreeSkate && s.widgets.SkateparkImg, 'the main menu', 90000);
+      await waitFrames(page, 5);
+      await page.screenshot({ path: path.join(artifacts, 'web-menu-default.png') });
+      await page.mouse.click(centre(menu.widgets.FreeSkate).x, centre(menu.widgets.FreeSkate).y);
+    }
+    await waitForState(page, (s) => s.park_frames > 20, `the park at ${what}`, 90000);
+    const name = `web-park-${what.replace(/[^a-z0-9]+/g, '-')}.png`;
+    const image = decodePng(Buffer.from(await page.screenshot({ path: path.join(artifacts, name) })));
+    checkParkPicture(image, what);
+    expect(problems.length === 0, `${what}: ${problems.join('; ')}`);
+    await context.close();
+  }
+});
+
 fs.writeFileSync(path.join(artifacts, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
 console.log(`figures: ${JSON.stringify(figures)}`);
 await browser.close();

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/RenderScale.h"
 #include "engine/graphics/StaticBatch.h"
 #include "engine/render/Gl.h"
 
@@ -22,11 +24,14 @@ uniform mat4 uModel;
 uniform mat4 uNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform mat4 uMovingLightViewProj;
 uniform float uNormalOffset;
+uniform float uMovingNormalOffset;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLight;
+out vec4 vMovingLight;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
@@ -35,6 +40,7 @@ void main() {
   // Offsetting along the normal keeps lit faces from shadowing themselves.
   vec3 n = length(vNormal) > 0.0 ? normalize(vNormal) : vec3(0.0);
   vLight = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
+  vMovingLight = uMovingLightViewProj * vec4(world.xyz + n * uMovingNormalOffset, 1.0);
   gl_Position = uViewProj * world;
 }
 )";
@@ -43,6 +49,7 @@ const char* kLitFragment = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vLight;
+in vec4 vMovingLight;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform float uTexScale;
@@ -57,20 +64,24 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
 uniform sampler2DShadow uShadow;
+uniform sampler2DShadow uMovingShadow;
 uniform int uShadows;
+uniform int uMovingShadows;
 uniform float uShadowTexel;
+uniform float uMovingShadowTexel;
 uniform int uShadowTaps;
 uniform int uHdr;
 out vec4 fragColor;
 
-float ShadowAt(vec3 p) {
+float ShadowAt(sampler2DShadow map, vec4 light, float texel) {
+  vec3 p = light.xyz / light.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  if (uShadowTaps == 1) return texture(uShadow, p);  // the filtered compare already blends 2 x 2 texels
-  float d = uShadowTexel * 0.75;
-  float s = texture(uShadow, vec3(p.xy + vec2(-d, -d), p.z));
-  s += texture(uShadow, vec3(p.xy + vec2(d, -d), p.z));
-  s += texture(uShadow, vec3(p.xy + vec2(-d, d), p.z));
-  s += texture(uShadow, vec3(p.xy + vec2(d, d), p.z));
+  if (uShadowTaps == 1) return texture(map, p);  // the filtered compare already blends 2 x 2 texels
+  float d = texel * 0.75;
+  float s = texture(map, vec3(p.xy + vec2(-d, -d), p.z));
+  s += texture(map, vec3(p.xy + vec2(d, -d), p.z));
+  s += texture(map, vec3(p.xy + vec2(-d, d), p.z));
+  s += texture(map, vec3(p.xy + vec2(d, d), p.z));
   return s * 0.25;
 }
 
@@ -83,7 +94,10 @@ void main() {
     vec3 toSun = -uSunDir;
     float ndl = max(dot(n, toSun), 0.0);
     float lit = 1.0;
-    if (uShadows == 1 && ndl > 0.0) lit = ShadowAt(vLight.xyz / vLight.w * 0.5 + 0.5);
+    if (uShadows == 1 && ndl > 0.0) {
+      lit = ShadowAt(uShadow, vLight, uShadowTexel);
+      if (uMovingShadows == 1) lit = min(lit, ShadowAt(uMovingShadow, vMovingLight, uMovingShadowTexel));
+    }
     vec3 ambient = mix(uSkyHorizon, uSkyTop, n.y * 0.5 + 0.5) * uAmbient;
     vec3 toEye = normalize(uCamPos - vWorld);
     vec3 h = normalize(toSun + toEye);
@@ -194,6 +208,20 @@ void main() {
 }
 )";
 
+const char* kPresentFragment = R"(in vec2 vUv;
+uniform sampler2D uSource;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uSource, vUv).rgb, 1.0); }
+)";
+
+// Tells the GPU a buffer's contents are no longer needed, so that it need not keep them.
+void Invalidate(GLenum target, std::initializer_list<GLenum> attachments) {
+#ifndef __EMSCRIPTEN__
+  if (!glInvalidateFramebuffer) return;  // an OpenGL older than 4.3 without the extension
+#endif
+  glInvalidateFramebuffer(target, GLsizei(attachments.size()), attachments.begin());
+}
+
 Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 void SetVec3(int location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
 
@@ -252,7 +280,8 @@ bool SceneRenderer::Init(std::string& error) {
       !sky_.Build("sky", kSkyVertex, kSkyFragment, error) ||
       !bright_.Build("bright", kFullscreenVertex, kBrightFragment, error) ||
       !blur_.Build("blur", kFullscreenVertex, kBlurFragment, error) ||
-      !composite_.Build("composite", kFullscreenVertex, kCompositeFragment, error))
+      !composite_.Build("composite", kFullscreenVertex, kCompositeFragment, error) ||
+      !present_.Build("present", kFullscreenVertex, kPresentFragment, error))
     return false;
   glGenVertexArrays(1, &emptyVao_);
   glGenTextures(1, &whiteTexture_);
@@ -281,15 +310,11 @@ void SceneRenderer::Shutdown() {
   }
   textures_.clear();
   FreeTargets();
-  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-  if (shadowMap_) glDeleteTextures(1, &shadowMap_);
-  shadowFbo_ = shadowMap_ = 0;
-  shadowMapBuilt_ = 0;
-  shadowValid_ = false;
-  shadowCasters_.clear();
+  FreeShadowMap(staticShadow_);
+  FreeShadowMap(movingShadow_);
   glDeleteVertexArrays(1, &emptyVao_);
   glDeleteTextures(1, &whiteTexture_);
-  for (GlProgram* p : {&lit_, &depth_, &sky_, &bright_, &blur_, &composite_}) p->Release();
+  for (GlProgram* p : {&lit_, &depth_, &sky_, &bright_, &blur_, &composite_, &present_}) p->Release();
   ready_ = false;
 }
 
@@ -299,7 +324,7 @@ void SceneRenderer::SetQuality(int level) {
   quality_ = QualitySettings::ForLevel(level);
   quality_.msaaSamples = std::min<int>(quality_.msaaSamples, maxSamples);
   Log::Info("Graphics quality " + std::to_string(level) + ": shadow map " + std::to_string(quality_.shadowMapSize) +
-            ", " + std::to_string(quality_.msaaSamples) + "x multisampling");
+            ", " + std::to_string(MultisamplesThatPay(quality_.msaaSamples, 1)) + "x multisampling where it pays");
 }
 
 const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshPtr& mesh) {
@@ -313,7 +338,6 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshPtr& mesh) {
   }
   g.owner = mesh;
   g.version = mesh->version();
-  ++meshUploads_;
 
   // Interleaved position, normal, uv; missing normals and uvs read as zero.
   size_t count = mesh->vertices.size();
@@ -454,7 +478,7 @@ void SceneRenderer::CollectDrawItems(Scene& scene) {
     if (g->indexCount == 0) continue;
     // Batches are already in world space.
     items_.push_back({g, b.material ? b.material.get() : &defaultMaterial_, Mat4{}, Mat4{}, g->centre, g->radius,
-                      b.castShadows, false});
+                      b.castShadows, false, true});
     ++stats_.staticBatches;
   }
   for (MeshRenderer* r : renderers) {
@@ -465,7 +489,7 @@ void SceneRenderer::CollectDrawItems(Scene& scene) {
     Vec3 p = t.position(), s = t.lossyScale();
     Quat q = t.rotation();
     DrawItem item{g, r->material ? r->material.get() : &defaultMaterial_, Mat4::TRS(p, q, s), Mat4::NormalMatrix(q, s),
-                  {}, 0, r->castShadows, s.x * s.y * s.z < 0};
+                  {}, 0, r->castShadows, s.x * s.y * s.z < 0, r->isStatic};
     item.centre = item.model.TransformPoint(g->centre);
     item.radius = g->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     items_.push_back(item);
@@ -517,30 +541,50 @@ SceneRenderer::PostSettings SceneRenderer::ChoosePost(Scene* scene) const {
   return p;
 }
 
-Mat4 SceneRenderer::ShadowMatrix(const View& view, const Sun& sun) const {
-  // The shadowed area follows the camera: a square ahead of it, snapped to whole texels so
-  // shadow edges do not crawl as the camera moves.
-  const float extent = 32, depthRange = 300;
-  Vec3 forward = view.rotation * Vec3::Forward();
-  Vec3 centre = view.position + forward * (extent * 0.6f);
-  Vec3 up = std::fabs(sun.direction.y) > 0.99f ? Vec3::Forward() : Vec3::Up();
-  Quat lightRotation = Quat::LookRotation(sun.direction, up);
+namespace {
+
+// The static map covers a square this many metres across either way from its centre; the
+// camera's area ahead stays inside it for a good while.
+constexpr float kStaticShadowExtent = 40;
+constexpr float kShadowDepthRange = 300;
+
+// An orthographic view from the sun over a square of `extent` metres either way around `centre`,
+// snapped to whole texels so that shadow edges do not crawl as the square moves.
+Mat4 LightMatrix(Vec3 sunDirection, Vec3 centre, float extent, int size) {
+  Vec3 up = std::fabs(sunDirection.y) > 0.99f ? Vec3::Forward() : Vec3::Up();
+  Quat lightRotation = Quat::LookRotation(sunDirection, up);
   Vec3 right = lightRotation * Vec3::Right(), lightUp = lightRotation * Vec3::Up();
-  float texel = 2 * extent / float(quality_.shadowMapSize);
+  float texel = 2 * extent / float(size);
   float x = std::floor(Vec3::Dot(centre, right) / texel) * texel;
   float y = std::floor(Vec3::Dot(centre, lightUp) / texel) * texel;
-  float z = Vec3::Dot(centre, sun.direction);
-  Vec3 snapped = right * x + lightUp * y + sun.direction * z;
-  Vec3 eye = snapped - sun.direction * (depthRange * 0.5f);
-  return Mat4::Orthographic(extent, extent, 0.1f, depthRange) * Mat4::ViewMatrix(eye, lightRotation);
+  float z = Vec3::Dot(centre, sunDirection);
+  Vec3 snapped = right * x + lightUp * y + sunDirection * z;
+  Vec3 eye = snapped - sunDirection * (kShadowDepthRange * 0.5f);
+  return Mat4::Orthographic(extent, extent, 0.1f, kShadowDepthRange) * Mat4::ViewMatrix(eye, lightRotation);
 }
 
-void SceneRenderer::EnsureShadowMap() {
-  if (shadowMapBuilt_ == quality_.shadowMapSize) return;
-  if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-  if (!shadowMap_) glGenTextures(1, &shadowMap_);
-  int size = quality_.shadowMapSize;
-  glBindTexture(GL_TEXTURE_2D, shadowMap_);
+bool SameMatrix(const Mat4& a, const Mat4& b) { return std::equal(a.m, a.m + 16, b.m); }
+
+}  // namespace
+
+int SceneRenderer::ShadowMapSizeFor(int sceneWidth, int sceneHeight) const {
+  const int most = quality_.shadowMapSize, side = std::max(sceneWidth, sceneHeight);
+  int size = std::min(512, most);
+  while (size * 2 <= side && size * 2 <= most) size *= 2;
+  return size;
+}
+
+void SceneRenderer::FreeShadowMap(ShadowMap& map) {
+  if (map.fbo) glDeleteFramebuffers(1, &map.fbo);
+  if (map.texture) glDeleteTextures(1, &map.texture);
+  map = ShadowMap{};
+}
+
+void SceneRenderer::EnsureShadowMap(ShadowMap& map, int size) {
+  if (map.size == size) return;
+  if (!map.fbo) glGenFramebuffers(1, &map.fbo);
+  if (!map.texture) glGenTextures(1, &map.texture);
+  glBindTexture(GL_TEXTURE_2D, map.texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -548,59 +592,108 @@ void SceneRenderer::EnsureShadowMap() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.texture, 0);
   const GLenum noColour = GL_NONE;
   glDrawBuffers(1, &noColour);
   glReadBuffer(GL_NONE);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     Log::Error("Shadow map framebuffer is incomplete; shadows may be missing");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  shadowMapBuilt_ = size;
+  map.size = size;
+  map.valid = false;
 }
 
-void SceneRenderer::RenderShadows(const Mat4& lightViewProj) {
-  bool newMap = shadowMapBuilt_ != quality_.shadowMapSize;
-  EnsureShadowMap();
-  Frustum lightFrustum(lightViewProj);
-  std::vector<ShadowCaster>& casters = shadowCastersScratch_;
-  casters.clear();
-  for (const DrawItem& item : items_) {
-    if (!item.castShadows || item.material->unlit || item.material->color.a < 0.5f) continue;
-    if (!lightFrustum.Sees(item.centre, item.radius)) continue;
-    casters.push_back({item.mesh, item.model});
-  }
-  stats_.shadowCasters = static_cast<int>(casters.size());
-  // A still picture (a paused game, a menu over a park) keeps the map it has.
-  auto same = [](const Mat4& a, const Mat4& b) { return std::equal(a.m, a.m + 16, b.m); };
-  if (!newMap && shadowValid_ && shadowUploads_ == meshUploads_ && same(lightViewProj, shadowLight_) &&
-      std::equal(casters.begin(), casters.end(), shadowCasters_.begin(), shadowCasters_.end(),
-                 [&](const ShadowCaster& a, const ShadowCaster& b) { return a.mesh == b.mesh && same(a.model, b.model); }))
-    return;
-  std::swap(casters, shadowCasters_);
-  shadowLight_ = lightViewProj;
-  shadowUploads_ = meshUploads_;
-  shadowValid_ = true;
-
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glViewport(0, 0, quality_.shadowMapSize, quality_.shadowMapSize);
+void SceneRenderer::DrawShadowMap(ShadowMap& map) {
+  glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+  glViewport(0, 0, map.size, map.size);
+  glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_CULL_FACE);  // thin and open meshes cast shadows from both sides
+  glDepthFunc(GL_LESS);
+  // Only faces towards the sun: a closed body's far side lies in its own shadow anyway.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   depth_.Use();
-  glUniformMatrix4fv(depth_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+  glUniformMatrix4fv(depth_.Uniform("uLightViewProj"), 1, GL_FALSE, map.lightViewProj.m);
   int modelLocation = depth_.Uniform("uModel");
   const GpuMesh* lastMesh = nullptr;
-  for (const ShadowCaster& caster : shadowCasters_) {
+  int lastFrontFace = -1;
+  for (const ShadowCaster& caster : map.casters) {
+    int frontFace = caster.mirrored ? GL_CCW : GL_CW;  // the world winds clockwise seen from outside
+    if (frontFace != lastFrontFace) glFrontFace(frontFace), lastFrontFace = frontFace;
     glUniformMatrix4fv(modelLocation, 1, GL_FALSE, caster.model.m);
     if (caster.mesh != lastMesh) glBindVertexArray(caster.mesh->vao), lastMesh = caster.mesh;
     glDrawElements(GL_TRIANGLES, caster.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  Invalidate(GL_FRAMEBUFFER, {GL_COLOR_ATTACHMENT0});  // a depth-only target: nothing but depth to keep
+  map.valid = true;
+}
+
+void SceneRenderer::RenderShadows(const View& view, const Sun& sun, int sceneWidth, int sceneHeight) {
+  const int size = ShadowMapSizeFor(sceneWidth, sceneHeight);
+  EnsureShadowMap(staticShadow_, size);
+  // The area that needs shadows lies ahead of the camera; the static square moves there only when
+  // that area nears its edge, or when the sun turns.
+  const float extent = kStaticShadowExtent;
+  Vec3 wanted = view.position + (view.rotation * Vec3::Forward()) * (extent * 0.45f);
+  Vec3 offset = wanted - staticShadowCentre_;
+  offset = offset - sun.direction * Vec3::Dot(offset, sun.direction);  // along the sun's rays it does not matter
+  bool moved = !staticShadow_.valid || !(sun.direction == staticShadowSun_) || offset.Length() > extent * 0.35f;
+  if (moved) {
+    staticShadowCentre_ = wanted;
+    staticShadowSun_ = sun.direction;
+    staticShadow_.lightViewProj = LightMatrix(sun.direction, wanted, extent, size);
+    staticShadow_.texelWorld = 2 * extent / float(size);
+  }
+
+  Frustum lightFrustum(staticShadow_.lightViewProj);
+  std::vector<ShadowCaster>& still = shadowCastersScratch_;
+  still.clear();
+  movingShadow_.casters.clear();
+  Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+  for (const DrawItem& item : items_) {
+    if (!item.castShadows || item.material->unlit || item.material->color.a < 0.5f) continue;
+    if (!lightFrustum.Sees(item.centre, item.radius)) continue;
+    ShadowCaster caster{item.mesh, item.mesh->version, item.model, item.mirrored};
+    if (item.isStatic) {
+      still.push_back(caster);
+    } else {
+      movingShadow_.casters.push_back(caster);
+      const Vec3 c = item.centre;
+      const float r = item.radius;
+      lo = {std::min(lo.x, c.x - r), std::min(lo.y, c.y - r), std::min(lo.z, c.z - r)};
+      hi = {std::max(hi.x, c.x + r), std::max(hi.y, c.y + r), std::max(hi.z, c.z + r)};
+    }
+  }
+  stats_.shadowCasters = int(still.size() + movingShadow_.casters.size());
+  // The same casters in the same places under the same light (a mesh changes only with its
+  // version) mean the same map: a paused game or a park skated through keeps it.
+  bool same = !moved && staticShadow_.valid &&
+              std::equal(still.begin(), still.end(), staticShadow_.casters.begin(), staticShadow_.casters.end(),
+                         [](const ShadowCaster& a, const ShadowCaster& b) {
+                           return a.mesh == b.mesh && a.meshVersion == b.meshVersion && SameMatrix(a.model, b.model);
+                         });
+  if (!same) {
+    std::swap(still, staticShadow_.casters);
+    DrawShadowMap(staticShadow_);
+  }
+
+  movingShadows_ = !movingShadow_.casters.empty();
+  if (movingShadows_) {
+    EnsureShadowMap(movingShadow_, quality_.shadowMapSize >= 2048 ? 1024 : 512);
+    Vec3 centre = (lo + hi) * 0.5f;
+    float reach = std::clamp((hi - lo).Length() * 0.5f, 0.5f, extent);
+    movingShadow_.lightViewProj = LightMatrix(sun.direction, centre, reach, movingShadow_.size);
+    movingShadow_.texelWorld = 2 * reach / float(movingShadow_.size);
+    DrawShadowMap(movingShadow_);
+  }
 }
 
 void SceneRenderer::RenderSky(const View& view, const Sun& sun, const Sky& sky, float aspect) {
@@ -626,16 +719,20 @@ void SceneRenderer::RenderSky(const View& view, const Sun& sun, const Sky& sky, 
   glDepthFunc(GL_LESS);
 }
 
-void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky, const Mat4& lightViewProj,
-                                bool shadows, bool hdr, const std::function<void()>& betweenPasses) {
+void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky, bool shadows, bool hdr,
+                                const std::function<void()>& betweenPasses) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   lit_.Use();
   glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, view.viewProj.m);
-  glUniformMatrix4fv(lit_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
-  glUniform1f(lit_.Uniform("uNormalOffset"), shadows ? 64.0f / quality_.shadowMapSize * 0.5f : 0.0f);
+  const bool moving = shadows && movingShadows_;
+  glUniformMatrix4fv(lit_.Uniform("uLightViewProj"), 1, GL_FALSE, staticShadow_.lightViewProj.m);
+  glUniformMatrix4fv(lit_.Uniform("uMovingLightViewProj"), 1, GL_FALSE, movingShadow_.lightViewProj.m);
+  // Half a texel along the normal keeps lit faces from shadowing themselves.
+  glUniform1f(lit_.Uniform("uNormalOffset"), shadows ? staticShadow_.texelWorld * 0.5f : 0.0f);
+  glUniform1f(lit_.Uniform("uMovingNormalOffset"), moving ? movingShadow_.texelWorld * 0.5f : 0.0f);
   SetVec3(lit_.Uniform("uSunDir"), sun.direction);
   SetVec3(lit_.Uniform("uSunColor"), sun.color);
   glUniform1f(lit_.Uniform("uAmbient"), sun.ambient);
@@ -645,13 +742,18 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
   glUniform2f(lit_.Uniform("uFog"), sky.fogStart, sky.fogEnd);
   SetVec3(lit_.Uniform("uCamPos"), view.position);
   glUniform1i(lit_.Uniform("uShadows"), shadows ? 1 : 0);
-  glUniform1f(lit_.Uniform("uShadowTexel"), 1.0f / quality_.shadowMapSize);
+  glUniform1f(lit_.Uniform("uShadowTexel"), 1.0f / float(std::max(staticShadow_.size, 1)));
+  glUniform1f(lit_.Uniform("uMovingShadowTexel"), 1.0f / float(std::max(movingShadow_.size, 1)));
+  glUniform1i(lit_.Uniform("uMovingShadows"), moving ? 1 : 0);
   glUniform1i(lit_.Uniform("uShadowTaps"), quality_.shadowTaps);
   glUniform1i(lit_.Uniform("uHdr"), hdr ? 1 : 0);
   glUniform1i(lit_.Uniform("uTex"), 0);
   glUniform1i(lit_.Uniform("uShadow"), 1);
+  glUniform1i(lit_.Uniform("uMovingShadow"), 2);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap_ : 0);
+  glBindTexture(GL_TEXTURE_2D, shadows ? staticShadow_.texture : 0);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, moving ? movingShadow_.texture : 0);
   glActiveTexture(GL_TEXTURE0);
 
   const int model = lit_.Uniform("uModel"), normal = lit_.Uniform("uNormalMat"), color = lit_.Uniform("uColor");
@@ -730,6 +832,7 @@ void SceneRenderer::FreeTargets() {
   bloomFbo_[0] = bloomFbo_[1] = bloomColor_[0] = bloomColor_[1] = 0;
   targetWidth_ = targetHeight_ = 0;
   targetSamples_ = -1;
+  targetDirect_ = false;
 }
 
 namespace {
@@ -737,7 +840,7 @@ unsigned ColorTexture(int w, int h, GLenum format) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
-  glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, GL_RGBA, format == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -753,15 +856,18 @@ unsigned FramebufferFor(unsigned texture) {
 }
 }  // namespace
 
-void SceneRenderer::EnsureTargets(int width, int height, bool post) {
-  int samples = quality_.msaaSamples;
-  if (width == targetWidth_ && height == targetHeight_ && samples == targetSamples_ && post == targetPost_) return;
+void SceneRenderer::EnsureTargets(int width, int height, bool post, bool direct) {
+  int samples = frameSamples_;
+  if (width == targetWidth_ && height == targetHeight_ && samples == targetSamples_ && post == targetPost_ &&
+      direct == targetDirect_)
+    return;
   FreeTargets();
   targetWidth_ = width;
   targetHeight_ = height;
   targetSamples_ = samples;
   targetPost_ = post;
-  if (samples == 0 && !post) return;  // straight into the window
+  targetDirect_ = direct;
+  if (direct) return;
 
   GLenum format = post ? GL_RGBA16F : GL_RGBA8;
   glGenFramebuffers(1, &sceneFbo_);
@@ -787,11 +893,11 @@ void SceneRenderer::EnsureTargets(int width, int height, bool post) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     Log::Error("Scene framebuffer is incomplete");
+  if (samples > 0) {
+    resolveColor_ = ColorTexture(width, height, format);
+    resolveFbo_ = FramebufferFor(resolveColor_);
+  }
   if (post) {
-    if (samples > 0) {
-      resolveColor_ = ColorTexture(width, height, GL_RGBA16F);
-      resolveFbo_ = FramebufferFor(resolveColor_);
-    }
     int bw = std::max(1, width / 2), bh = std::max(1, height / 2);
     for (int i = 0; i < 2; ++i) {
       bloomColor_[i] = ColorTexture(bw, bh, GL_RGBA16F);
@@ -801,23 +907,45 @@ void SceneRenderer::EnsureTargets(int width, int height, bool post) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void SceneRenderer::RenderPost(const PostSettings& post, int width, int height) {
-  unsigned source = sceneColor_;
+unsigned SceneRenderer::ResolveScene(int sceneWidth, int sceneHeight) {
   if (targetSamples_ > 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    source = resolveColor_;
+    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, sceneWidth, sceneHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    Invalidate(GL_READ_FRAMEBUFFER, {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT});
+    return resolveColor_;
   }
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  Invalidate(GL_FRAMEBUFFER, {GL_DEPTH_ATTACHMENT});
+  return sceneColor_;
+}
+
+void SceneRenderer::Present(unsigned source, unsigned output, int width, int height) {
+  glBindFramebuffer(GL_FRAMEBUFFER, output);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  present_.Use();
+  glUniform1i(present_.Uniform("uSource"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, source);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::RenderPost(const PostSettings& post, unsigned source, int sceneWidth, int sceneHeight,
+                               unsigned output, int width, int height) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(emptyVao_);
-  int bw = std::max(1, width / 2), bh = std::max(1, height / 2);
+  int bw = std::max(1, sceneWidth / 2), bh = std::max(1, sceneHeight / 2);
   glViewport(0, 0, bw, bh);
   glBindFramebuffer(GL_FRAMEBUFFER, bloomFbo_[0]);
   bright_.Use();
   glUniform1i(bright_.Uniform("uSource"), 0);
-  glUniform2f(bright_.Uniform("uTexel"), 1.0f / width, 1.0f / height);
+  glUniform2f(bright_.Uniform("uTexel"), 1.0f / sceneWidth, 1.0f / sceneHeight);
   glUniform1f(bright_.Uniform("uThreshold"), post.bloomThreshold);
   glBindTexture(GL_TEXTURE_2D, source);
   glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -829,7 +957,7 @@ void SceneRenderer::RenderPost(const PostSettings& post, int width, int height) 
     glBindTexture(GL_TEXTURE_2D, bloomColor_[pass]);
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, output);
   glViewport(0, 0, width, height);
   composite_.Use();
   glUniform1i(composite_.Uniform("uScene"), 0);
@@ -845,11 +973,49 @@ void SceneRenderer::RenderPost(const PostSettings& post, int width, int height) 
   glBindVertexArray(0);
 }
 
-void SceneRenderer::Render(Scene* scene, int width, int height) {
+void SceneRenderer::Render(Scene* scene, int width, int height, float scale, float pixelRatio) {
   if (!ready_ || width <= 0 || height <= 0) return;
+  RenderInto(0, scene, width, height, scale, pixelRatio);
+}
+
+bool SceneRenderer::Photograph(Scene& scene, int width, int height, std::vector<uint8_t>& rgba) {
+  if (!ready_ || width <= 0 || height <= 0) return false;
+  while (glGetError() != GL_NO_ERROR) {
+  }  // what went wrong before is not this picture's fault
+  unsigned color = ColorTexture(width, height, GL_RGBA8);
+  unsigned fbo = FramebufferFor(color);
+  GLuint depth = 0;
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  bool drawn = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (drawn) {
+    RenderInto(fbo, &scene, width, height, 1, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // OpenGL reads the bottom row first.
+    rgba.resize(pixels.size());
+    for (int y = 0; y < height; ++y)
+      std::copy_n(&pixels[size_t(height - 1 - y) * width * 4], size_t(width) * 4, &rgba[size_t(y) * width * 4]);
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteRenderbuffers(1, &depth);
+  glDeleteTextures(1, &color);
+  return drawn && glGetError() == GL_NO_ERROR;
+}
+
+void SceneRenderer::RenderInto(unsigned output, Scene* scene, int width, int height, float scale, float pixelRatio) {
   stats_ = {};
   if (++frame_ % 300 == 0) SweepDeadResources();
   float aspect = float(width) / float(height);
+  if (!std::isfinite(scale)) scale = 1;
+  const int sceneWidth = std::clamp(int(std::lround(width * scale)), 1, width);
+  const int sceneHeight = std::clamp(int(std::lround(height * scale)), 1, height);
   if (scene) {
     CollectDrawItems(*scene);
   } else {
@@ -860,24 +1026,27 @@ void SceneRenderer::Render(Scene* scene, int width, int height) {
   Sky sky = ChooseSky(scene);
   PostSettings post = ChoosePost(scene);
 
-  Mat4 lightViewProj = ShadowMatrix(view, sun);
   bool shadows = sun.shadows && quality_.shadowMapSize > 0;
-  if (shadows) RenderShadows(lightViewProj);
+  if (shadows) RenderShadows(view, sun, sceneWidth, sceneHeight);
 
-  EnsureTargets(width, height, post.active);
-  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);  // 0 when drawing straight into the window
-  glViewport(0, 0, width, height);
+  // Without multisampling, post-processing or a smaller scene, the scene goes straight out.
+  frameSamples_ = MultisamplesThatPay(quality_.msaaSamples, pixelRatio * float(sceneHeight) / float(height));
+  const bool direct = frameSamples_ == 0 && !post.active && sceneWidth == width && sceneHeight == height;
+  EnsureTargets(sceneWidth, sceneHeight, post.active, direct);
+  glBindFramebuffer(GL_FRAMEBUFFER, direct ? output : sceneFbo_);
+  glViewport(0, 0, sceneWidth, sceneHeight);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
-  RenderItems(view, sun, sky, lightViewProj, shadows, post.active, [&] { RenderSky(view, sun, sky, aspect); });
+  RenderItems(view, sun, sky, shadows, post.active, [&] { RenderSky(view, sun, sky, aspect); });
 
-  if (post.active) {
-    RenderPost(post, width, height);
-  } else if (sceneFbo_) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (!direct) {
+    unsigned source = ResolveScene(sceneWidth, sceneHeight);
+    if (post.active) {
+      RenderPost(post, source, sceneWidth, sceneHeight, output, width, height);
+    } else {
+      Present(source, output, width, height);
+    }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

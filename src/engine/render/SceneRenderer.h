@@ -52,8 +52,14 @@ class SceneRenderer {
   void Shutdown();
   void SetQuality(int level);
   const QualitySettings& quality() const { return quality_; }
-  // Draws the active scene (null: only the sky) into the default framebuffer.
-  void Render(Scene* scene, int width, int height);
+  // Draws the active scene (null: only the sky) into the default framebuffer of width x height
+  // pixels; the scene itself at `scale` of them along each side (0.4 to 1), scaled up to fill it.
+  // `pixelRatio`: window pixels per layout pixel (the browser's device pixel ratio), which
+  // decides whether multisampling is worth it.
+  void Render(Scene* scene, int width, int height, float scale = 1, float pixelRatio = 1);
+  // Draws the scene as its active camera sees it into a picture of its own, at full scale, and
+  // reads it back as RGBA rows, top row first; false when the GPU cannot.
+  bool Photograph(Scene& scene, int width, int height, std::vector<uint8_t>& rgba);
   // The texture's OpenGL name, uploaded first when its pixels changed (widget images).
   unsigned TextureHandle(const TexturePtr& texture);
   const RenderStats& stats() const { return stats_; }
@@ -81,6 +87,7 @@ class SceneRenderer {
     float radius;
     bool castShadows;
     bool mirrored;
+    bool isStatic;  // a static renderer's (or a batch of them): it only moves when the park is edited
   };
   // A static renderer as the batches were last built from it; any difference rebuilds them.
   struct StaticPart {
@@ -100,7 +107,18 @@ class SceneRenderer {
   };
   struct ShadowCaster {
     const GpuMesh* mesh;
+    uint64_t meshVersion;
     Mat4 model;
+    bool mirrored;
+  };
+  // A depth map seen from the sun, and what it was last drawn from.
+  struct ShadowMap {
+    unsigned fbo = 0, texture = 0;
+    int size = 0;
+    Mat4 lightViewProj;
+    float texelWorld = 0;  // the side of one texel in metres
+    bool valid = false;
+    std::vector<ShadowCaster> casters;
   };
   struct View {
     Vec3 position;
@@ -131,41 +149,53 @@ class SceneRenderer {
   Sun ChooseSun(Scene* scene) const;
   Sky ChooseSky(Scene* scene) const;
   PostSettings ChoosePost(Scene* scene) const;
-  Mat4 ShadowMatrix(const View& view, const Sun& sun) const;
-  void RenderShadows(const Mat4& lightViewProj);
+  // The shadow map's size for a scene of this many pixels: about a texel per pixel along the
+  // longer side, at most the quality level's size.
+  int ShadowMapSizeFor(int sceneWidth, int sceneHeight) const;
+  // Two maps: the park's static casters in a large square that moves only when the camera nears
+  // its edge (so it is drawn again seldom), and the moving ones (the rider and the board) in a
+  // small square around them, drawn every frame.
+  void RenderShadows(const View& view, const Sun& sun, int sceneWidth, int sceneHeight);
+  void EnsureShadowMap(ShadowMap& map, int size);
+  void DrawShadowMap(ShadowMap& map);
+  void FreeShadowMap(ShadowMap& map);
   void RenderSky(const View& view, const Sun& sun, const Sky& sky, float aspect);
   // Opaque items, then `betweenPasses` (the sky), then see-through items.
-  void RenderItems(const View& view, const Sun& sun, const Sky& sky, const Mat4& lightViewProj, bool shadows,
-                   bool hdr, const std::function<void()>& betweenPasses);
-  void RenderPost(const PostSettings& post, int width, int height);
-  void EnsureTargets(int width, int height, bool post);
-  void EnsureShadowMap();
+  void RenderItems(const View& view, const Sun& sun, const Sky& sky, bool shadows, bool hdr,
+                   const std::function<void()>& betweenPasses);
+  void RenderInto(unsigned output, Scene* scene, int width, int height, float scale, float pixelRatio);
+  // The finished scene as a texture: the multisampled buffer resolved into one of the same size
+  // and format (which WebGL 2 insists on), or the texture it was drawn into.
+  unsigned ResolveScene(int sceneWidth, int sceneHeight);
+  // Draws the scene's texture over the whole output, scaling it up when it is smaller.
+  void Present(unsigned source, unsigned output, int width, int height);
+  void RenderPost(const PostSettings& post, unsigned source, int sceneWidth, int sceneHeight, unsigned output,
+                  int width, int height);
+  // `direct`: the scene goes straight into the output, with no target of its own.
+  void EnsureTargets(int width, int height, bool post, bool direct);
   void FreeTargets();
   void SweepDeadResources();
 
   bool ready_ = false;
   QualitySettings quality_;
   RenderStats stats_;
-  GlProgram lit_, depth_, sky_, bright_, blur_, composite_;
+  GlProgram lit_, depth_, sky_, bright_, blur_, composite_, present_;
   unsigned emptyVao_ = 0;  // full-screen triangles need a bound VAO in the core profile
   unsigned whiteTexture_ = 0;
 
-  unsigned shadowFbo_ = 0, shadowMap_ = 0;
-  int shadowMapBuilt_ = 0;
-  // What the shadow map was last drawn from. Mesh contents only change through an upload, so
-  // the same light, the same casters in the same places and no upload since mean the same map.
-  std::vector<ShadowCaster> shadowCasters_, shadowCastersScratch_;
-  Mat4 shadowLight_;
-  bool shadowValid_ = false;
-  uint64_t meshUploads_ = 0, shadowUploads_ = 0;
+  ShadowMap staticShadow_, movingShadow_;
+  bool movingShadows_ = false;  // moving casters this frame
+  Vec3 staticShadowCentre_{}, staticShadowSun_{};
+  std::vector<ShadowCaster> shadowCastersScratch_;
 
   // Offscreen targets: the scene (multisampled or not), its resolved copy and the bloom chain.
   unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   bool sceneColorIsTexture_ = false;
   unsigned resolveFbo_ = 0, resolveColor_ = 0;
   unsigned bloomFbo_[2] = {0, 0}, bloomColor_[2] = {0, 0};
+  int frameSamples_ = 0;  // the multisample count of this frame
   int targetWidth_ = 0, targetHeight_ = 0, targetSamples_ = -1;
-  bool targetPost_ = false;
+  bool targetPost_ = false, targetDirect_ = false;
 
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<const Texture*, GpuTexture> textures_;

@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/graphics/RenderScale.h"
 #include "engine/graphics/Texture.h"
 #include "engine/render/DeviceInput.h"
 #include "engine/render/Gl.h"
@@ -40,12 +42,14 @@ struct FrameTiming {
   int frames = 0;
   double logic = 0, draw = 0, present = 0, wall = 0;
   long drawCalls = 0;
+  double renderScale = 0;  // summed over the frames
   void Report() const {
     if (frames <= 0) return;
     auto ms = [&](double s) { return FormatFloat(float(s / frames * 1000.0)); };
     Log::Info("Frame timing over " + std::to_string(frames) + " frames: " + FormatFloat(float(frames / wall)) +
               " fps, game logic " + ms(logic) + " ms, rendering " + ms(draw + present) + " ms (draw " + ms(draw) +
-              " ms, present " + ms(present) + " ms), " + std::to_string(drawCalls / frames) + " draw calls");
+              " ms, present " + ms(present) + " ms), " + std::to_string(drawCalls / frames) + " draw calls, scene at " +
+              std::to_string(int(std::lround(renderScale / frames * 100))) + " % of the window");
   }
 };
 
@@ -153,6 +157,8 @@ struct Window::Session {
   int nextFinger = 1;
   FrameTiming timing;
   PictureTiming pictureTiming;
+  AutoRenderScale autoScale;
+  float frameSeconds = 0;  // the last frame, present to present
   std::vector<uint8_t> picture;  // read-back buffer for onPicture
   double frequency = 1;
   Uint64 last = 0, previousPresent = 0;
@@ -181,6 +187,7 @@ struct Window::Session {
   bool Open();
   bool Frame();
   bool Photograph(Scene& scene, Texture& into);
+  float ChooseRenderScale(float pixelRatio);
   void HandleEvent(const SDL_Event& e, Vec2 screen, bool popupOpen);
 };
 
@@ -277,21 +284,25 @@ bool Window::Session::Open() {
 }
 
 bool Window::Session::Photograph(Scene& scene, Texture& into) {
-  int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(window, &dw, &dh);
   const int w = into.width(), h = into.height();
-  if (w <= 0 || h <= 0 || w > dw || h > dh) return false;
-  // Drawn into the back buffer's corner and read back; the next frame draws over it.
-  renderer->Render(&scene, w, h);
-  std::vector<uint8_t> pixels(size_t(w) * h * 4), rows(pixels.size());
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  for (int y = 0; y < h; ++y)
-    std::copy_n(&pixels[size_t(h - 1 - y) * w * 4], size_t(w) * 4, &rows[size_t(y) * w * 4]);
-  for (size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;
+  std::vector<uint8_t> rows;
+  if (!renderer->Photograph(scene, w, h, rows)) return false;
   into.SetPixels(w, h, std::move(rows));
-  return glGetError() == GL_NO_ERROR;
+  return true;
+}
+
+// The player's scale (or the device's default for this pixel density); in the automatic mode
+// at most that, lowered while frames run long. Measured runs (a number of frames) keep it fixed
+// so that they measure the same thing every time.
+float Window::Session::ChooseRenderScale(float pixelRatio) {
+  Platform& platform = engine.platform();
+  platform.SetDeviceRenderScale(DefaultRenderScale(pixelRatio));
+  const float ceiling = platform.renderScale();
+  if (!platform.autoRenderScale() || options.frames > 0) {
+    autoScale.Reset(ceiling);
+    return ceiling;
+  }
+  return autoScale.Update(frameSeconds, ceiling);
 }
 
 void Window::Session::HandleEvent(const SDL_Event& e, Vec2 screen, bool popupOpen) {
@@ -361,6 +372,9 @@ bool Window::Session::Frame() {
   last = now;
   devices.Update(engine.input(), ImGui::GetIO().WantTextInput);
   engine.platform().SetScreenSize(screen);
+  const float pixelRatio = w > 0 ? float(dw) / float(w) : 1;
+  const float scale = ChooseRenderScale(pixelRatio);
+  engine.platform().SetDrawnRenderScale(scale);
   touch.BeginFrame(engine.activeScene(), screen);
   if (options.beforeFrame) options.beforeFrame(frame);
 
@@ -372,7 +386,7 @@ bool Window::Session::Frame() {
   engine.RunFrame(dt, [&] {
     drawStart = SDL_GetPerformanceCounter();
     Scene* scene = engine.activeScene();
-    renderer->Render(scene, dw, dh);
+    renderer->Render(scene, dw, dh, scale, pixelRatio);
     if (scene) painter->Paint(*scene, screen);
     ImGui::Render();
     glViewport(0, 0, dw, dh);
@@ -423,7 +437,9 @@ bool Window::Session::Frame() {
     timing.present += (presented - logicEnd) / frequency;
     timing.wall += (presented - previousPresent) / frequency;
     timing.drawCalls += renderer->stats().drawCalls;
+    timing.renderScale += scale;
   }
+  frameSeconds = float((presented - previousPresent) / frequency);
   previousPresent = presented;
 #ifdef __EMSCRIPTEN__
   // A page is never closed the way a window is: its timing goes to the console every 600 frames.

@@ -1,0 +1,122 @@
+// The web game's frame rate against the browser's ceiling (a clear and one full-screen textured
+// quad on a canvas of the same size, bench/web/ceiling.html), in headless Chromium on SwiftShader,
+// for each build given: park 1 at each quality level and size, and an emulated phone (915 x 412
+// CSS pixels at a device pixel ratio of 2.625, touch) with the default settings.
+// usage: node frame-ratio.mjs CEILING_URL ARTIFACTS LABEL=GAME_URL [LABEL=GAME_URL ...]
+// Prints one JSON line per measurement and writes them all to ARTIFACTS/web-frame-ratio.json.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+
+const require = createRequire(new URL('../../tests/web/package.json', import.meta.url));
+const puppeteer = require('puppeteer-core');
+const [ceilingUrl, artifacts, ...builds] = process.argv.slice(2);
+if (!ceilingUrl || !artifacts || builds.length === 0) {
+  console.error('usage: node frame-ratio.mjs CEILING_URL ARTIFACTS LABEL=GAME_URL [LABEL=GAME_URL ...]');
+  process.exit(2);
+}
+fs.mkdirSync(artifacts, { recursive: true });
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const seconds = Number(process.env.MEASURE_SECONDS || 4);
+const sizes = [[1280, 720], [2400, 1080], [1080, 2400]];
+const qualities = [0, 1, 2];
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'plankrunner-ratio-'));
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  userDataDir: profile,
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+    '--autoplay-policy=no-user-gesture-required', '--window-size=2400,2400'],
+});
+
+// Frames counted by `count()` over the measuring time, per second.
+async function rate(page, count) {
+  const first = await page.evaluate(count);
+  const start = Date.now();
+  await sleep(seconds * 1000);
+  const last = await page.evaluate(count);
+  return Math.round(((last - first) / ((Date.now() - start) / 1000)) * 10) / 10;
+}
+const gameFrames = () => (window.plankrunnerState() || { frame: 0 }).frame;
+const state = (page) => page.evaluate(() => window.plankrunnerState && window.plankrunnerState());
+async function waitFor(page, test, what, timeout = 120000) {
+  const start = Date.now();
+  for (;;) {
+    const s = await state(page).catch(() => null);
+    if (s && test(s)) return s;
+    if (Date.now() - start > timeout) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+async function ceiling(viewport) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(viewport);
+  await page.goto(ceilingUrl);
+  await page.waitForFunction(() => window.ceilingFrames > 10, { timeout: 60000 });
+  const fps = await rate(page, () => window.ceilingFrames);
+  const size = await page.evaluate(() => window.ceilingSize);
+  await context.close();
+  return { fps, size };
+}
+
+// A fresh profile each time: no settings file, as for a player following a link.
+async function game(url, viewport, query, shot, throughMenu = false) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') problems.push(m.text()); });
+  await page.setViewport(viewport);
+  await page.goto(url + query);
+  if (throughMenu) {
+    // A first start: past the name prompt, then Free skate in the first park.
+    const tap = async (name) => {
+      const s = await waitFor(page, (st) => st.widgets && st.widgets[name], name);
+      const r = s.widgets[name];
+      const x = (r[0] + r[2]) / 2, y = (r[1] + r[3]) / 2;
+      if (viewport.hasTouch) await page.touchscreen.tap(x, y); else await page.mouse.click(x, y);
+    };
+    await tap('NameOk');
+    await sleep(500);
+    await tap('FreeSkate');
+  }
+  await waitFor(page, (s) => s.park_frames > 10, 'the park');
+  await sleep(throughMenu ? 6000 : 1500);  // the automatic render scale settles within seconds
+  const fps = await rate(page, gameFrames);
+  await page.screenshot({ path: path.join(artifacts, shot) });
+  const scale = await page.evaluate(() => window.plankrunnerState().render_scale);
+  await context.close();
+  return { fps, scale, problems: problems.slice(0, 3) };
+}
+
+const rows = [];
+function report(row) {
+  rows.push(row);
+  console.log(JSON.stringify(row));
+}
+for (const build of builds) {
+  const [label, url] = build.split(/=(.*)/s);
+  for (const [width, height] of sizes) {
+    const viewport = { width, height, deviceScaleFactor: 1 };
+    for (const quality of qualities) {
+      const g = await game(url, viewport, `?scene=1&quality=${quality}&sound=0`, `${label}-web-q${quality}-${width}x${height}.png`);
+      const c = await ceiling(viewport);
+      report({ build: label, where: 'web', width, height, quality, fps: g.fps, ceiling: c.fps,
+        ratio: Math.round((g.fps / c.fps) * 100) / 100, scale: g.scale, problems: g.problems });
+    }
+  }
+  const phone = { width: 915, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
+  const c = await ceiling(phone);
+  for (const [what, query, menu] of [['phone, default settings (menu, Free skate)', '?sound=0', true],
+    ['phone, a link (?scene=1)', '?scene=1&sound=0', false]]) {
+    const g = await game(url, phone, query, `${label}-web-phone-${menu ? 'menu' : 'link'}.png`, menu);
+    report({ build: label, where: what, width: 915, height: 412, dpr: 2.625, fps: g.fps, ceiling: c.fps,
+      ceilingSize: c.size, scale: g.scale, problems: g.problems });
+  }
+}
+fs.writeFileSync(path.join(artifacts, 'web-frame-ratio.json'), JSON.stringify(rows, null, 2) + '\n');
+await browser.close();
+fs.rmSync(profile, { recursive: true, force: true });

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The game's frame rate against the ceiling of the same window (a clear and one full-screen
+# textured quad, same size, same run) for park 1 at each quality level at 1280x720, 2400x1080 and
+# 1080x2400: the desktop build under Xvfb (Mesa's software renderer) and the web build in
+# headless Chromium, then the web build on an emulated phone with the default settings.
+# usage: scripts/frame-ratio.sh [LABEL=TREE ...]   (default: this tree, labelled "this")
+# Each TREE needs build/plankrunner and build-web/ (make build web); this tree also needs
+# build/fill_ceiling. Several trees are measured in one run, side by side (before and after).
+# FRAMES (desktop, default 60) and MEASURE_SECONDS (web, default 4) set the lengths; figures and
+# screenshots go to ${RATIO_ARTIFACTS:-build-web/ratio}.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+here="$(pwd)"
+frames="${FRAMES:-60}"
+artifacts="${RATIO_ARTIFACTS:-build-web/ratio}"
+mkdir -p "$artifacts"
+[ $# -gt 0 ] || set -- "this=$here"
+[ -x build/fill_ceiling ] || { echo "frame-ratio: build/fill_ceiling is missing (make build)" >&2; exit 1; }
+
+fps_of() { sed -n 's/.*over [0-9]* frames: \([0-9.]*\) fps.*/\1/p' | tail -1; }
+desktop() {  # binary width height [args...]
+  local bin="$1" w="$2" h="$3"
+  shift 3
+  xvfb-run -a -s "-screen 0 ${w}x${h}x24" "$bin" --width "$w" --height "$h" "$@" 2>&1 | fps_of
+}
+
+echo "== desktop under Xvfb: game fps / ceiling fps, $frames frames each"
+printf '%-8s %-10s %-8s %8s %8s %6s\n' build size quality game ceiling ratio
+for build in "$@"; do
+  label="${build%%=*}" tree="${build#*=}"
+  for size in 1280x720 2400x1080 1080x2400; do
+    w="${size%x*}" h="${size#*x}"
+    for q in 0 1 2; do
+      data="$(mktemp -d)"
+      game="$(desktop "$tree/build/plankrunner" "$w" "$h" --scene 1 --quality "$q" --frames "$frames" --no-sound \
+        --data-dir "$data" --screenshot "$artifacts/$label-desktop-q$q-$size.png")"
+      rm -rf "$data"
+      ceiling="$(desktop build/fill_ceiling "$w" "$h" --frames "$frames")"
+      ratio="$(awk -v a="$game" -v b="$ceiling" 'BEGIN { printf "%.2f", a / b }')"
+      printf '%-8s %-10s %-8s %8s %8s %6s\n' "$label" "$size" "$q" "$game" "$ceiling" "$ratio"
+    done
+  done
+done
+
+if [ ! -d tests/web/node_modules/puppeteer-core ]; then
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+servers=()
+trap 'for s in "${servers[@]}"; do kill "$s" 2>/dev/null || true; done' EXIT
+serve() {  # folder -> prints its address
+  local log
+  log="$(mktemp)"
+  python3 scripts/serve-web.py "$1" 0 127.0.0.1 > "$log" 2>&1 &
+  servers+=($!)
+  for _ in $(seq 100); do
+    grep -q 'served at' "$log" && break
+    sleep 0.1
+  done
+  sed -n 's/.*served at \(http[^ ]*\).*/\1/p' "$log" | head -1
+}
+ceiling_log="$(mktemp)"
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory bench/web > "$ceiling_log" 2>&1 &
+servers+=($!)
+for _ in $(seq 100); do
+  grep -q 'port' "$ceiling_log" && break
+  sleep 0.1
+done
+ceiling_url="http://127.0.0.1:$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$ceiling_log" | head -1)/ceiling.html"
+games=()
+for build in "$@"; do
+  label="${build%%=*}" tree="${build#*=}"
+  games+=("$label=$(serve "$tree/build-web")")
+done
+echo "== web in headless Chromium (SwiftShader)"
+node bench/web/frame-ratio.mjs "$ceiling_url" "$artifacts" "${games[@]}"
+echo "figures and screenshots: $artifacts"
