@@ -126,8 +126,8 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
     });
     y += 58;
   }
-  // Beside the render scale's slider, which it turns into the sharpest the automatic mode goes.
-  Toggle* autoScale = AddWidget<Toggle>(scene, "AutoRenderScale", page, Anchor::Center, {90, y - 58}, {120, 34});
+  // Under the render scale's slider, which it turns into the sharpest the automatic mode goes.
+  Toggle* autoScale = AddWidget<Toggle>(scene, "AutoRenderScale", page, Anchor::Center, {-120, y}, {160, 34});
   autoScale->label = "Auto";
   Upright(autoScale, Anchor::Top, {170, nextUprightRow(48)}, {320, 40});  // under the slider, upright
   menu.AutoRenderScale = autoScale;

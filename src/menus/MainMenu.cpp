@@ -226,6 +226,8 @@ void MainMenu::MusicVolumeChange() {
   Settings::MusicVolume = Round100(Read(MusicVolumeSlider, Settings::MusicVolume));
   Settings::ApplyVolumes(engine().audio());
   ShowVolumes();
+}
+
 void MainMenu::RenderScaleChange() {
   Settings::RenderScale = Round100(Read(RenderScaleSlider, engine().platform().renderScale()));
   engine().platform().SetRenderScale(Settings::RenderScale);
