@@ -5,7 +5,8 @@ For each park, RUNS runs of MINUTES simulated minutes (60 fps) under random stic
 input with fixed seeds (park * 1000 + run), the same kind of input the soak uses. Per run it
 reports:
   outside   frames with the skater outside the park's fence or walls (or fallen off the world)
-  inside    seconds with the skater's wheels more than 5 cm inside a park solid
+  inside    seconds with the skater's wheels more than 5 cm inside a park solid (in a grind
+            or slide: his deck)
   still     the longest time (s) he stayed within 10 cm of one place while off a clean stance
             (a clean stance: on the ground, not grinding, on a surface within 5 degrees of level)
   bails     the run's bails (the summary's count)
@@ -25,6 +26,7 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FPS = 60
+DECK_OVER_WHEELS = 0.08
 
 
 def random_input(seed, frames):
@@ -197,7 +199,11 @@ def measure(park, trace_path, summary):
             continue
         if park.outside(p):
             outside += 1
-        if park.depth_inside(p) > 0.05:
+        # The trace's position is the board's underside (the wheels). In a slide the deck lies on
+        # the ledge or coping and the wheels hang beside it, 8 cm lower: in a grind the deck is
+        # what must stay out of the solid.
+        allowed = 0.05 + (DECK_OVER_WHEELS if f["grinding"] else 0)
+        if park.depth_inside(p) > allowed:
             inside += 1
         clean = f["grounded"] and not f["grinding"] and park.slope(p) <= 5 and not park.outside(p)
         if clean:

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/render/DeviceInput.h"
 #include "grind/GrindNamer.h"
 #include "skater/GrabTracker.h"
 #include "skater/ManualBalance.h"
@@ -171,6 +172,23 @@ TEST(ManualBalance, AStickHeldPartWayTipsTheBoardUpAfterAMoment) {
   for (int i = 0; i < 13; ++i) n.Step(0, 0.45f);
   EXPECT_EQ(n.m.Name(), "Nose manual");
   EXPECT_LT(n.m.TiltDegrees(), 0);
+}
+
+TEST(ManualBalance, TheKeyboardPlaysItWithShiftHeld) {
+  // Down alone pulls the back stick all the way (an ollie's pull), never into the band; with
+  // Shift the same key holds it part-way, and W with Shift is a nose manual.
+  const float fullDown = engine::DeviceInput::KeyStick(true, false, false);
+  const float lightDown = engine::DeviceInput::KeyStick(true, false, true);
+  const float lightUp = engine::DeviceInput::KeyStick(false, true, true);
+  ManualRun full, light, nose;
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_EQ(full.Step(fullDown), ManualBalance::Change::None);
+    light.Step(lightDown);
+    nose.Step(0, lightUp);
+  }
+  EXPECT_EQ(light.m.Name(), "Manual");
+  EXPECT_EQ(nose.m.Name(), "Nose manual");
+  EXPECT_EQ(engine::DeviceInput::KeyStick(true, true, true), 0) << "both keys cancel";
 }
 
 TEST(ManualBalance, NoManualWhereAPopIsLoadedOrNothingRolls) {

@@ -29,11 +29,12 @@ void Stick(SDL_GameController* c, SDL_GameControllerAxis ax, SDL_GameControllerA
   y += sy * scale;
 }
 
-float KeyAxis(const Uint8* keys, SDL_Scancode negative, SDL_Scancode positive) {
-  return (keys[positive] ? 1.0f : 0.0f) - (keys[negative] ? 1.0f : 0.0f);
+float KeyAxis(const Uint8* keys, SDL_Scancode negative, SDL_Scancode positive, bool light) {
+  return DeviceInput::KeyStick(keys[negative] != 0, keys[positive] != 0, light);
 }
 
 }  // namespace
+
 
 DeviceInput::~DeviceInput() {
   for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
@@ -117,10 +118,11 @@ void DeviceInput::Update(Input& input, bool typing) {
     return;
   }
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  input.SetAxis(kb, "L_Hor", KeyAxis(keys, SDL_SCANCODE_A, SDL_SCANCODE_D));
-  input.SetAxis(kb, "L_Ver", KeyAxis(keys, SDL_SCANCODE_S, SDL_SCANCODE_W));
-  input.SetAxis(kb, "R_Hor", KeyAxis(keys, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT));
-  input.SetAxis(kb, "R_Ver", KeyAxis(keys, SDL_SCANCODE_DOWN, SDL_SCANCODE_UP));
+  const bool light = keys[SDL_SCANCODE_LSHIFT] || keys[SDL_SCANCODE_RSHIFT];
+  input.SetAxis(kb, "L_Hor", KeyAxis(keys, SDL_SCANCODE_A, SDL_SCANCODE_D, light));
+  input.SetAxis(kb, "L_Ver", KeyAxis(keys, SDL_SCANCODE_S, SDL_SCANCODE_W, light));
+  input.SetAxis(kb, "R_Hor", KeyAxis(keys, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, light));
+  input.SetAxis(kb, "R_Ver", KeyAxis(keys, SDL_SCANCODE_DOWN, SDL_SCANCODE_UP, light));
   input.SetButton(kb, "TurnLeft", keys[SDL_SCANCODE_Q] != 0);
   input.SetButton(kb, "TurnRight", keys[SDL_SCANCODE_E] != 0);
   input.SetButton(kb, "Push", keys[SDL_SCANCODE_SPACE] != 0);

@@ -27,6 +27,15 @@ class DeviceInput {
   void Update(Input& input, bool typing);
   int controllerCount() const { return static_cast<int>(controllers_.size()); }
 
+  // A stick's axis from its two keys. Keys push a stick all the way; with Shift held they push
+  // it part-way (`kLightKeyPress`), far enough for the gestures a half-held stick plays
+  // (manuals) and short of an ollie's pull.
+  static constexpr float kLightKeyPress = 0.5f;
+  static float KeyStick(bool negative, bool positive, bool light) {
+    const float full = (positive ? 1.0f : 0.0f) - (negative ? 1.0f : 0.0f);
+    return light ? full * kLightKeyPress : full;
+  }
+
  private:
   void Close(int instanceId);
   std::vector<_SDL_GameController*> controllers_;
