@@ -1,9 +1,13 @@
 #pragma once
 // Scene builders place widgets with this: an object under `parent` carrying one widget,
 // anchored and sized in reference pixels.
+#include <functional>
 #include <string>
+#include <type_traits>
 
+#include "engine/Event.h"
 #include "engine/GameObject.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/ui/UprightLayout.h"
 #include "engine/ui/Widget.h"
@@ -17,6 +21,31 @@ W* AddWidget(engine::Scene& scene, const char* name, engine::GameObject* parent,
   w->offset = offset;
   w->size = size;
   return w;
+}
+
+// A listener that calls `method` on `target` with the `bound` values while the target lives,
+// and does nothing once it is gone. The values the event carries (a slider's value, a toggle's
+// state) go to the method after the bound ones when it takes them, and are dropped when not.
+template <class T, class M, class... Bound>
+auto CallOn(engine::Ref<T> target, M method, Bound... bound) {
+  return [target, method, bound...](auto&&... carried) {
+    T* t = target.Get();
+    if (!t) return;
+    if constexpr (std::is_invocable_v<M, T*, const Bound&..., decltype(carried)...>)
+      std::invoke(method, t, bound..., carried...);
+    else
+      std::invoke(method, t, bound...);
+  };
+}
+
+// A button with its label; `onClick` (often a CallOn) is added as its click listener.
+inline engine::Button* AddButton(engine::Scene& scene, const char* name, engine::GameObject* parent,
+                                 engine::Anchor anchor, engine::Vec2 offset, engine::Vec2 size,
+                                 const std::string& label, engine::Event<>::Listener onClick = nullptr) {
+  engine::Button* b = AddWidget<engine::Button>(scene, name, parent, anchor, offset, size);
+  b->label = label;
+  if (onClick) b->onClick.AddListener(std::move(onClick));
+  return b;
 }
 
 // A line of text, left-aligned unless told otherwise.

@@ -21,13 +21,6 @@ using namespace engine;
 
 namespace {
 
-Button* AddButton(Scene& scene, const char* name, GameObject* parent, Anchor anchor, Vec2 offset, Vec2 size,
-                  const char* label) {
-  Button* b = AddWidget<Button>(scene, name, parent, anchor, offset, size);
-  b->label = label;
-  return b;
-}
-
 Text* AddText(Scene& scene, const char* name, GameObject* parent, Anchor anchor, Vec2 offset, Vec2 size,
               const char* text) {
   Text* t = AddWidget<Text>(scene, name, parent, anchor, offset, size);
@@ -204,22 +197,22 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   settings.FreeCam = camera;
 
   Ref<Replay> r(&replay);
-  timeline->onValueChanged.AddListener([r](float) { if (r) r->OnSliderChange(); });
-  speed->onValueChanged.AddListener([r](float) { if (r) r->OnSpeedValueChange(); });
-  fov->onValueChanged.AddListener([r](float) { if (r) r->SetFieldOfView(); });
+  timeline->onValueChanged.AddListener(CallOn(r, &Replay::OnSliderChange));
+  speed->onValueChanged.AddListener(CallOn(r, &Replay::OnSpeedValueChange));
+  fov->onValueChanged.AddListener(CallOn(r, &Replay::SetFieldOfView));
   // Playing hides the editing controls for a clear view; pausing brings them back.
-  play->onClick.AddListener([r] { if (r) r->Play(); });
-  addKey->onClick.AddListener([r] { if (r) r->AddCameraKeyFrame(); });
+  play->onClick.AddListener(CallOn(r, &Replay::Play));
+  addKey->onClick.AddListener(CallOn(r, &Replay::AddCameraKeyFrame));
   preview->onValueChanged.AddListener([r](bool on) {
     if (r && r->PreviewMode != on) r->SwitchPreviewMode();
   });
-  fisheye->onClick.AddListener([r] { if (r) r->ToggleFisheye(); });
-  hide->onClick.AddListener([r] { if (r) r->HideUI(); });
+  fisheye->onClick.AddListener(CallOn(r, &Replay::ToggleFisheye));
+  hide->onClick.AddListener(CallOn(r, &Replay::HideUI));
   Ref<GameObject> controlsRef(controls);
   Ref<PauseMenu> m(&pauseMenu);
-  showUi->onClick.AddListener([controlsRef] { if (controlsRef) controlsRef->SetActive(true); });
-  exit->onClick.AddListener([m] { if (m) m->ExitEditor(); });
-  skateThisPark->onClick.AddListener([m] { if (m) m->ExitEditor(); });
+  showUi->onClick.AddListener(CallOn(controlsRef, &GameObject::SetActive, true));
+  exit->onClick.AddListener(CallOn(m, &PauseMenu::ExitEditor));
+  skateThisPark->onClick.AddListener(CallOn(m, &PauseMenu::ExitEditor));
   pauseMenu.showControls = showUi->gameObject();
   pauseMenu.skateOn = skateOn;
   // The toggle shows the replay's preview mode, which a respawn turns off.
@@ -230,9 +223,9 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
     // Files saved by another session since show up.
     if (lib) lib->RefreshList();
   });
-  save->onClick.AddListener([lib] { if (lib) lib->SaveRecording(); });
-  share->onClick.AddListener([lib] { if (lib) lib->Share(); });
-  open->onClick.AddListener([lib] { if (lib) lib->OpenSelected(); });
+  save->onClick.AddListener(CallOn(lib, &ReplayLibrary::SaveRecording));
+  share->onClick.AddListener(CallOn(lib, &ReplayLibrary::Share));
+  open->onClick.AddListener(CallOn(lib, &ReplayLibrary::OpenSelected));
   Ref<InputOverlay> thumbsRef(thumbs);
   overlayToggle->onValueChanged.AddListener([r, thumbsRef](bool on) {
     if (!thumbsRef) return;
@@ -240,8 +233,8 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
     if (r) r->ShowThumbs();
   });
   Ref<FilmExportJob> filmRef(film);
-  exportFilm->onClick.AddListener([filmRef] { if (filmRef) filmRef->StartExport(); });
-  cancelExport->onClick.AddListener([filmRef] { if (filmRef) filmRef->Cancel(); });
+  exportFilm->onClick.AddListener(CallOn(filmRef, &FilmExportJob::StartExport));
+  cancelExport->onClick.AddListener(CallOn(filmRef, &FilmExportJob::Cancel));
   skateOn->onClick.AddListener([r, m] {
     if (!r || !m || !r->InReplayEditor()) return;
     // The pause menu closes the editor and brings the park's controls back.
@@ -275,10 +268,10 @@ PauseMenu* BuildPauseMenu(Scene& scene, Replay& replay, SkController& skater, Ga
   menu->skater = &skater;
 
   Ref<PauseMenu> m(menu);
-  pause->onClick.AddListener([m] { if (m) m->Show(); });
-  resume->onClick.AddListener([m] { if (m) m->Hide(); });
-  editor->onClick.AddListener([m] { if (m) m->GoToReplay(); });
-  respawn->onClick.AddListener([m] { if (m) m->Respawn(); });
-  mainMenu->onClick.AddListener([m] { if (m) m->BackToMainMenu(); });
+  pause->onClick.AddListener(CallOn(m, &PauseMenu::Show));
+  resume->onClick.AddListener(CallOn(m, &PauseMenu::Hide));
+  editor->onClick.AddListener(CallOn(m, &PauseMenu::GoToReplay));
+  respawn->onClick.AddListener(CallOn(m, &PauseMenu::Respawn));
+  mainMenu->onClick.AddListener(CallOn(m, &PauseMenu::BackToMainMenu));
   return menu;
 }

@@ -105,16 +105,12 @@ GameObject* BuildProfileWidgets(Scene& scene, GameProfile& profile) {
     Dropdown* list = AddWidget<Dropdown>(scene, (std::string(slot.label) + " list").c_str(), customization,
                                          Anchor::Right, {-130, y}, {220, 34});
     profile.*slot.list = list;
-    list->onValueChanged.AddListener([self, select = slot.select](int) {
-      if (GameProfile* p = self.Get()) (p->*select)();
-    });
+    list->onValueChanged.AddListener(CallOn(self, slot.select));
     y += 44;
   }
   Button* refresh = AddWidget<Button>(scene, "Refresh items", customization, Anchor::Right, {-130, y + 6}, {220, 34});
   refresh->label = "Reload my items";
-  refresh->onClick.AddListener([self] {
-    if (GameProfile* p = self.Get()) p->RefreshCustomization();
-  });
+  refresh->onClick.AddListener(CallOn(self, &GameProfile::RefreshCustomization));
 
   // Over the menu and the name prompt alike (a save can fail on either), above the page
   // buttons and left of the clip.
@@ -146,13 +142,9 @@ GameObject* BuildProfileWidgets(Scene& scene, GameProfile& profile) {
   Button* ok = AddWidget<Button>(scene, "NameOk", prompt, Anchor::Left, {260, 75}, {240, 60});
   Upright(ok, Anchor::Bottom, {0, -75});
   ok->label = "Let's skate";
-  ok->onClick.AddListener([self] {
-    if (GameProfile* p = self.Get()) p->SaveProfile();
-  });
+  ok->onClick.AddListener(CallOn(self, &GameProfile::SaveProfile));
   // Enter in the field does what the button does.
-  field->onConfirm.AddListener([self](const std::string&) {
-    if (GameProfile* p = self.Get()) p->SaveProfile();
-  });
+  field->onConfirm.AddListener(CallOn(self, &GameProfile::SaveProfile));
   return customization;
 }
 

@@ -14,16 +14,6 @@ using namespace engine;
 
 namespace {
 
-Button* AddPageButton(Scene& scene, const char* name, GameObject* parent, Anchor anchor, Vec2 offset, Vec2 size,
-                      const char* label, Ref<MainMenu> menu, int pageIndex) {
-  Button* b = AddWidget<Button>(scene, name, parent, anchor, offset, size);
-  b->label = label;
-  b->onClick.AddListener([menu, pageIndex] {
-    if (MainMenu* m = menu.Get()) m->SwitchMenu(pageIndex);
-  });
-  return b;
-}
-
 void BuildGoals(Scene& scene, GameObject* page, MainMenu& menu, std::vector<GoalsPage::Park> parks) {
   GoalsPage* goals = page->AddComponent<GoalsPage>();
   goals->parks = std::move(parks);
@@ -95,7 +85,8 @@ void BuildGoalsAndHowToPages(Scene& scene, std::vector<GoalsPage::Park> parks) {
 
   Ref<MainMenu> self(menu);
   // Above the other pages' buttons along the bottom left.
-  AddPageButton(scene, "GoalsPage", mainPage, Anchor::BottomLeft, {110, -110}, {180, 54}, "Goals", self, goalsIndex);
-  AddPageButton(scene, "HowToPage", mainPage, Anchor::BottomLeft, {305, -110}, {180, 54}, "How to play",
-                self, goalsIndex + 1);
+  AddButton(scene, "GoalsPage", mainPage, Anchor::BottomLeft, {110, -110}, {180, 54}, "Goals",
+            CallOn(self, &MainMenu::SwitchMenu, goalsIndex));
+  AddButton(scene, "HowToPage", mainPage, Anchor::BottomLeft, {305, -110}, {180, 54}, "How to play",
+            CallOn(self, &MainMenu::SwitchMenu, goalsIndex + 1));
 }

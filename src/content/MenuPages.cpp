@@ -19,18 +19,6 @@ using namespace engine;
 
 namespace {
 
-
-template <class F>
-Button* AddButton(Scene& scene, const char* name, GameObject* parent, Anchor anchor, Vec2 offset, Vec2 size,
-                  const char* label, Ref<MainMenu> menu, F action) {
-  Button* b = AddWidget<Button>(scene, name, parent, anchor, offset, size);
-  b->label = label;
-  b->onClick.AddListener([menu, action] {
-    if (MainMenu* m = menu.Get()) action(*m);
-  });
-  return b;
-}
-
 void BuildMainPage(Scene& scene, GameObject* page, MainMenu& menu) {
   Ref<MainMenu> self(&menu);
   // The carousel down the right side: picture, name between the arrows, the two ways in.
@@ -39,12 +27,12 @@ void BuildMainPage(Scene& scene, GameObject* page, MainMenu& menu) {
   menu.SkateparkText = AddLabel(scene, "SkateparkText", page, Anchor::Right, {-250, -12}, {230, 44}, "",
                              Text::Align::Center);
   menu.SkateparkText->fontSize = 28;
-  AddButton(scene, "PrevMap", page, Anchor::Right, {-415, -12}, {70, 48}, "<", self, [](MainMenu& m) { m.PreviousMap(); });
-  AddButton(scene, "NextMap", page, Anchor::Right, {-85, -12}, {70, 48}, ">", self, [](MainMenu& m) { m.NextMap(); });
-  AddButton(scene, "FreeSkate", page, Anchor::Right, {-250, 50}, {330, 54}, "Free skate", self,
-            [](MainMenu& m) { m.LoadMap(false); });
-  AddButton(scene, "ArcadeRun", page, Anchor::Right, {-250, 112}, {330, 54}, "Arcade run (2 min)", self,
-            [](MainMenu& m) { m.LoadMap(true); });
+  AddButton(scene, "PrevMap", page, Anchor::Right, {-415, -12}, {70, 48}, "<", CallOn(self, &MainMenu::PreviousMap));
+  AddButton(scene, "NextMap", page, Anchor::Right, {-85, -12}, {70, 48}, ">", CallOn(self, &MainMenu::NextMap));
+  AddButton(scene, "FreeSkate", page, Anchor::Right, {-250, 50}, {330, 54},
+            "Free skate", CallOn(self, &MainMenu::LoadMap, false));
+  AddButton(scene, "ArcadeRun", page, Anchor::Right, {-250, 112}, {330, 54},
+            "Arcade run (2 min)", CallOn(self, &MainMenu::LoadMap, true));
 
   // Clips of the game in the lower right corner.
   VideoPlayer* player = page->AddComponent<VideoPlayer>();
@@ -53,19 +41,19 @@ void BuildMainPage(Scene& scene, GameObject* page, MainMenu& menu) {
   menu.clips = GameClips(scene.engine());
   RawImage* clip = AddWidget<RawImage>(scene, "ClipVideo", page, Anchor::BottomRight, {-250, -105}, {300, 169});
   clip->texture = player->targetTexture;
-  Button* nextClip = AddButton(scene, "NextClip", page, Anchor::BottomRight, {-470, -105}, {120, 48}, "Next clip", self,
-                               [](MainMenu& m) { m.NextClip(); });
+  Button* nextClip = AddButton(scene, "NextClip", page, Anchor::BottomRight, {-470, -105}, {120, 48},
+                               "Next clip", CallOn(self, &MainMenu::NextClip));
   // Upright, the clip stands above the row of page buttons instead of beside it.
   Upright(clip, Anchor::BottomRight, {-170, -200});
   Upright(nextClip, Anchor::BottomLeft, {100, -200});
 
   // The other pages and the chat group along the bottom left.
-  AddButton(scene, "SettingsPage", page, Anchor::BottomLeft, {110, -45}, {180, 54}, "Settings", self,
-            [](MainMenu& m) { m.SwitchMenu(1); });
-  AddButton(scene, "CustomizePage", page, Anchor::BottomLeft, {305, -45}, {180, 54}, "Customize", self,
-            [](MainMenu& m) { m.SwitchMenu(2); });
-  AddButton(scene, "Discord", page, Anchor::BottomLeft, {500, -45}, {180, 54}, "Join the crew", self,
-            [](MainMenu& m) { m.OpenDiscord(); });
+  AddButton(scene, "SettingsPage", page, Anchor::BottomLeft, {110, -45}, {180, 54},
+            "Settings", CallOn(self, &MainMenu::SwitchMenu, 1));
+  AddButton(scene, "CustomizePage", page, Anchor::BottomLeft, {305, -45}, {180, 54},
+            "Customize", CallOn(self, &MainMenu::SwitchMenu, 2));
+  AddButton(scene, "Discord", page, Anchor::BottomLeft, {500, -45}, {180, 54},
+            "Join the crew", CallOn(self, &MainMenu::OpenDiscord));
 }
 
 struct SliderRow {
@@ -121,9 +109,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
     s->SetMax(row.max);
     s->wholeNumbers = row.wholeNumbers;
     menu.*row.slider = s;
-    s->onValueChanged.AddListener([self, change = row.onChange](float) {
-      if (MainMenu* m = self.Get()) (m->*change)();
-    });
+    s->onValueChanged.AddListener(CallOn(self, row.onChange));
     y += 58;
   }
   // Under the render scale's slider, which it turns into the sharpest the automatic mode goes.
@@ -131,9 +117,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
   autoScale->label = "Auto";
   Upright(autoScale, Anchor::Top, {170, nextUprightRow(48)}, {320, 40});  // under the slider, upright
   menu.AutoRenderScale = autoScale;
-  autoScale->onValueChanged.AddListener([self](bool on) {
-    if (MainMenu* m = self.Get()) m->SetAutoRenderScale(on);
-  });
+  autoScale->onValueChanged.AddListener(CallOn(self, &MainMenu::SetAutoRenderScale));
 
   struct ToggleRow {
     const char* name;
@@ -156,9 +140,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
     Upright(t, Anchor::Top, {second ? 175.0f : -175.0f, second ? uprightY - 26 : nextUprightRow(52)});
     t->label = row.label;
     if (row.field) menu.*row.field = t;
-    t->onValueChanged.AddListener([self, change = row.onChange](bool on) {
-      if (MainMenu* m = self.Get()) (m->*change)(on);
-    });
+    t->onValueChanged.AddListener(CallOn(self, row.onChange));
     y += 52;
   }
 
@@ -171,9 +153,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
   hair->SetMax(float(HairModels::kCount - 1));
   hair->wholeNumbers = true;
   menu.HairSlider = hair;
-  hair->onValueChanged.AddListener([self](float) {
-    if (MainMenu* m = self.Get()) m->HairSliderChange();
-  });
+  hair->onValueChanged.AddListener(CallOn(self, &MainMenu::HairSliderChange));
   y += 60;
 
   menu.ModFolder = AddLabel(scene, "ModFolder", page, Anchor::Center, {300, y}, {520, 50}, "Mod folder: ");
@@ -181,7 +161,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
   Upright(menu.ModFolder.Get(), Anchor::Top, {0, nextUprightRow(52)}, {680, 50});
   y += 52;
   Button* openFolder = AddButton(scene, "OpenModFolder", page, Anchor::Center, {300, y}, {300, 46},
-                                 "Open my items folder", self, [](MainMenu& m) { m.OpenModFolder(); });
+                                 "Open my items folder", CallOn(self, &MainMenu::OpenModFolder));
   Upright(openFolder, Anchor::Top, {0, nextUprightRow(58)});
 
   // The volumes, under the right-hand column (upright: under the folder's button).
@@ -203,9 +183,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
     s->SetMin(row.min);
     s->SetMax(row.max);
     menu.*row.slider = s;
-    s->onValueChanged.AddListener([self, change = row.onChange](float) {
-      if (MainMenu* m = self.Get()) (m->*change)();
-    });
+    s->onValueChanged.AddListener(CallOn(self, row.onChange));
     y += 42;
   }
   Upright(backdrop, Anchor::Top, {0, (firstUprightRow + uprightY) * 0.5f}, {700, uprightY - firstUprightRow + 20});
@@ -232,8 +210,8 @@ MainMenu* BuildMenuPages(Scene& scene, GameObject* menuPanel, GameObject* custom
   BuildSettingsPage(scene, settings, *menu, int(scene.engine().platform().qualityNames().size()));
 
   Ref<MainMenu> self(menu);
-  Button* back = AddButton(scene, "Back", menuPanel, Anchor::BottomLeft, {110, -45}, {180, 54}, "Back", self,
-                           [](MainMenu& m) { m.BackToMainMenu(); });
+  Button* back = AddButton(scene, "Back", menuPanel, Anchor::BottomLeft, {110, -45}, {180, 54},
+                           "Back", CallOn(self, &MainMenu::BackToMainMenu));
   back->gameObject()->SetActive(false);
   menu->BackButton = back->gameObject();
   return menu;

@@ -45,16 +45,12 @@ ArcadePanel* BuildResultsPanel(Scene& scene, Arcade* arcade) {
   Button* watch = AddWidget<Button>(scene, "WatchAd", panelObject, Anchor::Center, {-140, 115}, {260, 60});
   watch->label = "Watch an ad: gains x2";
   watch->order = kPanelOrder + 1;
-  watch->onClick.AddListener([self] {
-    if (ArcadePanel* p = self.Get()) p->WatchAd();
-  });
+  watch->onClick.AddListener(CallOn(self, &ArcadePanel::WatchAd));
   panel->AdButton = watch;
   Button* back = AddWidget<Button>(scene, "PanelBackToMenu", panelObject, Anchor::Center, {140, 115}, {260, 60});
   back->label = "Back to menu";
   back->order = kPanelOrder + 1;
-  back->onClick.AddListener([self] {
-    if (ArcadePanel* p = self.Get()) p->BackToMainMenu();
-  });
+  back->onClick.AddListener(CallOn(self, &ArcadePanel::BackToMainMenu));
   panelObject->SetActive(false);
   return panel;
 }
