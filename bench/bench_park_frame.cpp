@@ -8,7 +8,7 @@
 #include <string>
 
 #include "content/GameScenes.h"
-#include "content/SkaterProbe.h"
+#include "content/TraceReadings.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/Simulation.h"
-#include "content/SkaterProbe.h"
+#include "content/TraceReadings.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"

@@ -10,7 +10,7 @@
 
 #include "app/ScriptedInput.h"
 #include "content/GameScenes.h"
-#include "content/SkaterProbe.h"
+#include "content/TraceReadings.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "content/SkaterProbe.h"
+#include "content/TraceReadings.h"
 
 struct SimulationOptions {
   int scene = 1;

@@ -26,7 +26,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/graphics/RenderScale.h"
 #include "engine/render/Window.h"
-#include "profile/DataTool.h"
+#include "profile/DataCommand.h"
 #include "replay/ReplayLibrary.h"
 
 namespace {
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
   }
 
   if (*simCommand) return RunSimulation(sim, std::cout, std::cerr);
-  if (*dataCommand) return RunDataTool(dataArgs, std::cin, std::cout, std::cerr);
+  if (*dataCommand) return RunDataCommand(dataArgs, std::cin, std::cout, std::cerr);
   if (*mediaCommand) return RunMediaTool(media, std::cout, std::cerr);
   if (*replayInfo) return RunReplayTool({"info", replayInfoFile}, std::cout, std::cerr);
 #ifndef __EMSCRIPTEN__

@@ -1,10 +1,10 @@
 #include "content/ParkScene.h"
 
 #include "content/AddWidget.h"
-#include "content/LevelScreens.h"
+#include "content/PauseAndEditorBuilder.h"
 #include "content/ParkBuilder.h"
 #include "content/ParkFile.h"
-#include "content/ParkHud.h"
+#include "content/ArcadeAndFeedbackBuilder.h"
 #include "content/SkaterBuilder.h"
 #include "content/SkaterOutfit.h"
 #include "content/SkaterSounds.h"

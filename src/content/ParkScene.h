@@ -1,8 +1,8 @@
 #pragma once
 // A whole park scene: the park's geometry from its file, the live skater with its camera, the
 // level's Arcade and Replay (its object the replay puppet's body), the level set-up, the pause
-// menu and the replay editor (content/LevelScreens.h), and the on-screen controls ("LeftStick",
-// "RightStick", "PushButton", "LeftButton", "RightButton") wired into the skater.
+// menu and the replay editor (content/PauseAndEditorBuilder.h), and the on-screen controls
+// ("LeftStick", "RightStick", "PushButton", "LeftButton", "RightButton") wired into the skater.
 #include <memory>
 #include <string>
 

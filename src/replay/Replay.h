@@ -259,6 +259,8 @@ class Replay : public engine::Behaviour {
   static float Percent(float start, float end, float p);
   engine::Vec3 Lerp(engine::Vec3 start, engine::Vec3 end, float timeStartedLerping, float lerpTime) const;
   float LerpValue(float start, float end, float timeStartedLerping, float lerpTime) const;
+  // A normalised linear interpolation (engine::Quat::Lerp), not a spherical one, despite its name:
+  // between neighbouring recorded frames the two differ by nothing a player can see.
   engine::Quat Slerp(engine::Quat start, engine::Quat end, float timeStartedLerping, float lerpTime) const;
 
  private:

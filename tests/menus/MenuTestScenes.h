@@ -10,7 +10,7 @@
 
 #include "content/MainMenuScene.h"
 #include "content/ParkFile.h"
-#include "content/ParkHud.h"
+#include "content/ArcadeAndFeedbackBuilder.h"
 #include "content/ParkScene.h"
 #include "engine/ads/AdService.h"
 #include "profile/ProfileTestSupport.h"

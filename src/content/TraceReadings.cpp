@@ -1,4 +1,4 @@
-#include "content/SkaterProbe.h"
+#include "content/TraceReadings.h"
 
 #include "content/SkaterOutfit.h"
 

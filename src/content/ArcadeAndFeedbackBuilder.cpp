@@ -1,4 +1,4 @@
-#include "content/ParkHud.h"
+#include "content/ArcadeAndFeedbackBuilder.h"
 
 #include <tuple>
 

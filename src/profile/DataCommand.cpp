@@ -1,4 +1,4 @@
-#include "profile/DataTool.h"
+#include "profile/DataCommand.h"
 
 #include <istream>
 #include <iterator>
@@ -59,7 +59,7 @@ int Seal(const std::string& path, std::istream& in, std::ostream& err) {
 
 }  // namespace
 
-int RunDataTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int RunDataCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
   if (args.size() == 2 && args[0] == "open") return Open(args[1], out, err);
   if (args.size() == 2 && args[0] == "seal") return Seal(args[1], in, err);
   err << kUsage << "\n";

@@ -1,4 +1,4 @@
-#include "content/LevelScreens.h"
+#include "content/PauseAndEditorBuilder.h"
 
 #include "content/AddWidget.h"
 #include "engine/GameObject.h"

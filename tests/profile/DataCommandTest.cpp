@@ -1,4 +1,4 @@
-#include "profile/DataTool.h"
+#include "profile/DataCommand.h"
 
 #include <sstream>
 
@@ -8,17 +8,17 @@ namespace {
 
 using profiletest::DataFolderTest;
 
-class DataToolTest : public DataFolderTest {
+class DataCommandTest : public DataFolderTest {
  protected:
   int Run(std::vector<std::string> args, const std::string& input = "") {
     std::istringstream in(input);
     out.str(""), err.str("");
-    return RunDataTool(args, in, out, err);
+    return RunDataCommand(args, in, out, err);
   }
   std::ostringstream out, err;
 };
 
-TEST_F(DataToolTest, SealsAndOpens) {
+TEST_F(DataCommandTest, SealsAndOpens) {
   const std::string text = "#PlayerData#\nUsername:Ann:Lee\nBalance:250";
   ASSERT_EQ(Run({"seal", Path("/player.data")}, text), 0) << err.str();
   EXPECT_EQ(OpenSealed("/player.data"), text);
@@ -31,13 +31,13 @@ TEST_F(DataToolTest, SealsAndOpens) {
   EXPECT_EQ(OpenSealed("/edited.data"), text);
 }
 
-TEST_F(DataToolTest, OpensAFileTheGameWrote) {
+TEST_F(DataCommandTest, OpensAFileTheGameWrote) {
   ASSERT_TRUE(Settings::WriteSettings(dir));
   ASSERT_EQ(Run({"open", Path("/settings.data")}), 0) << err.str();
   EXPECT_TRUE(out.str().starts_with("#Settings#\nPostProcessing:False\n")) << out.str();
 }
 
-TEST_F(DataToolTest, FilesThatDoNotOpenGiveOneLineAndStatusTwo) {
+TEST_F(DataCommandTest, FilesThatDoNotOpenGiveOneLineAndStatusTwo) {
   WriteSealed("/foreign.data", "#Settings#\nMaxSpeed:8", "someone else's passphrase");
   ASSERT_TRUE(engine::files::WriteAllTextAtomic(Path("/text.data"), "MaxSpeed:8"));
   WriteSealed("/cut.data", "#Settings#\nMaxSpeed:8");
@@ -54,13 +54,13 @@ TEST_F(DataToolTest, FilesThatDoNotOpenGiveOneLineAndStatusTwo) {
   }
 }
 
-TEST_F(DataToolTest, SealingIntoAFolderThatIsNotThereWritesNothing) {
+TEST_F(DataCommandTest, SealingIntoAFolderThatIsNotThereWritesNothing) {
   EXPECT_EQ(Run({"seal", Path("/nowhere/player.data")}, "#PlayerData#"), 2);
   EXPECT_NE(err.str().find("nowhere"), std::string::npos) << err.str();
   EXPECT_FALSE(engine::files::DirectoryExists(Path("/nowhere")));
 }
 
-TEST_F(DataToolTest, UsageErrors) {
+TEST_F(DataCommandTest, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {{}, {"open"}, {"show", "x"}, {"seal", "a", "b"}};
   for (const auto& args : cases) {
     EXPECT_EQ(Run(args), 2);

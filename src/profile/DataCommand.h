@@ -11,4 +11,4 @@
 #include <string>
 #include <vector>
 
-int RunDataTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+int RunDataCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
