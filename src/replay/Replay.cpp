@@ -24,33 +24,26 @@ float Replay::SamplingInterval() const {
   return 0.5f + static_cast<float>(Frequency) * -0.01f;
 }
 
-const std::string* Replay::InternTrigger(const std::string& trigger) {
-  // Most samples repeat the previous name ("none"), so that case skips the hash look-up.
-  if (!lastTrigger_ || *lastTrigger_ != trigger) lastTrigger_ = &*triggerNames_.insert(trigger).first;
-  return lastTrigger_;
-}
-
 void Replay::SaveValue(float time, Vec3 pos, Quat rot, bool ground, const std::string& trigger, Quat board_rot,
                        float foot_ik, bool sw, bool cr, Quat ftruckRot, Quat btruckRot, bool grind, Vec3 frontfoot,
                        Vec3 backfoot) {
-  // Every channel appends one element and, once full, overwrites its oldest one, so the
-  // channels stay parallel and frame 0 is always the oldest kept frame.
-  timeStamps.Append(time);
-  positions.Append(pos);
-  rotations.Append(rot);
-  isgrounded.Append(ground);
-  triggers.names_.Append(InternTrigger(trigger));
-  boardrotation.Append(board_rot);
-  footik.Append(foot_ik);
-  switchStance.Append(sw);
-  crouch.Append(cr);
-  ftruckrotation.Append(ftruckRot);
-  btruckrotation.Append(btruckRot);
-  isgrinding.Append(grind);
-  frontfootpos.Append(frontfoot);
-  backfootpos.Append(backfoot);
-  thumbs.Append(hasNextThumbs_ ? nextThumbs_ : ThumbSample::Read(Skater.Get()));
+  const ThumbSample thumbsNow = hasNextThumbs_ ? nextThumbs_ : ThumbSample::Read(Skater.Get());
   hasNextThumbs_ = false;
+  AppendFrame({.timeStamps = time,
+               .positions = pos,
+               .rotations = rot,
+               .isgrounded = ground,
+               .switchStance = sw,
+               .crouch = cr,
+               .triggers = trigger,
+               .boardrotation = board_rot,
+               .footik = foot_ik,
+               .ftruckrotation = ftruckRot,
+               .btruckrotation = btruckRot,
+               .isgrinding = grind,
+               .frontfootpos = frontfoot,
+               .backfootpos = backfoot,
+               .thumbs = thumbsNow});
 }
 
 void Replay::ContinueFromLastStamp() {
@@ -58,29 +51,11 @@ void Replay::ContinueFromLastStamp() {
 }
 
 void Replay::Reset() {
-  timeStamps.Clear();
+  ClearFrames();
   stampOffset_ = 0;
   currentCameraKeyFrame = 0;
   currentFrame = 0;
   PreviewMode = false;
-
-  positions.Clear();
-  rotations.Clear();
-  isgrounded.Clear();
-  switchStance.Clear();
-  crouch.Clear();
-  triggers.names_.Clear();
-  boardrotation.Clear();
-  footik.Clear();
-  ftruckrotation.Clear();
-  btruckrotation.Clear();
-  isgrinding.Clear();
-  frontfootpos.Clear();
-  backfootpos.Clear();
-  thumbs.Clear();
-  // No frame refers to a name any more.
-  triggerNames_.clear();
-  lastTrigger_ = nullptr;
 
   for (auto& icon : kficons)
     if (engine::Image* image = icon.Get()) scene().Destroy(image->gameObject());
@@ -88,16 +63,6 @@ void Replay::Reset() {
     if (CameraKeyFrame* keyFrame = frame.Get()) scene().Destroy(keyFrame->gameObject());
   CameraKeyFrames.clear();
   kficons.clear();
-}
-
-size_t Replay::RecordingBytes() const {
-  size_t bytes = timeStamps.capacityBytes() + positions.capacityBytes() + rotations.capacityBytes() +
-                 isgrounded.capacityBytes() + switchStance.capacityBytes() + crouch.capacityBytes() +
-                 triggers.capacityBytes() + boardrotation.capacityBytes() + footik.capacityBytes() +
-                 ftruckrotation.capacityBytes() + btruckrotation.capacityBytes() + isgrinding.capacityBytes() +
-                 frontfootpos.capacityBytes() + backfootpos.capacityBytes() + thumbs.capacityBytes();
-  for (const std::string& name : triggerNames_) bytes += sizeof(std::string) + name.capacity() + 2 * sizeof(void*);
-  return bytes;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -517,23 +482,7 @@ Vec3 Replay::RecordedVelocity(int f) const {
 
 void Replay::DropFramesAfter(int f) {
   if (f < 0 || f + 1 >= frameCount()) return;
-  const int keep = f + 1;
-  timeStamps.Truncate(keep);
-  positions.Truncate(keep);
-  rotations.Truncate(keep);
-  isgrounded.Truncate(keep);
-  switchStance.Truncate(keep);
-  crouch.Truncate(keep);
-  triggers.names_.Truncate(keep);
-  boardrotation.Truncate(keep);
-  footik.Truncate(keep);
-  ftruckrotation.Truncate(keep);
-  btruckrotation.Truncate(keep);
-  isgrinding.Truncate(keep);
-  frontfootpos.Truncate(keep);
-  backfootpos.Truncate(keep);
-  thumbs.Truncate(keep);
-  lastTrigger_ = nullptr;
+  KeepFrames(f + 1);
   if (currentFrame > f) currentFrame = f;
   const float last = timeStamps[f];
   for (auto it = CameraKeyFrames.begin(); it != CameraKeyFrames.end();) {
@@ -562,7 +511,7 @@ bool Replay::SkateOn() {
   // The time spent in the editor would show as a pause in the playback: the kept frames and
   // key frames move on to the clock of now.
   const float shift = Now() - timeStamps[c];
-  for (float& t : timeStamps.data_) t += shift;
+  ShiftTimeStamps(shift);
   for (auto& ref : CameraKeyFrames)
     if (CameraKeyFrame* k = ref.Get()) k->time += shift;
   ExitReplay();

@@ -1,12 +1,7 @@
 #pragma once
-// The replay puppet's behaviour and the recording it plays: fourteen parallel channels, one
-// element per sampled frame, frame 0 the oldest kept frame. The recording keeps the newest
-// 10000 frames; each channel is a ring buffer so dropping the oldest frame costs nothing.
-#include <algorithm>
-#include <cassert>
+// The replay puppet's behaviour and the recording it plays (ReplayRecording.h): one element
+// per sampled frame in every channel, frame 0 the oldest kept frame.
 #include <string>
-#include <type_traits>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/Component.h"
@@ -18,92 +13,19 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/graphics/Camera.h"
 #include "engine/ui/Widget.h"
+#include "replay/ReplayRecording.h"
 #include "replay/ThumbSample.h"
 
 class CameraKeyFrame;
 class IKFootPlacement;
 class LoadSettings;
 
-class Replay : public engine::Behaviour {
+// The recording's channels (timeStamps, positions, ...) are the replay's own fields, by way of
+// ReplayRecording; frameCount(), FrameAt() and RecordingBytes() come from there too.
+class Replay : public engine::Behaviour, public ReplayRecording {
  public:
-  static constexpr int kMaxFrames = 10000;
   // How far back the input overlay's trail reaches, in seconds of the recording.
   static constexpr float kThumbTrailSeconds = 0.5f;
-
-  // One channel of the recording: read-only for everyone but Replay, which appends to and
-  // empties all channels together so they always have the same length.
-  template <class T>
-  class Channel {
-    // std::vector<bool> packs bits behind proxies; one byte per flag keeps plain element access.
-    using Stored = std::conditional_t<std::is_same_v<T, bool>, unsigned char, T>;
-
-   public:
-    int size() const { return count_; }
-    bool empty() const { return count_ == 0; }
-    T operator[](int frame) const {
-      assert(frame >= 0 && frame < count_ && "replay channel read outside the recording");
-      return static_cast<T>(data_[Slot(frame)]);
-    }
-    T front() const { return (*this)[0]; }
-    T back() const { return (*this)[count_ - 1]; }
-    // Bytes held by the channel's storage.
-    size_t capacityBytes() const { return data_.capacity() * sizeof(Stored); }
-
-   private:
-    friend class Replay;
-    size_t Slot(int frame) const {
-      size_t i = head_ + static_cast<size_t>(frame);
-      return i >= data_.size() ? i - data_.size() : i;
-    }
-    // Appends; once the channel holds kMaxFrames the oldest element is overwritten, which
-    // moves frame 0 on to the next oldest.
-    void Append(T v) {
-      if (count_ < kMaxFrames) {
-        // Grow by doubling but never beyond the cap, so a full channel holds exactly kMaxFrames.
-        if (data_.size() == data_.capacity()) {
-          size_t want = data_.capacity() < 64 ? 64 : data_.capacity() * 2;
-          data_.reserve(want > kMaxFrames ? kMaxFrames : want);
-        }
-        data_.push_back(static_cast<Stored>(v));
-        ++count_;
-        return;
-      }
-      data_[head_] = static_cast<Stored>(v);
-      head_ = head_ + 1 == data_.size() ? 0 : head_ + 1;
-    }
-    // Keeps the oldest n frames.
-    void Truncate(int n) {
-      if (n >= count_) return;
-      // A wrapped ring is laid out oldest first again, so later appends grow it in order.
-      if (head_ != 0) std::rotate(data_.begin(), data_.begin() + static_cast<long>(head_), data_.end());
-      head_ = 0;
-      data_.resize(static_cast<size_t>(n < 0 ? 0 : n));
-      count_ = n < 0 ? 0 : n;
-    }
-    void Clear() {
-      data_.clear();
-      head_ = 0;
-      count_ = 0;
-    }
-    std::vector<Stored> data_;
-    size_t head_ = 0;  // storage slot of frame 0 (stays 0 until the channel is full)
-    int count_ = 0;
-  };
-
-  // The trigger channel stores each distinct name once and a pointer per frame.
-  class TextChannel {
-   public:
-    int size() const { return names_.size(); }
-    bool empty() const { return names_.empty(); }
-    const std::string& operator[](int frame) const { return *names_[frame]; }  // checked by the channel
-    const std::string& front() const { return *names_.front(); }
-    const std::string& back() const { return *names_.back(); }
-    size_t capacityBytes() const { return names_.capacityBytes(); }
-
-   private:
-    friend class Replay;
-    Channel<const std::string*> names_;
-  };
 
   // Puppet rig and scene references (scene-set).
   engine::Ref<engine::Animator> anim;
@@ -131,24 +53,6 @@ class Replay : public engine::Behaviour {
   engine::Ref<engine::Slider> FovSlider;
   engine::Ref<LoadSettings> SettingsLoader;
   engine::Ref<engine::InputOverlay> inputOverlay;  // the thumbs of the frame shown, when switched on
-
-  // The recording.
-  Channel<float> timeStamps;
-  Channel<engine::Vec3> positions;
-  Channel<engine::Quat> rotations;
-  Channel<bool> isgrounded;
-  Channel<bool> switchStance;
-  Channel<bool> crouch;
-  TextChannel triggers;
-  Channel<engine::Quat> boardrotation;
-  Channel<float> footik;
-  Channel<engine::Quat> ftruckrotation;
-  Channel<engine::Quat> btruckrotation;
-  Channel<bool> isgrinding;
-  Channel<engine::Vec3> frontfootpos;
-  Channel<engine::Vec3> backfootpos;
-  // Beside the recording: the player's sticks and buttons in each frame (the input overlay).
-  Channel<ThumbSample> thumbs;
 
   int Frequency = 0;  // replay sampling setting; see SamplingInterval
   float playSpeed = 1;
@@ -208,10 +112,6 @@ class Replay : public engine::Behaviour {
   // Seconds between cadence samples: 0.5 - 0.01 per step of Frequency, worked in single
   // precision; 0 or less means a sample in every frame tick.
   float SamplingInterval() const;
-  // Number of frames recorded (the length of every channel).
-  int frameCount() const { return timeStamps.size(); }
-  // Bytes held by the recording's storage (all channels and the trigger names).
-  size_t RecordingBytes() const;
 
   // Read-only view of the marker icons for the headless trace and tests.
   const std::vector<engine::Ref<engine::Image>>& KeyFrameIcons() const { return kficons; }
@@ -265,7 +165,6 @@ class Replay : public engine::Behaviour {
 
  private:
   friend struct ReplayTestAccess;  // lets tests place marker icons before the editor exists
-  const std::string* InternTrigger(const std::string& trigger);
   float Now() const;
   float TimeFactor(float timeStartedLerping, float lerpTime) const;
   // FootWeight and the foot targets in use for frame c.
@@ -282,9 +181,6 @@ class Replay : public engine::Behaviour {
   // Keeps the frame shown and the glide towards the next when the speed changes while playing.
   void RebasePlayback(float before);
 
-  // Distinct trigger names of the recording (trick names and "none"); emptied by Reset.
-  std::unordered_set<std::string> triggerNames_;
-  const std::string* lastTrigger_ = nullptr;
   ThumbSample nextThumbs_;
   bool hasNextThumbs_ = false;
   float stampOffset_ = 0;  // RecordingClock() minus the game clock

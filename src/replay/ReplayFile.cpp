@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <type_traits>
 
 #include "engine/Files.h"
 #include "engine/GameObject.h"
@@ -29,10 +30,8 @@ namespace {
 
 constexpr char kMagic[4] = {'P', 'K', 'R', 'P'};
 constexpr size_t kFixedHeader = 4 + 2 + 2 + 4 + 2 + 2 + 5 * 4 + 32 + 2;
-constexpr size_t kBytesPerFrame = 4 + 12 + 16 + 1 + 2 + 16 + 4 + 16 + 16 + 12 + 12 + 5;
 constexpr size_t kBytesPerKeyFrame = 4 + 12 + 16 + 4;
 constexpr size_t kChecksumSize = 32;
-constexpr uint8_t kGrounded = 1, kSwitch = 2, kCrouch = 4, kGrinding = 8;
 
 std::array<uint8_t, 32> Sha256(const void* data, size_t size) {
   std::array<uint8_t, 32> out{};
@@ -131,7 +130,85 @@ class Reader {
   std::string problem_;
 };
 
+// How each kind of channel is stored: one run of values per channel, oldest frame first.
+// Flags share one byte a frame, bit k for the k-th flag channel of the list, in the run of
+// the first flag channel; a trigger is a 16-bit index into the file's names; the thumbs are
+// four signed bytes (value x 127) and the buttons.
+template <class T>
+constexpr size_t kStoredBytes = sizeof(T);
+template <>
+constexpr size_t kStoredBytes<bool> = 0;  // counted once for all flags, below
+template <>
+constexpr size_t kStoredBytes<std::string> = 2;
+template <>
+constexpr size_t kStoredBytes<ThumbSample> = 5;
+static_assert(sizeof(Vec3) == 12 && sizeof(Quat) == 16, "vectors and rotations are stored as their floats");
+
+template <class Column>
+using ElementOf = typename Column::value_type;
+
+constexpr size_t BytesPerFrame() {
+  ReplayChannelKinds kinds{};
+  size_t bytes = 0, flags = 0;
+  VisitReplayChannels(
+      [&](const auto& kind) {
+        using T = typename std::decay_t<decltype(kind)>::Element;
+        bytes += kStoredBytes<T>;
+        if (std::is_same_v<T, bool>) ++flags;
+      },
+      kinds);
+  return bytes + (flags > 0 ? 1 : 0);
+}
+constexpr size_t kBytesPerFrame = BytesPerFrame();
+
+constexpr int FlagChannels() {
+  ReplayChannelKinds kinds{};
+  int flags = 0;
+  VisitReplayChannels(
+      [&](const auto& kind) { flags += std::is_same_v<typename std::decay_t<decltype(kind)>::Element, bool>; },
+      kinds);
+  return flags;
+}
+static_assert(FlagChannels() <= 8, "the flags of a frame share one byte");
+
+void Put(Writer& w, float v) { w.F32(v); }
+void Put(Writer& w, Vec3 v) { w.V3(v); }
+void Put(Writer& w, Quat q) { w.Q(q); }
+void Put(Writer& w, const ThumbSample& t) {
+  for (float v : {t.left.x, t.left.y, t.right.x, t.right.y})
+    w.U8(uint8_t(int8_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 127))));
+  w.U8(t.buttons);
+}
+void Get(Reader& r, float& v) { v = r.F32(); }
+void Get(Reader& r, Vec3& v) { v = r.V3(); }
+void Get(Reader& r, Quat& q) { q = r.Q(); }
+void Get(Reader& r, ThumbSample& t) {
+  auto stick = [&r] { return float(int8_t(r.U8())) / 127; };
+  float lx = stick(), ly = stick(), rx = stick();
+  t.left = {lx, ly};
+  t.right = {rx, stick()};
+  t.buttons = r.U8();
+}
+
+// The flag channels of a set, in list order.
+template <class Set>
+auto FlagColumns(Set& d) {
+  std::vector<std::conditional_t<std::is_const_v<Set>, const std::vector<bool>*, std::vector<bool>*>> flags;
+  VisitReplayChannels(
+      [&flags](auto& column) {
+        if constexpr (std::is_same_v<ElementOf<std::decay_t<decltype(column)>>, bool>) flags.push_back(&column);
+      },
+      d);
+  return flags;
+}
+
 }  // namespace
+
+ReplayFrame ReplayFileData::FrameAt(int f) const {
+  ReplayFrame frame;
+  VisitReplayChannels([f](auto& value, const auto& column) { value = column[size_t(f)]; }, frame, *this);
+  return frame;
+}
 
 std::vector<std::string> ReplayFileData::tricks() const {
   std::vector<std::string> out;
@@ -166,24 +243,24 @@ std::string ReplayFile::Encode(const ReplayFileData& d) {
   for (const std::string& name : names) w.Text(name);
 
   // Channel by channel, so each one reads back as one run of values.
-  for (float t : d.timeStamps) w.F32(t);
-  for (const Vec3& p : d.positions) w.V3(p);
-  for (const Quat& q : d.rotations) w.Q(q);
-  for (size_t i = 0; i < n; ++i)
-    w.U8(uint8_t((d.isgrounded[i] ? kGrounded : 0) | (d.switchStance[i] ? kSwitch : 0) |
-                 (d.crouch[i] ? kCrouch : 0) | (d.isgrinding[i] ? kGrinding : 0)));
-  for (uint16_t t : triggerIndex) w.U16(t);
-  for (const Quat& q : d.boardrotation) w.Q(q);
-  for (float f : d.footik) w.F32(f);
-  for (const Quat& q : d.ftruckrotation) w.Q(q);
-  for (const Quat& q : d.btruckrotation) w.Q(q);
-  for (const Vec3& p : d.frontfootpos) w.V3(p);
-  for (const Vec3& p : d.backfootpos) w.V3(p);
-  auto step = [](float v) { return uint8_t(int8_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 127))); };
-  for (const ThumbSample& t : d.thumbs) {
-    for (float v : {t.left.x, t.left.y, t.right.x, t.right.y}) w.U8(step(v));
-    w.U8(t.buttons);
-  }
+  const auto flags = FlagColumns(d);
+  VisitReplayChannels(
+      [&](const auto& column) {
+        using T = ElementOf<std::decay_t<decltype(column)>>;
+        if constexpr (std::is_same_v<T, bool>) {
+          if (&column != flags.front()) return;
+          for (size_t i = 0; i < n; ++i) {
+            uint8_t byte = 0;
+            for (size_t k = 0; k < flags.size(); ++k) byte |= uint8_t((*flags[k])[i] ? 1u << k : 0u);
+            w.U8(byte);
+          }
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          for (uint16_t t : triggerIndex) w.U16(t);
+        } else {
+          for (const T& v : column) Put(w, v);
+        }
+      },
+      d);
   for (const ReplayKeyFrame& k : d.keyFrames) {
     w.F32(k.time);
     w.V3(k.pos);
@@ -238,11 +315,17 @@ std::string ImplausibleValue(const ReplayFileData& d) {
       return "has a time stamp of " + Number(t) + " s" + at + ", beyond the game's clock";
     if (i > 0 && t < d.timeStamps[size_t(i) - 1])
       return "goes back in time" + at + " (" + Number(t) + " s after " + Number(d.timeStamps[size_t(i) - 1]) + " s)";
-    for (Vec3 p : {d.positions[size_t(i)], d.frontfootpos[size_t(i)], d.backfootpos[size_t(i)]})
-      if (!WithinReach(p)) return "has a position beyond " + Number(ReplayFile::kMaxDistance) + " m" + at;
-    for (Quat q : {d.rotations[size_t(i)], d.boardrotation[size_t(i)], d.ftruckrotation[size_t(i)],
-                   d.btruckrotation[size_t(i)]})
-      if (!IsUnit(q)) return "has a rotation that is not a unit quaternion" + at;
+    // Every position of the frame first, then every rotation.
+    bool far = false, unit = true;
+    VisitReplayChannels(
+        [&](const auto& column) {
+          using T = ElementOf<std::decay_t<decltype(column)>>;
+          if constexpr (std::is_same_v<T, Vec3>) far = far || !WithinReach(column[size_t(i)]);
+          if constexpr (std::is_same_v<T, Quat>) unit = unit && IsUnit(column[size_t(i)]);
+        },
+        d);
+    if (far) return "has a position beyond " + Number(ReplayFile::kMaxDistance) + " m" + at;
+    if (!unit) return "has a rotation that is not a unit quaternion" + at;
   }
   if (d.duration() > ReplayFile::kMaxDuration)
     return "spans " + Number(d.duration()) + " s, longer than a recording can (" + Number(ReplayFile::kMaxDuration) +
@@ -331,45 +414,30 @@ bool ReplayFile::Decode(const std::string& bytes, ReplayFileData& out, std::stri
     return false;
   }
 
-  d.timeStamps.resize(n);
-  for (float& t : d.timeStamps) t = r.F32();
-  d.positions.resize(n);
-  for (Vec3& p : d.positions) p = r.V3();
-  d.rotations.resize(n);
-  for (Quat& q : d.rotations) q = r.Q();
-  for (uint32_t i = 0; i < n; ++i) {
-    uint8_t flags = r.U8();
-    d.isgrounded.push_back(flags & kGrounded);
-    d.switchStance.push_back(flags & kSwitch);
-    d.crouch.push_back(flags & kCrouch);
-    d.isgrinding.push_back(flags & kGrinding);
-  }
-  d.triggers.resize(n);
-  for (std::string& t : d.triggers) {
-    uint16_t i = r.U16();
-    if (r.ok() && i >= names.size()) r.Fail("names a trick that is not in its list");
-    if (r.ok()) t = names[i];
-  }
-  d.boardrotation.resize(n);
-  for (Quat& q : d.boardrotation) q = r.Q();
-  d.footik.resize(n);
-  for (float& f : d.footik) f = r.F32();
-  d.ftruckrotation.resize(n);
-  for (Quat& q : d.ftruckrotation) q = r.Q();
-  d.btruckrotation.resize(n);
-  for (Quat& q : d.btruckrotation) q = r.Q();
-  d.frontfootpos.resize(n);
-  for (Vec3& p : d.frontfootpos) p = r.V3();
-  d.backfootpos.resize(n);
-  for (Vec3& p : d.backfootpos) p = r.V3();
-  d.thumbs.resize(n);
-  auto stick = [&r] { return float(int8_t(r.U8())) / 127; };
-  for (ThumbSample& t : d.thumbs) {
-    float lx = stick(), ly = stick(), rx = stick();
-    t.left = {lx, ly};
-    t.right = {rx, stick()};
-    t.buttons = r.U8();
-  }
+  const auto flags = FlagColumns(d);
+  VisitReplayChannels(
+      [&](auto& column) {
+        using T = ElementOf<std::decay_t<decltype(column)>>;
+        if constexpr (std::is_same_v<T, bool>) {
+          if (&column != flags.front()) return;
+          for (std::vector<bool>* flag : flags) flag->resize(n);
+          for (uint32_t i = 0; i < n; ++i) {
+            const uint8_t byte = r.U8();
+            for (size_t k = 0; k < flags.size(); ++k) (*flags[k])[i] = (byte >> k) & 1;
+          }
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          column.resize(n);
+          for (std::string& t : column) {
+            uint16_t i = r.U16();
+            if (r.ok() && i >= names.size()) r.Fail("names a trick that is not in its list");
+            if (r.ok()) t = names[i];
+          }
+        } else {
+          column.resize(n);
+          for (T& v : column) Get(r, v);
+        }
+      },
+      d);
   d.keyFrames.resize(keyCount);
   for (ReplayKeyFrame& k : d.keyFrames) {
     k.time = r.F32();
@@ -496,23 +564,12 @@ ReplayFileData ReplayFile::Capture(const Replay& replay, const std::string& park
   d.popForce = Settings::PopForce;
   d.maxSpeed = Settings::MaxSpeed;
   const int n = replay.frameCount();
-  for (int i = 0; i < n; ++i) {
-    d.timeStamps.push_back(replay.timeStamps[i]);
-    d.positions.push_back(replay.positions[i]);
-    d.rotations.push_back(replay.rotations[i]);
-    d.isgrounded.push_back(replay.isgrounded[i]);
-    d.switchStance.push_back(replay.switchStance[i]);
-    d.crouch.push_back(replay.crouch[i]);
-    d.triggers.push_back(replay.triggers[i]);
-    d.boardrotation.push_back(replay.boardrotation[i]);
-    d.footik.push_back(replay.footik[i]);
-    d.ftruckrotation.push_back(replay.ftruckrotation[i]);
-    d.btruckrotation.push_back(replay.btruckrotation[i]);
-    d.isgrinding.push_back(replay.isgrinding[i]);
-    d.frontfootpos.push_back(replay.frontfootpos[i]);
-    d.backfootpos.push_back(replay.backfootpos[i]);
-    d.thumbs.push_back(replay.thumbs[i]);
-  }
+  VisitReplayChannels(
+      [n](auto& column, const auto& channel) {
+        column.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) column.push_back(channel[i]);
+      },
+      d, replay);
   for (const auto& ref : replay.CameraKeyFrames)
     if (const CameraKeyFrame* k = ref.Get()) d.keyFrames.push_back({k->time, k->pos, k->rot, k->fov});
   return d;
@@ -520,12 +577,7 @@ ReplayFileData ReplayFile::Capture(const Replay& replay, const std::string& park
 
 void ReplayFile::RestoreChannels(const ReplayFileData& d, Replay& replay) {
   replay.Reset();
-  for (int i = 0; i < d.frameCount(); ++i) {
-    replay.SetNextThumbs(d.thumbs[size_t(i)]);
-    replay.SaveValue(d.timeStamps[i], d.positions[i], d.rotations[i], d.isgrounded[i], d.triggers[i],
-                     d.boardrotation[i], d.footik[i], d.switchStance[i], d.crouch[i], d.ftruckrotation[i],
-                     d.btruckrotation[i], d.isgrinding[i], d.frontfootpos[i], d.backfootpos[i]);
-  }
+  for (int i = 0; i < d.frameCount(); ++i) replay.AppendFrame(d.FrameAt(i));
   // The file's stamps stay as they are; the run recorded next continues from them.
   replay.ContinueFromLastStamp();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A recorded run as a file that leaves the game: the fourteen channels, the camera key frames,
+// A recorded run as a file that leaves the game: the recording's channels, the camera key frames,
 // the park it was skated in (file name and a hash of its content) and the settings that shape
 // the run. The byte layout is described in docs/replays.md.
 #include <array>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "replay/ThumbSample.h"
+#include "replay/ReplayChannels.h"
 
 class Replay;
 
@@ -20,7 +20,13 @@ struct ReplayKeyFrame {
   float fov = 0;
 };
 
-struct ReplayFileData {
+template <class T>
+using ReplayFileColumn = std::vector<T>;
+
+// The channels (ReplayChannels.h) as plain vectors, oldest frame first, all of the same
+// length; the thumbs' sticks are stored in steps of 1/127.
+struct ReplayFileData : ReplayChannels<ReplayFileColumn> {
+  // Raised whenever the list of channels or the bytes of one change.
   static constexpr uint16_t kVersion = 1;
 
   std::string parkFile;              // the park file's name, e.g. "plaza.json"
@@ -28,21 +34,11 @@ struct ReplayFileData {
   // Settings the run was skated with.
   float deckLength = 1, deckWidth = 1, wheelSize = 1, popForce = 220, maxSpeed = 6.5f;
 
-  // The channels, oldest frame first; all of the same length.
-  std::vector<float> timeStamps;
-  std::vector<engine::Vec3> positions;
-  std::vector<engine::Quat> rotations;
-  std::vector<bool> isgrounded, switchStance, crouch, isgrinding;
-  std::vector<std::string> triggers;
-  std::vector<engine::Quat> boardrotation;
-  std::vector<float> footik;
-  std::vector<engine::Quat> ftruckrotation, btruckrotation;
-  std::vector<engine::Vec3> frontfootpos, backfootpos;
-  std::vector<ThumbSample> thumbs;  // the sticks stored in steps of 1/127
-
   std::vector<ReplayKeyFrame> keyFrames;
 
   int frameCount() const { return static_cast<int>(timeStamps.size()); }
+  // Frame f's values; f must lie in the file's frames.
+  ReplayFrame FrameAt(int f) const;
   float duration() const { return timeStamps.empty() ? 0 : timeStamps.back() - timeStamps.front(); }
   // The trick names of the frames that popped a trick, in order.
   std::vector<std::string> tricks() const;
