@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/HairModels.h"
+#include "content/RiderSkin.h"
 #include "content/SkaterBuilder.h"
 #include "content/SkaterOutfit.h"
 #include "engine/GameObject.h"
@@ -360,11 +361,8 @@ CharacterRig CharacterRig::BuildFigure(Scene& scene, GameObject* parent, const s
   rig.root = scene.CreateObject(name, parent);
 
   GameObject* hips = Bone(scene, "Hips", rig.root, {0, kHipsHeight, 0});
-  Shape(scene, hips, Mesh::Box({0.32f, 0.16f, 0.2f}), bottom, {0, 0, 0});
   GameObject* spine = Bone(scene, "Spine", hips, {0, kSpineLength * 0.5f, 0});
-  Shape(scene, spine, Mesh::Box({0.3f, kSpineLength + 0.02f, 0.18f}), top, {0, kSpineLength * 0.5f, 0});
   GameObject* chest = Bone(scene, "Chest", spine, {0, kSpineLength, 0});
-  Shape(scene, chest, Mesh::Box({0.38f, kChestLength, 0.21f}), top, {0, kChestLength * 0.5f, 0});
   GameObject* head = Bone(scene, "Head", chest, {0, kNeck, 0});
   Shape(scene, head, Mesh::Capsule(0.035f, 0.1f), skin, {0, 0.03f, 0});
   const Vec3 skull{0, 0.15f, 0.01f};
@@ -382,22 +380,29 @@ CharacterRig CharacterRig::BuildFigure(Scene& scene, GameObject* parent, const s
   }
   rig.haircut->UpdateHair();
 
+  // The torso, the arms and the legs are one skin over the bones (content/RiderSkin); the
+  // hands and the shoes are rigid on theirs.
+  RiderBones bones;
+  bones.hips = hips, bones.spine = spine, bones.chest = chest;
+  bones.foreArmLength = kForeArm;
   for (int side : {-1, 1}) {
     bool left = side < 0;
     GameObject* arm = Bone(scene, left ? "LeftArm" : "RightArm", chest, {side * kShoulderWidth, kChestLength - 0.03f, 0});
-    Shape(scene, arm, Mesh::Capsule(0.05f, kUpperArm + 0.06f), top, {0, -kUpperArm * 0.5f, 0});
     GameObject* fore = Bone(scene, left ? "LeftForeArm" : "RightForeArm", arm, {0, -kUpperArm, 0});
-    Shape(scene, fore, Mesh::Capsule(0.04f, kForeArm + 0.04f), skin, {0, -kForeArm * 0.5f, 0});
     Shape(scene, fore, Mesh::Sphere(0.045f), skin, {0, -kForeArm - 0.03f, 0});
 
     GameObject* thigh = Bone(scene, left ? "LeftUpLeg" : "RightUpLeg", hips, {side * kHipWidth, -0.05f, 0});
-    Shape(scene, thigh, Mesh::Capsule(0.07f, kThighLength + 0.08f), bottom, {0, -kThighLength * 0.5f, 0});
     GameObject* shin = Bone(scene, left ? "LeftLeg" : "RightLeg", thigh, {0, -kThighLength, 0});
-    Shape(scene, shin, Mesh::Capsule(0.06f, kShinLength + 0.06f), bottom, {0, -kShinLength * 0.5f, 0});
     GameObject* foot = Bone(scene, left ? "LeftFoot" : "RightFoot", shin, {0, -kShinLength, 0});
     Shape(scene, foot, Mesh::Box({0.1f, kAnkleHeight, 0.27f}), outfit.shoes, {0, -kAnkleHeight * 0.5f, 0.06f});
     (left ? rig.leftFoot : rig.rightFoot) = foot;
+    (left ? bones.leftArm : bones.rightArm) = arm;
+    (left ? bones.leftForeArm : bones.rightForeArm) = fore;
+    (left ? bones.leftThigh : bones.rightThigh) = thigh;
+    (left ? bones.leftShin : bones.rightShin) = shin;
+    (left ? bones.leftFoot : bones.rightFoot) = foot;
   }
+  rider_skin::Build(scene, rig.root, bones, top, bottom, skin);
   rig.hips = hips;
   rig.head = head;
   return rig;

@@ -6,6 +6,7 @@
 #include "engine/Scene.h"
 #include "engine/ads/LocalAdService.h"
 #include "engine/animation/Animator.h"
+#include "engine/graphics/SkinnedMesh.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -128,6 +129,8 @@ void Engine::RunFrame(double realDelta, const std::function<void()>& render) {
     Stage("ik");
     scene->LateUpdateAll();
     Stage("late");
+    SkinMeshes(*scene);  // the rider's skin follows his bones once everything has moved them
+    Stage("skin");
     audio_->Update(time_.time);
   }
   ads_->Update(*this);

@@ -4,13 +4,16 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <vector>
 #include <string>
 
 #include "content/GameScenes.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/graphics/SkinnedMesh.h"
 #include "engine/ui/Widget.h"
 #include "skater/Combo.h"
 #include "skater/SkController.h"
@@ -100,6 +103,62 @@ TEST_F(TrickPoseInPark, TheGrabbingHandReachesTheBoard) {
     EXPECT_LT(Vec3::Distance(hand, grip), 0.12f);
     Frame(0, 0, 0, 0);  // let go before the landing
   }
+}
+
+// The rider's body is one skin over his bones: through a crouch, an ollie, a grab and the
+// landing, the skin's knees stay on the knees (the skin is bent after the feet are placed on
+// the board, the frame drawn), and every part that hangs on one bone keeps its distance to it.
+TEST_F(TrickPoseInPark, TheSkinStaysOnTheBonesAndBendsAtTheJoints) {
+  const SkinnedMesh* legs = nullptr;
+  std::vector<const SkinnedMesh*> skins;
+  for (const SkinnedMesh* s : pose_->character->GetComponentsInChildren<SkinnedMesh>()) {
+    skins.push_back(s);
+    if (s->gameObject()->name == "BodyBottom") legs = s;
+  }
+  ASSERT_EQ(skins.size(), 3u) << "torso and sleeves, pelvis and legs, forearms";
+  ASSERT_NE(legs, nullptr);
+  const GameObject* knees[] = {pose_->character->Find("Hips/LeftUpLeg/LeftLeg"),
+                               pose_->character->Find("Hips/RightUpLeg/RightLeg")};
+  ASSERT_TRUE(knees[0] && knees[1]);
+
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const Transform& frame = legs->transform();
+    for (const GameObject* knee : knees) {
+      // The round made at the knee's height at rest, on this leg's side.
+      const Vec3 restKnee = frame.InverseTransformPoint(knee->transform().position());
+      Vec3 sum{};
+      int count = 0;
+      for (size_t v = 0; v < legs->restVertices().size(); ++v) {
+        const BoneWeights& w = legs->weights()[v];
+        if (legs->bone(w.bone[0]) == knee && w.weight[1] > 0 &&
+            std::fabs(legs->restVertices()[v].y - legs->restPosition(w.bone[0]).y) < 1e-4f)
+          sum = sum + legs->drawn()->vertices[v], ++count;
+      }
+      ASSERT_GT(count, 0);
+      EXPECT_LT(Vec3::Distance(sum * (1.0f / count), restKnee), 0.02f) << knee->name << "'s skin left the knee";
+    }
+    for (const SkinnedMesh* s : skins)
+      for (size_t v = 0; v < s->restVertices().size(); ++v) {
+        const BoneWeights& w = s->weights()[v];
+        if (w.weight[1] != 0) continue;
+        const GameObject* bone = s->bone(w.bone[0]);
+        const float atRest = Vec3::Distance(s->restVertices()[v], s->restPosition(w.bone[0]));
+        const float now = Vec3::Distance(s->drawn()->vertices[v], s->transform().InverseTransformPoint(bone->transform().position()));
+        ASSERT_NEAR(now, atRest, 1e-3f) << s->gameObject()->name << " vertex " << v << " on " << bone->name;
+      }
+  };
+  Roll(4);
+  for (int i = 0; i < 20; ++i) Frame(0, 0, 0, 0);
+  check("riding");
+  for (int i = 0; i < 12; ++i) Frame(0, 0, 0, -1);
+  check("crouched");
+  Frame(0, 0, 0, 0);
+  for (int i = 0; i < 6; ++i) Frame(0, 0, 0.9f, 0);
+  ASSERT_FALSE(sk_->IsGrounded);
+  check("grabbing in the air");
+  for (int i = 0; i < 90 && !sk_->IsGrounded; ++i) Frame(0, 0, 0, 0);
+  check("landed");
 }
 
 }  // namespace

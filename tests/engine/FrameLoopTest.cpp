@@ -60,7 +60,7 @@ TEST_F(FrameLoopFixture, CallbacksComeInTheDocumentedOrder) {
       "[input]", "[start]",
       "B.FixedUpdate", "A.FixedUpdate", "[fixed]", "[physics]",
       "B.Update", "A.Update", "[update]", "[animation]", "[ik]",
-      "B.LateUpdate", "A.LateUpdate", "[late]", "[ads]", "[render]", "[load]",
+      "B.LateUpdate", "A.LateUpdate", "[late]", "[skin]", "[ads]", "[render]", "[load]",
       "B.Quit", "A.Quit",
   };
   EXPECT_EQ(log, expected);
