@@ -570,12 +570,15 @@ await check('every quality level, and the default settings from the menu, draw t
     page.on('pageerror', (e) => problems.push(e.message));
     await page.goto(base + query);
     if (throughMenu) {
-      const prompt = await waitForState(page, (s) => s.widgets.NameOk, 'the name prompt', 90000);
-      await page.mouse.click(centre(prompt.widgets.NameOk).x, centre(prompt.widgets.NameOk).y);
-      const menu = await waitForState(page, (s) => s.widgets.FreeSkate && s.widgets.SkateparkImg, 'the main menu', 90000);
+      // The widgets of this version see a button only if it is held over a frame boundary: a
+      // click whose press and release land in one frame is lost, so press() holds it.
+      await waitForState(page, (s) => s.widgets.NameOk, 'the name prompt', 90000);
+      await waitFrames(page, 3);
+      await press(page, 'NameOk');
+      await waitForState(page, (s) => s.widgets.FreeSkate && s.widgets.SkateparkImg, 'the main menu', 90000);
       await waitFrames(page, 5);
       await page.screenshot({ path: path.join(artifacts, 'web-menu-default.png') });
-      await page.mouse.click(centre(menu.widgets.FreeSkate).x, centre(menu.widgets.FreeSkate).y);
+      await press(page, 'FreeSkate');
     }
     await waitForState(page, (s) => s.park_frames > 20, `the park at ${what}`, 90000);
     const name = `web-park-${what.replace(/[^a-z0-9]+/g, '-')}.png`;
