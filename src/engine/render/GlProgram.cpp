@@ -7,10 +7,10 @@
 namespace engine {
 
 namespace {
-unsigned Compile(GLenum kind, const char* source, std::string& error) {
+unsigned Compile(GLenum kind, const char* source, const std::string& defines, std::string& error) {
   GLuint shader = glCreateShader(kind);
-  const char* parts[2] = {kShaderPreamble, source};
-  glShaderSource(shader, 2, parts, nullptr);
+  const char* parts[3] = {kShaderPreamble, defines.c_str(), source};
+  glShaderSource(shader, 3, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -35,13 +35,14 @@ void GlProgram::Release() {
   locations_.clear();
 }
 
-bool GlProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, error);
+bool GlProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error,
+                      const std::string& defines) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, defines, error);
   if (!vs) {
     error = std::string(name) + " " + error;
     return false;
   }
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, defines, error);
   if (!fs) {
     glDeleteShader(vs);
     error = std::string(name) + " " + error;

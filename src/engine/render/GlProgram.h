@@ -13,8 +13,10 @@ class GlProgram {
   GlProgram& operator=(const GlProgram&) = delete;
 
   // Compiles and links sources written without a version line (the build's dialect preamble
-  // goes first); false with the driver's message in `error`.
-  bool Build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
+  // goes first, then `defines`, lines of "#define NAME VALUE"); false with the driver's message
+  // in `error`.
+  bool Build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error,
+             const std::string& defines = "");
   void Use() const;
   // Deletes the program (while the context is current).
   void Release();

@@ -53,7 +53,6 @@ in vec4 vMovingLight;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform float uTexScale;
-uniform int uUnlit;
 uniform float uSmooth;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -65,45 +64,53 @@ uniform vec2 uFog;
 uniform vec3 uCamPos;
 uniform sampler2DShadow uShadow;
 uniform sampler2DShadow uMovingShadow;
-uniform int uShadows;
-uniform int uMovingShadows;
 uniform float uShadowTexel;
 uniform float uMovingShadowTexel;
-uniform int uShadowTaps;
 uniform int uHdr;
 out vec4 fragColor;
 
+// What a frame needs is chosen before the shader is built (SHADOW_TAPS, MOVING_SHADOWS, UNLIT):
+// software renderers run both sides of a branch, so a switch in a uniform costs what it skips.
 float ShadowAt(sampler2DShadow map, vec4 light, float texel) {
   vec3 p = light.xyz / light.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  if (uShadowTaps == 1) return texture(map, p);  // the filtered compare already blends 2 x 2 texels
+#if SHADOW_TAPS == 1
+  return texture(map, p);  // the filtered compare already blends 2 x 2 texels
+#else
   float d = texel * 0.75;
   float s = texture(map, vec3(p.xy + vec2(-d, -d), p.z));
   s += texture(map, vec3(p.xy + vec2(d, -d), p.z));
   s += texture(map, vec3(p.xy + vec2(-d, d), p.z));
   s += texture(map, vec3(p.xy + vec2(d, d), p.z));
   return s * 0.25;
+#endif
 }
 
 void main() {
   vec4 base = uColor * texture(uTex, vUv * uTexScale);
   vec3 c = base.rgb;
-  if (uUnlit == 0) {
+#if !UNLIT
+  {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 toSun = -uSunDir;
     float ndl = max(dot(n, toSun), 0.0);
     float lit = 1.0;
-    if (uShadows == 1 && ndl > 0.0) {
+#if SHADOW_TAPS > 0
+    if (ndl > 0.0) {
       lit = ShadowAt(uShadow, vLight, uShadowTexel);
-      if (uMovingShadows == 1) lit = min(lit, ShadowAt(uMovingShadow, vMovingLight, uMovingShadowTexel));
+#if MOVING_SHADOWS
+      lit = min(lit, ShadowAt(uMovingShadow, vMovingLight, uMovingShadowTexel));
+#endif
     }
+#endif
     vec3 ambient = mix(uSkyHorizon, uSkyTop, n.y * 0.5 + 0.5) * uAmbient;
     vec3 toEye = normalize(uCamPos - vWorld);
     vec3 h = normalize(toSun + toEye);
     float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmooth)) * uSmooth * 0.6;
     c = base.rgb * (ambient + uSunColor * ndl * lit) + uSunColor * highlight * lit * step(0.0, ndl);
   }
+#endif
   float fog = clamp((distance(uCamPos, vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   c = mix(c, uFogColor, fog);
   if (uHdr == 0) c = clamp(c, 0.0, 1.0);
@@ -276,7 +283,14 @@ SceneRenderer::SceneRenderer() : defaultMaterial_("Default", Color{0.8f, 0.8f, 0
 SceneRenderer::~SceneRenderer() = default;
 
 bool SceneRenderer::Init(std::string& error) {
-  if (!lit_.Build("lit", kLitVertex, kLitFragment, error) || !depth_.Build("depth", kDepthVertex, kDepthFragment, error) ||
+  for (int taps = 0; taps < kShadowVariants; ++taps)
+    for (int moving = 0; moving < 2; ++moving) {
+      const std::string defines = "#define SHADOW_TAPS " + std::to_string(taps == 2 ? 4 : taps) +
+                                  "\n#define MOVING_SHADOWS " + std::to_string(moving) + "\n#define UNLIT 0\n";
+      if (!lit_[taps * 2 + moving].Build("lit", kLitVertex, kLitFragment, error, defines)) return false;
+    }
+  if (!unlit_.Build("unlit", kLitVertex, kLitFragment, error, "#define SHADOW_TAPS 0\n#define MOVING_SHADOWS 0\n#define UNLIT 1\n") ||
+      !depth_.Build("depth", kDepthVertex, kDepthFragment, error) ||
       !sky_.Build("sky", kSkyVertex, kSkyFragment, error) ||
       !bright_.Build("bright", kFullscreenVertex, kBrightFragment, error) ||
       !blur_.Build("blur", kFullscreenVertex, kBlurFragment, error) ||
@@ -314,7 +328,8 @@ void SceneRenderer::Shutdown() {
   FreeShadowMap(movingShadow_);
   glDeleteVertexArrays(1, &emptyVao_);
   glDeleteTextures(1, &whiteTexture_);
-  for (GlProgram* p : {&lit_, &depth_, &sky_, &bright_, &blur_, &composite_, &present_}) p->Release();
+  for (GlProgram& p : lit_) p.Release();
+  for (GlProgram* p : {&unlit_, &depth_, &sky_, &bright_, &blur_, &composite_, &present_}) p->Release();
   ready_ = false;
 }
 
@@ -719,45 +734,59 @@ void SceneRenderer::RenderSky(const View& view, const Sun& sun, const Sky& sky, 
   glDepthFunc(GL_LESS);
 }
 
+GlProgram& SceneRenderer::LitProgram(int shadowTaps, bool movingShadows) {
+  const int taps = shadowTaps <= 0 ? 0 : shadowTaps == 1 ? 1 : 2;
+  return lit_[taps * 2 + (taps > 0 && movingShadows ? 1 : 0)];
+}
+
 void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky, bool shadows, bool hdr,
                                 const std::function<void()>& betweenPasses) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  lit_.Use();
-  glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, view.viewProj.m);
   const bool moving = shadows && movingShadows_;
-  glUniformMatrix4fv(lit_.Uniform("uLightViewProj"), 1, GL_FALSE, staticShadow_.lightViewProj.m);
-  glUniformMatrix4fv(lit_.Uniform("uMovingLightViewProj"), 1, GL_FALSE, movingShadow_.lightViewProj.m);
-  // Half a texel along the normal keeps lit faces from shadowing themselves.
-  glUniform1f(lit_.Uniform("uNormalOffset"), shadows ? staticShadow_.texelWorld * 0.5f : 0.0f);
-  glUniform1f(lit_.Uniform("uMovingNormalOffset"), moving ? movingShadow_.texelWorld * 0.5f : 0.0f);
-  SetVec3(lit_.Uniform("uSunDir"), sun.direction);
-  SetVec3(lit_.Uniform("uSunColor"), sun.color);
-  glUniform1f(lit_.Uniform("uAmbient"), sun.ambient);
-  SetVec3(lit_.Uniform("uSkyTop"), sky.top);
-  SetVec3(lit_.Uniform("uSkyHorizon"), sky.horizon);
-  SetVec3(lit_.Uniform("uFogColor"), sky.fog);
-  glUniform2f(lit_.Uniform("uFog"), sky.fogStart, sky.fogEnd);
-  SetVec3(lit_.Uniform("uCamPos"), view.position);
-  glUniform1i(lit_.Uniform("uShadows"), shadows ? 1 : 0);
-  glUniform1f(lit_.Uniform("uShadowTexel"), 1.0f / float(std::max(staticShadow_.size, 1)));
-  glUniform1f(lit_.Uniform("uMovingShadowTexel"), 1.0f / float(std::max(movingShadow_.size, 1)));
-  glUniform1i(lit_.Uniform("uMovingShadows"), moving ? 1 : 0);
-  glUniform1i(lit_.Uniform("uShadowTaps"), quality_.shadowTaps);
-  glUniform1i(lit_.Uniform("uHdr"), hdr ? 1 : 0);
-  glUniform1i(lit_.Uniform("uTex"), 0);
-  glUniform1i(lit_.Uniform("uShadow"), 1);
-  glUniform1i(lit_.Uniform("uMovingShadow"), 2);
+  GlProgram& lit = LitProgram(shadows ? quality_.shadowTaps : 0, moving);
+  // What stays the same all frame, in both programs the items may use.
+  for (GlProgram* program : {&lit, &unlit_}) {
+    GlProgram& p = *program;
+    p.Use();
+    glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, view.viewProj.m);
+    glUniformMatrix4fv(p.Uniform("uLightViewProj"), 1, GL_FALSE, staticShadow_.lightViewProj.m);
+    glUniformMatrix4fv(p.Uniform("uMovingLightViewProj"), 1, GL_FALSE, movingShadow_.lightViewProj.m);
+    // Half a texel along the normal keeps lit faces from shadowing themselves.
+    glUniform1f(p.Uniform("uNormalOffset"), shadows ? staticShadow_.texelWorld * 0.5f : 0.0f);
+    glUniform1f(p.Uniform("uMovingNormalOffset"), moving ? movingShadow_.texelWorld * 0.5f : 0.0f);
+    SetVec3(p.Uniform("uSunDir"), sun.direction);
+    SetVec3(p.Uniform("uSunColor"), sun.color);
+    glUniform1f(p.Uniform("uAmbient"), sun.ambient);
+    SetVec3(p.Uniform("uSkyTop"), sky.top);
+    SetVec3(p.Uniform("uSkyHorizon"), sky.horizon);
+    SetVec3(p.Uniform("uFogColor"), sky.fog);
+    glUniform2f(p.Uniform("uFog"), sky.fogStart, sky.fogEnd);
+    SetVec3(p.Uniform("uCamPos"), view.position);
+    glUniform1f(p.Uniform("uShadowTexel"), 1.0f / float(std::max(staticShadow_.size, 1)));
+    glUniform1f(p.Uniform("uMovingShadowTexel"), 1.0f / float(std::max(movingShadow_.size, 1)));
+    glUniform1i(p.Uniform("uHdr"), hdr ? 1 : 0);
+    glUniform1i(p.Uniform("uTex"), 0);
+    glUniform1i(p.Uniform("uShadow"), 1);
+    glUniform1i(p.Uniform("uMovingShadow"), 2);
+  }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? staticShadow_.texture : 0);
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, moving ? movingShadow_.texture : 0);
   glActiveTexture(GL_TEXTURE0);
 
-  const int model = lit_.Uniform("uModel"), normal = lit_.Uniform("uNormalMat"), color = lit_.Uniform("uColor");
-  const int texScale = lit_.Uniform("uTexScale"), unlit = lit_.Uniform("uUnlit"), smooth = lit_.Uniform("uSmooth");
+  // Per item: the program of its material's kind and that program's locations.
+  struct Locations {
+    int model, normal, color, texScale, smooth;
+  };
+  auto locationsOf = [](GlProgram& p) {
+    return Locations{p.Uniform("uModel"), p.Uniform("uNormalMat"), p.Uniform("uColor"), p.Uniform("uTexScale"),
+                     p.Uniform("uSmooth")};
+  };
+  const Locations litLocations = locationsOf(lit), unlitLocations = locationsOf(unlit_);
   Frustum frustum(view.viewProj);
   // Near to far, so the depth test rejects hidden pixels before they are shaded.
   Vec3 forward = view.rotation * Vec3::Forward();
@@ -774,7 +803,6 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
     if (blended) {
       // The sky goes behind the see-through surfaces, after everything opaque.
       betweenPasses();
-      lit_.Use();
       glEnable(GL_CULL_FACE);
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -783,6 +811,8 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
     // Consecutive items often share a material or a mesh: only what differs is sent again.
     const Material* lastMaterial = nullptr;
     const GpuMesh* lastMesh = nullptr;
+    const GlProgram* lastProgram = nullptr;
+    const Locations* at = &litLocations;
     int lastFrontFace = -1;
     for (size_t k = 0, n = drawOrder_.size(); k < n; ++k) {
       const DrawItem& item = items_[drawOrder_[blended ? n - 1 - k : k]];  // see-through ones far to near
@@ -794,13 +824,19 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
       }
       int frontFace = item.mirrored ? GL_CCW : GL_CW;  // the world winds clockwise seen from outside
       if (frontFace != lastFrontFace) glFrontFace(frontFace), lastFrontFace = frontFace;
-      glUniformMatrix4fv(model, 1, GL_FALSE, item.model.m);
-      glUniformMatrix4fv(normal, 1, GL_FALSE, item.normal.m);
+      GlProgram& program = m.unlit ? unlit_ : lit;
+      if (&program != lastProgram) {
+        program.Use();
+        at = m.unlit ? &unlitLocations : &litLocations;
+        lastProgram = &program;
+        lastMaterial = nullptr;  // the new program has not seen the material yet
+      }
+      glUniformMatrix4fv(at->model, 1, GL_FALSE, item.model.m);
+      glUniformMatrix4fv(at->normal, 1, GL_FALSE, item.normal.m);
       if (&m != lastMaterial) {
-        glUniform4f(color, m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform1f(texScale, m.textureScale);
-        glUniform1i(unlit, m.unlit ? 1 : 0);
-        glUniform1f(smooth, std::clamp(m.smoothness, 0.0f, 1.0f));
+        glUniform4f(at->color, m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform1f(at->texScale, m.textureScale);
+        glUniform1f(at->smooth, std::clamp(m.smoothness, 0.0f, 1.0f));
         glBindTexture(GL_TEXTURE_2D, TextureHandle(m.mainTexture));
         lastMaterial = &m;
       }

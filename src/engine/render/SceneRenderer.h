@@ -179,7 +179,13 @@ class SceneRenderer {
   bool ready_ = false;
   QualitySettings quality_;
   RenderStats stats_;
-  GlProgram lit_, depth_, sky_, bright_, blur_, composite_, present_;
+  // The lit shader built once per kind of frame and surface, so that no pixel pays for a
+  // lookup the frame does not need: without shadows, with one or four taps per map, with or
+  // without the moving casters' map; and one for unlit surfaces.
+  static constexpr int kShadowVariants = 3;  // no shadows, one tap, four taps
+  GlProgram& LitProgram(int shadowTaps, bool movingShadows);
+  GlProgram lit_[kShadowVariants * 2], unlit_;
+  GlProgram depth_, sky_, bright_, blur_, composite_, present_;
   unsigned emptyVao_ = 0;  // full-screen triangles need a bound VAO in the core profile
   unsigned whiteTexture_ = 0;
 
