@@ -98,6 +98,10 @@ TEST(TouchLayout, FollowsTheWindowWhenItChangesShape) {
   engine.platform().SetScreenSize({1280, 720});
   engine.RunFrame(1 / 60.0);
   EXPECT_EQ(push->offset.y, wide.y);
+  // Taller at the same width is nearly square: the buttons go above the sticks again.
+  engine.platform().SetScreenSize({1280, 1100});
+  engine.RunFrame(1 / 60.0);
+  EXPECT_NE(push->offset.y, wide.y) << "a window made taller alone is laid out again";
 }
 
 }  // namespace

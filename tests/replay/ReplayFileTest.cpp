@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/sha.h>
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -202,6 +204,12 @@ TEST_F(ReplayFileTest, ValuesTheGameNeverWritesAreRefusedWithTheFileAndTheValue)
       {"long-deck", [](ReplayFileData& d) { d.deckLength = 5; }, "has a deck length of 5, outside the setting's 0.8 to 1.2"},
       {"strong-pop", [](ReplayFileData& d) { d.popForce = 1000; }, "has a pop force of 1000, outside the setting's 150 to 300"},
       {"slow-top", [](ReplayFileData& d) { d.maxSpeed = 1; }, "has a top speed of 1, outside the setting's 4 to 10"},
+      // Not a number anywhere, even in a channel no range covers.
+      {"nan-stamp", [](ReplayFileData& d) { d.timeStamps[20] = std::nanf(""); }, "holds a value that is not a number"},
+      {"infinite-foot-weight", [](ReplayFileData& d) { d.footik[3] = INFINITY; }, "holds a value that is not a number"},
+      {"nan-body", [](ReplayFileData& d) { d.positions[2].y = std::nanf(""); }, "holds a value that is not a number"},
+      {"minus-infinite-view", [](ReplayFileData& d) { d.keyFrames[0].fov = -INFINITY; },
+       "holds a value that is not a number"},
   };
   for (const auto& c : cases) {
     ReplayFileData bad = good;
@@ -242,6 +250,49 @@ TEST_F(ReplayFileTest, AHeaderThatPromisesMoreThanItsFramesIsRefusedBeforeTheNam
   std::string problem;
   EXPECT_FALSE(ReplayFile::Decode(with16(14, 65535), out, problem));
   EXPECT_EQ(problem, "lists 65535 trigger names for 3 frames");
+
+  // The frame count at offset 8: one frame over what a recording keeps is refused for that,
+  // the most it keeps gets as far as the missing bytes.
+  const auto withFrames = [&bytes](uint32_t n) {
+    std::string s = bytes;
+    for (int i = 0; i < 4; ++i) s[8 + i] = char((n >> (8 * i)) & 0xff);
+    return s;
+  };
+  EXPECT_FALSE(ReplayFile::Decode(withFrames(Replay::kMaxFrames + 1), out, problem));
+  EXPECT_EQ(problem, "holds " + std::to_string(Replay::kMaxFrames + 1) + " frames, more than a recording keeps (" +
+                         std::to_string(Replay::kMaxFrames) + ")");
+  EXPECT_FALSE(ReplayFile::Decode(withFrames(Replay::kMaxFrames), out, problem));
+  EXPECT_EQ(problem, "is cut short");
+}
+
+// Each frame's trick is an index into the file's list of names, counted from 0.
+TEST_F(ReplayFileTest, ATrickIndexPastTheListOfNamesIsRefused) {
+  Record(10);  // frame 7 pops a Kickflip: the names are "none" and "Kickflip"
+  const ReplayFileData data = ReplayFile::Capture(*replay, park);
+  const std::string good = ReplayFile::Encode(data);
+  // Where the trick channel starts (docs/replays.md): the header, the park's name, the names,
+  // then the time stamps, positions, rotations and flags.
+  const size_t n = 10;
+  const size_t header = 4 + 2 + 2 + 4 + 2 + 2 + 5 * 4 + 32;
+  size_t at = header + 2 + data.parkFile.size();
+  for (const char* name : {"none", "Kickflip"}) at += 2 + std::strlen(name);
+  at += n * (4 + 12 + 16 + 1);
+  ASSERT_EQ(good.substr(at + 2 * 7, 2), std::string("\x01\x00", 2)) << "frame 7 names the second trick";
+  const auto withTrick = [&](uint16_t index) {
+    std::string s = good;
+    s[at + 2 * 7] = char(index & 0xff);
+    s[at + 2 * 7 + 1] = char(index >> 8);
+    // The file stays whole: its checksum is made again.
+    const size_t body = s.size() - SHA256_DIGEST_LENGTH;
+    SHA256(reinterpret_cast<const unsigned char*>(s.data()), body, reinterpret_cast<unsigned char*>(&s[body]));
+    return s;
+  };
+  ReplayFileData out;
+  std::string problem;
+  EXPECT_FALSE(ReplayFile::Decode(withTrick(2), out, problem));
+  EXPECT_EQ(problem, "names a trick that is not in its list");
+  ASSERT_TRUE(ReplayFile::Decode(withTrick(0), out, problem)) << problem;
+  EXPECT_EQ(out.triggers[7], "none");
 }
 
 TEST_F(ReplayFileTest, ThingsThatAreNotFilesAreRefusedBeforeTheyAreRead) {

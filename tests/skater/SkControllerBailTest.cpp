@@ -54,6 +54,7 @@ TEST_P(Bails, RiderFallsOffAndComesBackAtTheSpawnPoint) {
   body->SetVelocity(c.velocity);
 
   const double delay = UntilBail();
+  const double bailStarted = engine.time().time;
   ASSERT_TRUE(sk->Bailing) << "no bail";
   EXPECT_GE(delay, c.earliest);
   EXPECT_LE(delay, c.latest);
@@ -69,6 +70,7 @@ TEST_P(Bails, RiderFallsOffAndComesBackAtTheSpawnPoint) {
   const double start = engine.time().time;
   while (sk->Bailing && engine.time().time - start < 2) engine.RunFrame(kFrame);
   EXPECT_FALSE(sk->Bailing);
+  EXPECT_NEAR(engine.time().time - bailStarted, 1.0, 2 * kFrame) << "the fall lasts a second";
   EXPECT_EQ(sk->bails, 1);
   EXPECT_LT(Vec3::Distance(skater->transform().position(), spawnPosition), 0.05f);
   EXPECT_LT(body->velocity().Length(), 0.3f);
