@@ -112,4 +112,17 @@ TEST(SplineDetection, MovingChildrenAfterStartChangesNothing) {
   EXPECT_NEAR(s.body->transform().position().y, -(Spline::kPathClearance + s.follower->DeckSeat), 1e-4f);
 }
 
+// An ollie onto a rail's end lands the board over the path's first point: the sweep that starts
+// inside the board cannot see it, the rail still hands over the grind.
+TEST(SplineDetection, ABoardAstrideThePathsFirstPointIsFound) {
+  GrindTestScene::Layout layout;
+  layout.skaterPos = {-2, 0, 0};  // on the first point of the rail from (-2, 0, 0) to (2, 0, 0)
+  layout.skaterHalfSize = 0.2f;
+  GrindTestScene s(layout);
+  s.TouchWith({3, 0, 0});
+  ASSERT_TRUE(s.follower->follow);
+  EXPECT_EQ(s.follower->currentPoint, 0);
+  EXPECT_TRUE(s.follower->Forward);
+}
+
 }  // namespace

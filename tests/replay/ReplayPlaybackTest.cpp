@@ -191,6 +191,10 @@ TEST_F(ReplayPlayback, TheTimelineScrubsOnlyWhileStopped) {
   replay->Play();
   timeline->SetValue(0.0f);
   EXPECT_EQ(replay->currentFrame, 2);
+  // A handle dragged during playback goes back to the frame shown at the next tick.
+  TickAt(10.01);
+  EXPECT_EQ(replay->currentFrame, 2);
+  EXPECT_EQ(timeline->value(), 2.0f);
 }
 
 TEST_F(ReplayPlayback, SpeedCaptionRoundsHalvesToEven) {

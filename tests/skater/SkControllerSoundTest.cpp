@@ -27,6 +27,11 @@ class LoudnessRecorder : public engine::SilentAudioDevice {
   void PlayOneShot(engine::AudioSource&, engine::AudioClipPtr clip, float volume) override {
     played_.push_back({clip ? clip->name : "", volume});
   }
+  void Play(engine::AudioSource& source) override {
+    ++loopStarts;
+    SilentAudioDevice::Play(source);
+  }
+  int loopStarts = 0;
 
  private:
   std::vector<Played>& played_;
@@ -35,6 +40,7 @@ class LoudnessRecorder : public engine::SilentAudioDevice {
 struct SoundRig : SkaterRig {
   std::vector<Played> played;
   engine::Collider* floorCollider = nullptr;
+  LoudnessRecorder* device = nullptr;
 
   void SetUp() override {
     SkaterRig::SetUp();
@@ -42,7 +48,9 @@ struct SoundRig : SkaterRig {
     sk->rolling_metal = {Clip("rolling_metal0")};
     sk->slam = {Clip("slam0")};
     floorCollider = scene->Find("Floor")->GetComponent<engine::Collider>();
-    engine.SetAudioDevice(std::make_unique<LoudnessRecorder>(played));
+    auto recorder = std::make_unique<LoudnessRecorder>(played);
+    device = recorder.get();
+    engine.SetAudioDevice(std::move(recorder));
   }
   void Place(float probeHeight, Vec3 velocity) {
     skater->transform().SetPosition({0, probeHeight - 0.1f, 0});
@@ -79,6 +87,27 @@ TEST_F(SoundRig, RollingClipFollowsTheSurfaceUnderTheWheels) {
   sk->IsGrounded = false;
   sk->FixedUpdate();
   EXPECT_EQ(RollingPrefix(), "rolling_wood");
+}
+
+// Rolling on over one surface, the loop that plays goes on: a new clip every physics step would
+// restart it fifty times a second.
+TEST_F(SoundRig, RollingOnOneSurfaceKeepsItsLoopPlaying) {
+  engine.time().time = 10;
+  for (Surface surface : {Surface::Wood, Surface::Concrete}) {
+    SCOPED_TRACE(int(surface));
+    floorCollider->material.surface = int(surface);
+    Place(0.05f, {0, 0, 3});
+    sk->FixedUpdate();
+    const engine::AudioClipPtr loop = audio->clip();
+    const int starts = device->loopStarts;
+    for (int step = 0; step < 20; ++step) {
+      Place(0.05f, {0, 0, 3});
+      sk->FixedUpdate();
+    }
+    EXPECT_EQ(audio->clip(), loop);
+    EXPECT_EQ(device->loopStarts, starts);
+    EXPECT_TRUE(audio->isPlaying());
+  }
 }
 
 TEST_F(SoundRig, RollingPitchAndVolumeRiseWithSpeed) {
