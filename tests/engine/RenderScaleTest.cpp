@@ -86,7 +86,7 @@ TEST(RenderScaleTest, ThePlatformResolvesTheChosenScaleOrTheDevicesDefault) {
   EXPECT_FLOAT_EQ(platform.renderScale(), 1);
   platform.SetRenderScale(0.1f);
   EXPECT_FLOAT_EQ(platform.renderScale(), kMinRenderScale);
-  for (float nonsense : {0.0f, -1.0f, NAN}) {
+  for (float nonsense : {0.0f, -1.0f, NAN, INFINITY}) {
     platform.SetRenderScale(nonsense);
     EXPECT_FLOAT_EQ(platform.chosenRenderScale(), 0) << nonsense;
     EXPECT_FLOAT_EQ(platform.renderScale(), 0.57f) << nonsense;

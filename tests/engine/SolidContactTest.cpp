@@ -159,11 +159,22 @@ TEST_F(SolidFixture, ContinuousCollisionStopsAFastSmallBodyAtAThinWall) {
     body->useGravity = false;
     if (continuous) body->SetContinuousCollision(0.03f);
     body->SetVelocity({0, 0, 25});
-    for (int i = 0; i < 30; ++i) f.scene.physics().Step(kStep);
-    if (continuous)
+    bool stopped = false;
+    for (int i = 0; i < 30; ++i) {
+      const float z = ball->transform().position().z;
+      f.scene.physics().Step(kStep);
+      if (continuous && !stopped && ball->transform().position().z - z < 25 * kStep - 0.01f) {
+        // The step that met the wall: the ball keeps none of its speed into it.
+        stopped = true;
+        EXPECT_NEAR(body->velocity().z, 0, 0.01f) << "at step " << i;
+      }
+    }
+    if (continuous) {
+      EXPECT_TRUE(stopped);
       EXPECT_LT(ball->transform().position().z, 5) << "through the wall with continuous collision";
-    else
+    } else {
       EXPECT_GT(ball->transform().position().z, 5) << "the wall alone stops it: the case shows nothing";
+    }
   }
 }
 

@@ -298,6 +298,18 @@ TEST_F(SkaterRig, PopLockoutAndLift) {
 // is nearly horizontal, its push off the wall only stops the rider's motion into the wall and
 // moves him off it by the kick, its upward part as before: a wall ollie, never a throw across
 // the park.
+// In the air the board turns only as the rider turns it: the spin a knock or a curved wall's
+// pitch gave it at take-off would bring it down tail first.
+TEST_F(SkaterRig, InTheAirTheBoardKeepsNoSpinOfItsOwn) {
+  skater->transform().SetPositionAndRotation({0, 20, 0}, Quat::Euler(-30, 0, 0));
+  body->SetVelocity({0, 2, 3});
+  body->SetAngularVelocity({4, 1, -2});
+  At(10);
+  sk->FixedUpdate();
+  ASSERT_FALSE(sk->IsGrounded);
+  EXPECT_LT(body->angularVelocity().Length(), 1e-4f);
+}
+
 TEST_F(SkaterRig, PopOnASteepWallGoesUpAndOnlyALittleAway) {
   struct Case {
     const char* name;
