@@ -3,6 +3,8 @@
 // anchored and sized in reference pixels.
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <type_traits>
 
 #include "engine/Event.h"
@@ -26,16 +28,36 @@ W* AddWidget(engine::Scene& scene, const char* name, engine::GameObject* parent,
 // A listener that calls `method` on `target` with the `bound` values while the target lives,
 // and does nothing once it is gone. The values the event carries (a slider's value, a toggle's
 // state) go to the method after the bound ones when it takes them, and are dropped when not.
+// (A class rather than a lambda: the web build's compiler instantiates both branches of the
+// choice below inside a lambda that captures a pack, and the one not taken does not compile.)
 template <class T, class M, class... Bound>
-auto CallOn(engine::Ref<T> target, M method, Bound... bound) {
-  return [target, method, bound...](auto&&... carried) {
-    T* t = target.Get();
+class MethodCall {
+ public:
+  MethodCall(engine::Ref<T> target, M method, Bound... bound)
+      : target_(std::move(target)), method_(method), bound_(std::move(bound)...) {}
+  template <class... Carried>
+  void operator()(Carried&&... carried) const {
+    T* t = target_.Get();
     if (!t) return;
-    if constexpr (std::is_invocable_v<M, T*, const Bound&..., decltype(carried)...>)
-      std::invoke(method, t, bound..., carried...);
-    else
-      std::invoke(method, t, bound...);
-  };
+    std::apply(
+        [&](const Bound&... bound) {
+          if constexpr (std::is_invocable_v<M, T*, const Bound&..., Carried&&...>)
+            std::invoke(method_, t, bound..., std::forward<Carried>(carried)...);
+          else
+            std::invoke(method_, t, bound...);
+        },
+        bound_);
+  }
+
+ private:
+  engine::Ref<T> target_;
+  M method_;
+  std::tuple<Bound...> bound_;
+};
+
+template <class T, class M, class... Bound>
+MethodCall<T, M, Bound...> CallOn(engine::Ref<T> target, M method, Bound... bound) {
+  return {std::move(target), method, std::move(bound)...};
 }
 
 // A button with its label; `onClick` (often a CallOn) is added as its click listener.
