@@ -57,12 +57,7 @@ void Replay::Reset() {
   currentFrame = 0;
   PreviewMode = false;
 
-  for (auto& icon : kficons)
-    if (engine::Image* image = icon.Get()) scene().Destroy(image->gameObject());
-  for (auto& frame : CameraKeyFrames)
-    if (CameraKeyFrame* keyFrame = frame.Get()) scene().Destroy(keyFrame->gameObject());
-  CameraKeyFrames.clear();
-  kficons.clear();
+  RemoveKeyFrames(scene());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -102,28 +97,6 @@ void Replay::SetRandomClip(const std::vector<engine::AudioClipPtr>& source) {
   engine::AudioSource* audio = audioSource.Get();
   if (!audio || source.empty()) return;
   audio->SetClip(source[engine().random().Range(0, static_cast<int>(source.size()))]);
-}
-
-void Replay::SetAnimSpeeds(float speed) {
-  if (SkaterAnim) SkaterAnim->speed = speed;
-  if (anim) anim->speed = speed;
-}
-
-void Replay::PoseFeet(int c) {
-  IKFootPlacement* feet = FootPlacement.Get();
-  if (!feet) return;
-  feet->FootWeight = footik[c] >= 1 ? 1.0f : 0.0f;
-  feet->SetFrontFootPos(frontfootpos[c]);
-  feet->SetBackFootPos(backfootpos[c]);
-}
-
-void Replay::PoseBoardAndCharacter(int c) {
-  float z = 0;
-  if (SkaterAnim && SkaterAnim->IsInState("zero")) {
-    if (Skateboard) Skateboard->transform().SetLocalRotation(boardrotation[c]);
-    z = boardrotation[c].EulerAngles().x;
-  }
-  if (Character) Character->transform().SetLocalRotation(Quat::Euler(0, 90, z));
 }
 
 void Replay::Play() {
@@ -171,10 +144,9 @@ void Replay::Update() {
   const float duration = timeStamps[k + 1] / s - timeStamps[k] / s;
   transform().SetPosition(Lerp(positions[k], positions[k + 1], lastFrameChangeTime, duration));
   transform().SetRotation(Slerp(rotations[k], rotations[k + 1], lastFrameChangeTime, duration));
-  if (FrontTruck) FrontTruck->transform().SetLocalRotation(ftruckrotation[k]);
-  if (BackTruck) BackTruck->transform().SetLocalRotation(btruckrotation[k]);
-  PoseFeet(k);
-  PoseBoardAndCharacter(k);
+  PoseTrucks(*this, k);
+  PoseFeet(*this, k);
+  PoseBoardAndCharacter(*this, k);
   const bool wasGrounded = isgrounded[k];
   const bool wasGrinding = isgrinding[k];
 
@@ -225,11 +197,10 @@ void Replay::GoToFrame(int f) {
     anim->SetBool("Crouch", crouch[c]);
   }
   if (triggers[c] != "none" && SkaterAnim) SkaterAnim->SetTrigger(triggers[c]);
-  PoseFeet(c);
-  if (FrontTruck) FrontTruck->transform().SetLocalRotation(ftruckrotation[c]);
-  if (BackTruck) BackTruck->transform().SetLocalRotation(btruckrotation[c]);
+  PoseFeet(*this, c);
+  PoseTrucks(*this, c);
   transform().SetPositionAndRotation(positions[c], rotations[c]);
-  PoseBoardAndCharacter(c);
+  PoseBoardAndCharacter(*this, c);
   ShowOnTimeline();
   ShowThumbs();
   KeyFrameSteps();
@@ -286,10 +257,6 @@ void Replay::RebasePlayback(float before) {
 // ---------------------------------------------------------------------------------------------
 // Camera key frames and the editor
 
-engine::Camera* Replay::FreeCamera() const {
-  return FreeCam ? FreeCam->GetComponent<engine::Camera>() : nullptr;
-}
-
 void Replay::KeyFrameSteps() {
   const float t = timeStamps[currentFrame];
   if (KeyFrameButtonText) KeyFrameButtonText->text = "Add Keyframe";
@@ -321,10 +288,6 @@ void Replay::KeyFrameSteps() {
     cam->fieldOfView = engine::mathf::Clamp(fov, 1.0f, 179.0f);
   }
   SetAnimSpeeds(playSpeed);
-}
-
-bool Replay::hasNextCamKeyFrame() const {
-  return currentCameraKeyFrame + 1 < static_cast<int>(CameraKeyFrames.size());
 }
 
 void Replay::LateUpdate() {
@@ -411,24 +374,6 @@ void Replay::AddCameraKeyFrame() {
   ReorganizeCamFrames();
 }
 
-void Replay::ReorganizeCamFrames() {
-  std::vector<engine::Ref<CameraKeyFrame>> sorted;
-  while (!CameraKeyFrames.empty()) {
-    float least = 3.4028235e38f;
-    size_t chosen = 0;
-    for (size_t i = 0; i < CameraKeyFrames.size(); ++i) {
-      const float time = CameraKeyFrames[i] ? CameraKeyFrames[i]->time : least;
-      if (time < least) {
-        least = time;
-        chosen = i;
-      }
-    }
-    sorted.push_back(CameraKeyFrames[chosen]);
-    CameraKeyFrames.erase(CameraKeyFrames.begin() + static_cast<long>(chosen));
-  }
-  CameraKeyFrames = std::move(sorted);
-}
-
 void Replay::SetFieldOfView() {
   if (!FovSlider) return;
   if (engine::Camera* cam = FreeCamera()) cam->fieldOfView = FovSlider->value();
@@ -449,26 +394,7 @@ void Replay::HideUI() {
 // ---------------------------------------------------------------------------------------------
 // The input overlay and skating on
 
-void Replay::ShowThumbs() {
-  engine::InputOverlay* overlay = inputOverlay.Get();
-  if (!overlay || !overlay->visible() || thumbs.empty()) return;
-  const int c = std::clamp(currentFrame, 0, frameCount() - 1);
-  int first = c;
-  while (first > 0 && timeStamps[c] - timeStamps[first - 1] <= kThumbTrailSeconds) --first;
-  overlay->left.trail.clear();
-  overlay->right.trail.clear();
-  for (int i = first; i < c; ++i) {
-    overlay->left.trail.push_back(thumbs[i].left);
-    overlay->right.trail.push_back(thumbs[i].right);
-  }
-  const ThumbSample now = thumbs[c];
-  overlay->left.value = now.left;
-  overlay->right.value = now.right;
-  if (overlay->buttons.size() != 3) overlay->buttons = {{"Push"}, {"Left"}, {"Right"}};
-  overlay->buttons[0].held = now.held(ThumbSample::Push);
-  overlay->buttons[1].held = now.held(ThumbSample::TurnLeft);
-  overlay->buttons[2].held = now.held(ThumbSample::TurnRight);
-}
+void Replay::ShowThumbs() { ShowThumbsOf(*this, currentFrame); }
 
 Vec3 Replay::RecordedVelocity(int f) const {
   const int n = frameCount();
@@ -484,20 +410,7 @@ void Replay::DropFramesAfter(int f) {
   if (f < 0 || f + 1 >= frameCount()) return;
   KeepFrames(f + 1);
   if (currentFrame > f) currentFrame = f;
-  const float last = timeStamps[f];
-  for (auto it = CameraKeyFrames.begin(); it != CameraKeyFrames.end();) {
-    CameraKeyFrame* k = it->Get();
-    if (k && k->time <= last) {
-      ++it;
-      continue;
-    }
-    if (k) {
-      if (engine::Image* icon = k->icon.Get()) scene().Destroy(icon->gameObject());
-      scene().Destroy(k->gameObject());
-    }
-    it = CameraKeyFrames.erase(it);
-  }
-  if (currentCameraKeyFrame >= static_cast<int>(CameraKeyFrames.size())) currentCameraKeyFrame = 0;
+  RemoveKeyFramesAfter(timeStamps[f], scene());
 }
 
 bool Replay::SkateOn() {
@@ -512,8 +425,7 @@ bool Replay::SkateOn() {
   // key frames move on to the clock of now.
   const float shift = Now() - timeStamps[c];
   ShiftTimeStamps(shift);
-  for (auto& ref : CameraKeyFrames)
-    if (CameraKeyFrame* k = ref.Get()) k->time += shift;
+  ShiftKeyFrames(shift);
   ExitReplay();
   engine::GameObject* skater = Skater.Get();
   SkController* controller = skater ? skater->GetComponent<SkController>() : nullptr;

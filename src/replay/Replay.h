@@ -1,89 +1,49 @@
 #pragma once
-// The replay puppet's behaviour and the recording it plays (ReplayRecording.h): one element
-// per sampled frame in every channel, frame 0 the oldest kept frame.
+// The replay puppet's behaviour: it keeps the recording of the run, plays it on the puppet
+// and runs the replay editor with its camera path.
 #include <string>
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
-#include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/graphics/Camera.h"
-#include "engine/ui/Widget.h"
+#include "replay/ReplayCameraPath.h"
+#include "replay/ReplayEditorWidgets.h"
+#include "replay/ReplayPuppet.h"
 #include "replay/ReplayRecording.h"
+#include "replay/ReplayThumbs.h"
 #include "replay/ThumbSample.h"
 
-class CameraKeyFrame;
-class IKFootPlacement;
-class LoadSettings;
-
-// The recording's channels (timeStamps, positions, ...) are the replay's own fields, by way of
-// ReplayRecording; frameCount(), FrameAt() and RecordingBytes() come from there too.
-class Replay : public engine::Behaviour, public ReplayRecording {
+// The replay behaviour on the puppet's object. What it carries is in pieces that read on their
+// own, and their fields are the replay's own (replay->positions, replay->slider):
+// - the recording's channels (ReplayRecording.h), with frameCount(), FrameAt(), RecordingBytes();
+// - the puppet rig it poses (ReplayPuppet.h);
+// - the editor's widgets and the objects it shows and hides (ReplayEditorWidgets.h);
+// - the camera key frames and their timeline icons (ReplayCameraPath.h);
+// - the input overlay (ReplayThumbs.h).
+// This class holds the sampling, playback and editor state and the operations that join them.
+class Replay : public engine::Behaviour,
+               public ReplayRecording,
+               public ReplayPuppet,
+               public ReplayEditorWidgets,
+               public ReplayCameraPath,
+               public ReplayThumbs {
  public:
-  // How far back the input overlay's trail reaches, in seconds of the recording.
-  static constexpr float kThumbTrailSeconds = 0.5f;
-
-  // Puppet rig and scene references (scene-set).
-  engine::Ref<engine::Animator> anim;
-  engine::Ref<engine::GameObject> Character;
-  engine::Ref<engine::GameObject> player;
-  engine::Ref<IKFootPlacement> FootPlacement;
-  engine::Ref<engine::GameObject> Skateboard;
-  engine::Ref<engine::Animator> SkaterAnim;
-  engine::Ref<engine::GameObject> FrontTruck;
-  engine::Ref<engine::GameObject> BackTruck;
-  engine::Ref<engine::GameObject> Skater;
-  engine::Ref<engine::GameObject> Camera;
-  std::vector<engine::AudioClipPtr> land;
-  std::vector<engine::AudioClipPtr> pop;
-  std::vector<engine::AudioClipPtr> rolling;
-  std::vector<engine::AudioClipPtr> grind;
-  engine::Ref<engine::GameObject> FreeCam;
-  engine::Ref<engine::GameObject> gui;
-  engine::Ref<engine::GameObject> guiControls;
-  engine::Ref<engine::Slider> slider;
-  engine::Ref<engine::Slider> speedSlider;
-  engine::Ref<engine::Text> speedText;
-  engine::Ref<engine::Text> KeyFrameButtonText;
-  engine::Ref<engine::Text> FovSliderText;
-  engine::Ref<engine::Slider> FovSlider;
-  engine::Ref<LoadSettings> SettingsLoader;
-  engine::Ref<engine::InputOverlay> inputOverlay;  // the thumbs of the frame shown, when switched on
-
-  int Frequency = 0;  // replay sampling setting; see SamplingInterval
+  // Sampling.
+  int Frequency = 0;        // replay sampling setting; see SamplingInterval
+  float lastReplayKey = 0;  // game clock of the last cadence sample (kept by the skater's frame tick)
+  // Playback.
   float playSpeed = 1;
   bool isPlaying = false;
   int currentFrame = 0;
+  float lastFrameChangeTime = 0;  // game clock of the last frame advance
 
  private:
-  engine::Ref<engine::AudioSource> audioSource;
-  float StartedPlaying = 0;
-
- public:
-  engine::Ref<CameraKeyFrame> key;
-  engine::Ref<engine::Image> keyFrameIcon;
-  std::vector<engine::Ref<CameraKeyFrame>> CameraKeyFrames;
-
- private:
-  std::vector<engine::Ref<engine::Image>> kficons;
-
- public:
-  int currentCameraKeyFrame = 0;
-  bool PreviewMode = false;
-  float lastReplayKey = 0;  // game clock of the last cadence sample (kept by the skater's frame tick)
-
- private:
+  engine::Ref<engine::AudioSource> audioSource;  // the puppet's sounds, on the replay's object
+  float StartedPlaying = 0;                      // origin of the playback clock
   bool inInReplayEditor = false;
-
- public:
-  float lastFrameChangeTime = 0;
-
- private:
-  float lastCamKeyFrameChange = 0;
 
  public:
   void Start() override;
@@ -113,9 +73,6 @@ class Replay : public engine::Behaviour, public ReplayRecording {
   // precision; 0 or less means a sample in every frame tick.
   float SamplingInterval() const;
 
-  // Read-only view of the marker icons for the headless trace and tests.
-  const std::vector<engine::Ref<engine::Image>>& KeyFrameIcons() const { return kficons; }
-
   // Playback (bound to the editor's widgets).
   // Starts playback from the current frame, or pauses it when it runs.
   void Play();
@@ -133,9 +90,6 @@ class Replay : public engine::Behaviour, public ReplayRecording {
   void ExitReplay();
   // Places a camera key frame at the current frame's time stamp, replacing one already there.
   void AddCameraKeyFrame();
-  // Sorts the key frames by time; equal times keep their order.
-  void ReorganizeCamFrames();
-  bool hasNextCamKeyFrame() const;
   void SetFieldOfView();
   void SwitchPreviewMode();
   void ToggleFisheye();
@@ -167,13 +121,7 @@ class Replay : public engine::Behaviour, public ReplayRecording {
   friend struct ReplayTestAccess;  // lets tests place marker icons before the editor exists
   float Now() const;
   float TimeFactor(float timeStartedLerping, float lerpTime) const;
-  // FootWeight and the foot targets in use for frame c.
-  void PoseFeet(int c);
-  // Board and character rotation for frame c (the board only while no trick plays).
-  void PoseBoardAndCharacter(int c);
   void KeyFrameSteps();
-  engine::Camera* FreeCamera() const;
-  void SetAnimSpeeds(float speed);
   // The timeline's handle on the frame shown.
   void ShowOnTimeline();
   // The editing controls come back when playback stops (only inside the editor).
