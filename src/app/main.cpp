@@ -1,7 +1,15 @@
-// plankrunner            the game in a window
-// plankrunner sim ...    a headless run with scripted input, a trace and a summary
-// plankrunner data ...   open or seal the game's data files
-// plankrunner replay ... look into replay files
+// Every command (README.md describes them; `plankrunner COMMAND --help` lists the options):
+//   plankrunner [options]                   the game in a window (--scene, --park, --watch,
+//                                           --input, --frames, --screenshot, --quality, ...)
+//   plankrunner sim ...                     a headless run with scripted input, a trace and
+//                                           a summary
+//   plankrunner data open FILE              print the text of a sealed data file
+//   plankrunner data seal FILE              seal standard input into a data file
+//   plankrunner replay info FILE            a replay file's park, frames, duration, key
+//                                           frames and tricks
+//   plankrunner replay export FILE --out F  render a replay file to a film (not in the web
+//                                           build)
+//   plankrunner media ...                   make the menu's park pictures and clips now
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <optional>
@@ -233,7 +241,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     // Point at the help of the command that was being read.
     std::string command = "plankrunner";
-    for (CLI::App* sub : {simCommand, dataCommand, replayCommand})
+    for (CLI::App* sub : {simCommand, dataCommand, replayCommand, mediaCommand})
       if (sub->parsed()) {
         command += " " + sub->get_name();
         for (CLI::App* inner : sub->get_subcommands()) command += " " + inner->get_name();

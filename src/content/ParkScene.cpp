@@ -86,12 +86,12 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
 
 }  // namespace
 
-void BuildParkScene(Scene& scene, const ParkFile& park) { BuildParkScene(scene, park, SkaterTuning{}, nullptr); }
+void BuildParkScene(Scene& scene, const ParkFile& park) { BuildParkScene(scene, park, kGameTuning, nullptr); }
 
 void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuning) {
   BuildParkScene(scene, park, tuning, nullptr);
 }
 
 void BuildParkScene(Scene& scene, const ParkFile& park, std::shared_ptr<SessionParks> parks) {
-  BuildParkScene(scene, park, SkaterTuning{}, std::move(parks));
+  BuildParkScene(scene, park, kGameTuning, std::move(parks));
 }

@@ -14,10 +14,11 @@
 //   CameraHolder -> Main Camera (tag "MainCamera")
 //
 // The values the scene sets (pushing, turning, pop-out, trick time, board pose, trucks, body,
-// camera) are in SkaterTuning; docs/tuning.md says why each has its value.
+// camera) are in SkaterTuning (skater/SkaterTuning.h); docs/tuning.md says why each has its value.
 #include <vector>
 
 #include "engine/Math.h"
+#include "skater/SkaterTuning.h"
 
 namespace engine {
 class Animator;
@@ -37,33 +38,6 @@ class SplineFollow;
 class Truck;
 class SkaterOutfit;
 class Replay;
-
-struct SkaterTuning {
-  // SkController
-  float PushForce = 190;          // N per physics step while pushing
-  float TurnSpeed = 2.2f;         // degrees per physics step on the ground
-  float RotateSpeed = 5;          // degrees per physics step in the air
-  float AngleDirChangeLimit = 35;  // degrees
-  float PopOut = 120;             // m/s^2 over one step when leaving a rail
-  engine::Vec3 CameraOffset{0, 1.1f, 0};
-  float CameraSmoothFollow = 0.08f;
-  // Skateboard
-  float TrickDuration = 0.5f;
-  float BoneAngle = 20;
-  int MaxFeetRotation = 30;
-  // IKFootPlacement
-  engine::Vec2 FrontFootMaxOffset{0.05f, 0.08f};
-  engine::Vec2 BackFootMaxOffset{0.05f, 0.1f};
-  // Truck
-  float TruckMaxAngle = 12, TruckAdjust = 3, TruckMinDist = 0.05f, TruckMaxDist = 0.5f;
-  // The body
-  float Mass = 60;
-  float Drag = 0.03f, AngularDrag = 2;
-  float WheelFriction = 0;  // averaged with the ground's: the park surfaces give the rolling resistance
-  // The gameplay camera below its rig: behind and above the skater, looking a little down.
-  engine::Vec3 CameraLocalPosition{0, 0.75f, -3.4f};
-  float CameraPitch = 11;
-};
 
 class SkaterBuilder {
  public:

@@ -79,7 +79,7 @@ void Engine::CarryOutLoad() {
 
 // The frame order lives here and nowhere else. Within each stage the scene runs its behaviours
 // by their ExecutionOrder, lower first, then in creation order; the game's numbers are listed,
-// with the reason for each, in content/TickOrder.h.
+// with the reason for each and the whole order they give a park, in content/TickOrder.h.
 // One game clock: the physics steps of a frame run at their own times, and the frame's clock is
 // where the last step left it plus the time not yet stepped. A slow frame that reaches the step
 // cap drops the time it could not step from the clock as well, so no behaviour ever compares a

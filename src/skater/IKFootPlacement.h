@@ -8,6 +8,7 @@
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/animation/Animator.h"
+#include "skater/SkaterTuning.h"
 
 class IKFootPlacement : public engine::Behaviour {
  public:
@@ -16,9 +17,10 @@ class IKFootPlacement : public engine::Behaviour {
   engine::Ref<engine::GameObject> BackFoot;      // board target of the back (right) foot
   engine::Ref<engine::GameObject> FrontFootAir;  // air target of the front foot
   engine::Ref<engine::GameObject> BackFootAir;   // air target of the back foot
-  // Offset per unit of stick: x sideways (local x), y along the board (local z).
-  engine::Vec2 FrontFootMaxOffset{0.05f, 0.08f};
-  engine::Vec2 BackFootMaxOffset{0.05f, 0.08f};
+  // m of offset per unit of stick: x sideways (local x), y along the board (local z). They start
+  // at the game's (skater/SkaterTuning.h); the scene sets them again.
+  engine::Vec2 FrontFootMaxOffset = kGameTuning.FrontFootMaxOffset;
+  engine::Vec2 BackFootMaxOffset = kGameTuning.BackFootMaxOffset;
   float FootWeight = 1;  // 1: feet on the board, 0: feet free during a board trick
   engine::Vec3 DefaultFFPos{}, DefaultBFPos{}, DefaultFFAPos{}, DefaultBFAPos{};  // rest places
 

@@ -23,6 +23,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/Widget.h"
 #include "content/TickOrder.h"
+#include "skater/SkaterTuning.h"
 
 class Arcade;
 class IKFootPlacement;
@@ -34,31 +35,31 @@ class Truck;
 
 class SkController : public engine::Behaviour {
  public:
-  // Scene-set references and tuning values. The defaults fit a rider body of about 60 kg with
-  // the physics step of 0.02 s; the level scene gives the final values.
+  // Scene-set references and tuning values. The tuning starts at the game's (skater/SkaterTuning.h),
+  // so a controller put together by hand rides as the game's does; the level scene sets it again.
   engine::Ref<Arcade> arcade;                      // receives the trick points
   engine::Ref<::Skateboard> Skateboard;            // the board
   engine::Ref<engine::GameObject> Nose;            // origin of the nose lean probe
   engine::Ref<engine::GameObject> Tail;            // origin of the tail lean probe
   engine::Ref<Truck> FrontTruck;
   engine::Ref<Truck> BackTruck;
-  float PushForce = 150;         // newtons per physics step while pushing
-  float autoLean = 1;            // degrees of air pitch correction per physics step
-  float PopOut = 100;            // upward acceleration when leaving a rail, m/s^2 over one step
-  float TurnSpeed = 2;           // degrees per physics step on the ground
-  float RotateSpeed = 4;         // degrees per physics step in the air
-  float PopForce = 220;          // pop acceleration; taken from the settings when the scene starts
-  float MaxSpeed = 6.5f;         // ground and grind speed cap; from the settings at scene start
-  float AngleDirChangeLimit = 30;  // degrees of tolerance of the fakie test
+  float PushForce = kGameTuning.PushForce;      // N, applied once per physics step while pushing
+  float autoLean = 1;                           // degrees of air pitch correction per physics step
+  float PopOut = kGameTuning.PopOut;            // m/s^2 upwards over one step when leaving a rail
+  float TurnSpeed = kGameTuning.TurnSpeed;      // degrees per physics step on the ground
+  float RotateSpeed = kGameTuning.RotateSpeed;  // degrees per physics step in the air
+  float PopForce = 220;          // m/s^2 of pop over one physics step; from the settings at scene start
+  float MaxSpeed = 6.5f;         // m/s, ground and grind speed cap; from the settings at scene start
+  float AngleDirChangeLimit = kGameTuning.AngleDirChangeLimit;  // degrees of tolerance of the fakie test
   // On flat ground and banks a pop pushes along the board's up. On a wall steeper than
   // WallPopLean degrees that up is nearly horizontal: there the push away from the wall only
   // stops the rider's motion into it and adds WallPopKick m/s, and the rest of the pop goes
   // upward, so a pop on a wall is a wall ollie and a pop near a lip an air back into the ramp.
-  float WallPopLean = 35;
-  float WallPopKick = 0.5f;
+  float WallPopLean = 35;    // degrees
+  float WallPopKick = 0.5f;  // m/s
   engine::Ref<engine::GameObject> CameraHolder;   // the camera rig that follows the skater
-  float CameraSmoothFollow = 0.1f;                // per-frame turn of the rig towards the heading
-  engine::Vec3 CameraOffset{0, 1, 0};             // rig position relative to the skater, world axes
+  float CameraSmoothFollow = kGameTuning.CameraSmoothFollow;  // share (0..1) of the rig's turn to the heading each frame
+  engine::Vec3 CameraOffset = kGameTuning.CameraOffset;        // m, rig position relative to the skater, world axes
   bool IsGrinding = false;                        // set and cleared by the grind follower
   engine::Ref<engine::Animator> Animator;         // the character's animation controller
   engine::Ref<IKFootPlacement> FootPlacement;

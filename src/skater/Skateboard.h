@@ -12,18 +12,18 @@
 #include "engine/Ref.h"
 #include "engine/animation/Animator.h"
 #include "engine/physics/Collider.h"
+#include "skater/SkaterTuning.h"
 
 class IKFootPlacement;
 class SkController;
 
 class Skateboard : public engine::Behaviour {
  public:
-  // Short enough that a trick popped with the default pop force (about 0.55 s of airtime on
-  // flat ground) ends in the air, so the board is back under the feet before it lands.
-  float TrickDuration = 0.4f;
-  float TrickStartTime = 0;  // game clock when the current or last trick started
-  float BoneAngle = 20;      // board pitch (and character roll) at full BoneFactor, degrees
-  int MaxFeetRotation = 30;  // board yaw at full RotateFactor, degrees
+  // The tuning starts at the game's (skater/SkaterTuning.h); the scene sets it again.
+  float TrickDuration = kGameTuning.TrickDuration;  // s a board trick runs before the stick pose takes over
+  float TrickStartTime = 0;                         // s, game clock when the current or last trick started
+  float BoneAngle = kGameTuning.BoneAngle;          // degrees of board pitch (and character roll) at full BoneFactor
+  int MaxFeetRotation = kGameTuning.MaxFeetRotation;  // degrees of board yaw at full RotateFactor
   engine::Ref<engine::Animator> SkateAnimator;  // the board's trick animator, found at start
   engine::Ref<IKFootPlacement> FootPlacement;
   engine::Ref<engine::GameObject> Character;    // the character's body, turned with the pose

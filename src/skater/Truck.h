@@ -10,6 +10,7 @@
 #include "engine/Ref.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "content/TickOrder.h"
+#include "skater/SkaterTuning.h"
 
 class Skateboard;
 class SkController;
@@ -20,10 +21,11 @@ class Truck : public engine::Behaviour {
   std::vector<engine::Ref<engine::GameObject>> anchors = std::vector<engine::Ref<engine::GameObject>>(2);
   // Everything the casts see except the skater's own colliders.
   uint32_t LayerMask = engine::kDefaultRaycastLayers & ~engine::LayerBit(11);
-  float TruckMaxAngle = 12;  // largest tilt, degrees
-  float TruckAdjust = 3;     // tilt step of a probe whose ground lies beyond TruckMinDist, degrees
-  float TruckMinDist = 0.05f;
-  float TruckMaxDist = 0.5f;  // length of the probes
+  // The tuning starts at the game's (skater/SkaterTuning.h); the scene sets it again.
+  float TruckMaxAngle = kGameTuning.TruckMaxAngle;  // degrees, the largest tilt
+  float TruckAdjust = kGameTuning.TruckAdjust;      // degrees of tilt step of a probe whose ground lies beyond TruckMinDist
+  float TruckMinDist = kGameTuning.TruckMinDist;    // m, ground this near an anchor adds no step
+  float TruckMaxDist = kGameTuning.TruckMaxDist;    // m, the probes' length
   engine::Ref<::Skateboard> Skateboard;  // receives the roll
   engine::Ref<SkController> controller;  // the skater, found at start
 

@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"MissingInput", "--input /nonexistent/run.jsonl", "run.jsonl"},
                     Refusal{"SimOption", "sim --scene 1 --frames x", "see plankrunner sim --help"},
                     Refusal{"SimWithoutFrames", "sim --scene 1", "see plankrunner sim --help"},
-                    Refusal{"DataWithoutFile", "data open", "see plankrunner data --help"}),
+                    Refusal{"DataWithoutFile", "data open", "see plankrunner data --help"},
+                    Refusal{"MediaParkWithoutFile", "media --park", "see plankrunner media --help"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, DataFolderHasOneNameAndIsMadeOnlyWhenNoneIsGiven) {
