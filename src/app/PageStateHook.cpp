@@ -56,6 +56,7 @@ void PageStateHook::AfterFrame(engine::Engine& engine, long frame, SessionParks&
   line["render_scale"] = engine.platform().drawnRenderScale();
   // Where each visible widget sits in the canvas, in CSS pixels, so a test touches it by name.
   nlohmann::json widgets = nlohmann::json::object(), texts = nlohmann::json::object();
+  nlohmann::json pressable = nlohmann::json::array();  // the names of those a thumb presses
   double width = 0, height = 0;
   if (scene && emscripten_get_element_css_size("#canvas", &width, &height) == EMSCRIPTEN_RESULT_SUCCESS) {
     engine::Vec2 screen{float(width), float(height)};
@@ -64,10 +65,12 @@ void PageStateHook::AfterFrame(engine::Engine& engine, long frame, SessionParks&
       engine::ScreenRect r = engine::WidgetLayout::RectOf(*w, screen);
       widgets[w->gameObject()->name] = {r.min.x, r.min.y, r.max.x, r.max.y};
       if (auto* text = dynamic_cast<engine::Text*>(w)) texts[w->gameObject()->name] = text->text;
+      if (engine::TakesPresses(*w)) pressable.push_back(w->gameObject()->name);
     }
   }
   line["widgets"] = std::move(widgets);
   line["texts"] = std::move(texts);
+  line["pressable"] = std::move(pressable);
   trickThisFrame_ = false;
   std::string text = line.dump();
   EM_ASM({ Module.plankrunnerState = UTF8ToString($0); }, text.c_str());

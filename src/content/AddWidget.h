@@ -91,3 +91,23 @@ template <class W>
 W* Upright(W* widget, engine::Anchor anchor, engine::Vec2 offset) {
   return widget ? Upright(widget, anchor, offset, widget->size) : widget;
 }
+
+// Where a widget goes on a phone's screen in landscape, and held upright (see UprightLayout);
+// returns the widget.
+template <class W>
+W* Phone(W* widget, engine::Anchor anchor, engine::Vec2 offset, engine::Vec2 size) {
+  if (widget)
+    engine::UprightLayout::Of(widget->scene()).Add(widget, engine::UprightLayout::kPhoneLandscape, {anchor, offset, size});
+  return widget;
+}
+template <class W>
+W* PhoneUpright(W* widget, engine::Anchor anchor, engine::Vec2 offset, engine::Vec2 size) {
+  if (widget)
+    engine::UprightLayout::Of(widget->scene()).Add(widget, engine::UprightLayout::kPhoneUpright, {anchor, offset, size});
+  return widget;
+}
+// The same place on a phone's screen whichever way it is held.
+template <class W>
+W* OnPhones(W* widget, engine::Anchor anchor, engine::Vec2 offset, engine::Vec2 size) {
+  return PhoneUpright(Phone(widget, anchor, offset, size), anchor, offset, size);
+}

@@ -47,8 +47,10 @@ ArcadePanel* BuildResultsPanel(Scene& scene, Arcade* arcade) {
   watch->order = kPanelOrder + 1;
   watch->onClick.AddListener(CallOn(self, &ArcadePanel::WatchAd));
   panel->AdButton = watch;
+  OnPhones(watch, Anchor::Center, {-140, 125}, {260, Widget::kThumb});
   Button* back = AddWidget<Button>(scene, "PanelBackToMenu", panelObject, Anchor::Center, {140, 115}, {260, 60});
   back->label = "Back to menu";
+  OnPhones(back, Anchor::Center, {140, 125}, {260, Widget::kThumb});
   back->order = kPanelOrder + 1;
   back->onClick.AddListener(CallOn(self, &ArcadePanel::BackToMainMenu));
   panelObject->SetActive(false);

@@ -99,17 +99,32 @@ GameObject* BuildProfileWidgets(Scene& scene, GameProfile& profile) {
   };
   Ref<GameProfile> self(&profile);
   float y = -180;
+  // On a phone the lists are a thumb high: two columns in landscape (five rows, then the rest and
+  // the reload button), one column upright.
+  const float thumb = Widget::kThumb, pitch = Widget::kThumbPitch;
+  int row = 0;
+  const auto phonePlaces = [&](Widget* label, Widget* control) {
+    const float x = row < 5 ? 0 : -400, landscapeY = -200 + pitch * float(row % 5);
+    const float uprightY = -360 + pitch * float(row);
+    if (label) Phone(label, Anchor::Right, {x - 300, landscapeY}, {110, 34});
+    Phone(control, Anchor::Right, {x - 130, landscapeY}, {220, thumb});
+    if (label) PhoneUpright(label, Anchor::Right, {-300, uprightY}, {110, 34});
+    PhoneUpright(control, Anchor::Right, {-130, uprightY}, {220, thumb});
+    ++row;
+  };
   for (const SlotList& slot : slots) {
-    AddLabel(scene, (std::string(slot.label) + " label").c_str(), customization, Anchor::Right, {-300, y}, {110, 34},
-            slot.label, Text::Align::Right);
+    Text* label = AddLabel(scene, (std::string(slot.label) + " label").c_str(), customization, Anchor::Right,
+                           {-300, y}, {110, 34}, slot.label, Text::Align::Right);
     Dropdown* list = AddWidget<Dropdown>(scene, (std::string(slot.label) + " list").c_str(), customization,
                                          Anchor::Right, {-130, y}, {220, 34});
+    phonePlaces(label, list);
     profile.*slot.list = list;
     list->onValueChanged.AddListener(CallOn(self, slot.select));
     y += 44;
   }
   Button* refresh = AddWidget<Button>(scene, "Refresh items", customization, Anchor::Right, {-130, y + 6}, {220, 34});
   refresh->label = "Reload my items";
+  phonePlaces(nullptr, refresh);
   refresh->onClick.AddListener(CallOn(self, &GameProfile::RefreshCustomization));
 
   // Over the menu and the name prompt alike (a save can fail on either), above the page
@@ -142,6 +157,16 @@ GameObject* BuildProfileWidgets(Scene& scene, GameProfile& profile) {
   Button* ok = AddWidget<Button>(scene, "NameOk", prompt, Anchor::Left, {260, 75}, {240, 60});
   Upright(ok, Anchor::Bottom, {0, -75});
   ok->label = "Let's skate";
+  // On a phone the field and the button are a thumb high, on a taller panel.
+  Phone(panel, Anchor::Left, {260, 10}, {460, 330});
+  Phone(question, Anchor::Left, {260, -100}, {420, 44});
+  Phone(field, Anchor::Left, {260, -20}, {400, thumb});
+  Phone(ok, Anchor::Left, {260, 85}, {260, thumb});
+  PhoneUpright(panel, Anchor::Bottom, {0, -165}, {680, 290});
+  PhoneUpright(question, Anchor::Bottom, {0, -265}, {420, 44});
+  PhoneUpright(field, Anchor::Bottom, {0, -185}, {560, thumb});
+  PhoneUpright(ok, Anchor::Bottom, {0, -80}, {280, thumb});
+  PhoneUpright(saveProblem, Anchor::Bottom, {0, -350}, {700, 56});
   ok->onClick.AddListener(CallOn(self, &GameProfile::SaveProfile));
   // Enter in the field does what the button does.
   field->onConfirm.AddListener(CallOn(self, &GameProfile::SaveProfile));

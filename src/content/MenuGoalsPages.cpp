@@ -25,6 +25,7 @@ void BuildGoals(Scene& scene, GameObject* page, MainMenu& menu, std::vector<Goal
   Ref<GoalsPage> self(goals);
   for (auto [name, label, step] : {std::tuple{"GoalsPrevPark", "<", -1}, std::tuple{"GoalsNextPark", ">", 1}}) {
     Button* b = AddWidget<Button>(scene, name, page, Anchor::Center, {step * 270.0f, -265}, {70, 48});
+    OnPhones(b, Anchor::Center, {step * 290.0f, -265}, {Widget::kThumb, Widget::kThumb});
     b->label = label;
     b->onClick.AddListener([self, step = step] {  // a structured binding is copied by name
       GoalsPage* g = self.Get();
@@ -35,6 +36,8 @@ void BuildGoals(Scene& scene, GameObject* page, MainMenu& menu, std::vector<Goal
     });
   }
   goals->summary = AddLabel(scene, "GoalsSummary", page, Anchor::Center, {0, -215}, {800, 34}, "", Text::Align::Center);
+  // Clear of the thumb-sized arrows above it on a phone.
+  OnPhones(goals->summary.Get(), Anchor::Center, {0, -205}, {800, 34});
   for (int i = 0; i < ParkFile::kMaxGoals; ++i) {
     const std::string name = "GoalLine" + std::to_string(i);
     Text* line = AddLabel(scene, name.c_str(), page, Anchor::Center, {0, -170 + 40.0f * float(i)}, {800, 36}, "");
@@ -42,6 +45,11 @@ void BuildGoals(Scene& scene, GameObject* page, MainMenu& menu, std::vector<Goal
     goals->lines.push_back(line);
   }
   goals->bests = AddLabel(scene, "GoalsBests", page, Anchor::Center, {0, 240}, {800, 36}, "", Text::Align::Center);
+  // Upright screens are 720 wide: the page and its lines narrow to fit.
+  Upright(backdrop, Anchor::Center, {0, -10}, {710, 580});
+  for (Text* t : {goals->summary.Get(), goals->bests.Get()}) Upright(t, Anchor::Center, t->offset, {690, t->size.y});
+  PhoneUpright(goals->summary.Get(), Anchor::Center, {0, -205}, {690, 34});
+  for (const Ref<Text>& line : goals->lines) Upright(line.Get(), Anchor::Center, line->offset, {690, line->size.y});
 }
 
 void BuildHowTo(Scene& scene, GameObject* page) {
@@ -85,8 +93,11 @@ void BuildGoalsAndHowToPages(Scene& scene, std::vector<GoalsPage::Park> parks) {
 
   Ref<MainMenu> self(menu);
   // Above the other pages' buttons along the bottom left.
-  AddButton(scene, "GoalsPage", mainPage, Anchor::BottomLeft, {110, -110}, {180, 54}, "Goals",
-            CallOn(self, &MainMenu::SwitchMenu, goalsIndex));
-  AddButton(scene, "HowToPage", mainPage, Anchor::BottomLeft, {305, -110}, {180, 54}, "How to play",
-            CallOn(self, &MainMenu::SwitchMenu, goalsIndex + 1));
+  Button* goalsButton = AddButton(scene, "GoalsPage", mainPage, Anchor::BottomLeft, {110, -110}, {180, 54}, "Goals",
+                                  CallOn(self, &MainMenu::SwitchMenu, goalsIndex));
+  Button* howToButton = AddButton(scene, "HowToPage", mainPage, Anchor::BottomLeft, {305, -110}, {180, 54},
+                                  "How to play", CallOn(self, &MainMenu::SwitchMenu, goalsIndex + 1));
+  // A thumb's row above the others on a phone.
+  for (Button* b : {goalsButton, howToButton})
+    OnPhones(b, Anchor::BottomLeft, {b->offset.x, -50 - Widget::kThumbPitch}, {180, Widget::kThumb});
 }

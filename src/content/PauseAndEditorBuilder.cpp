@@ -161,6 +161,71 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   Upright(cancelExport, Anchor::TopRight, {-100, 165});
   Upright(skateThisPark, Anchor::Top, {0, 165});
 
+  // On a phone everything is a thumb high. Landscape: the top row, the files in three rows of
+  // three down the left, the camera's settings down the right, the stick under the files, and
+  // Up/Down beside a shorter timeline along the bottom.
+  const float thumb = Widget::kThumb;
+  Phone(exit, Anchor::TopLeft, {85, 50}, {140, thumb});
+  Phone(hide, Anchor::TopRight, {-100, 50}, {170, thumb});
+  Phone(showUi, Anchor::TopRight, {-100, 50}, {170, thumb});
+  Phone(skateThisPark, Anchor::TopRight, {-290, 50}, {180, thumb});
+  Phone(save, Anchor::TopLeft, {135, 145}, {240, thumb});
+  Phone(share, Anchor::TopLeft, {395, 145}, {240, thumb});
+  Phone(open, Anchor::TopLeft, {655, 145}, {240, thumb});
+  Phone(files, Anchor::TopLeft, {215, 235}, {400, thumb});
+  Phone(skateOn, Anchor::TopLeft, {555, 235}, {240, thumb});
+  Phone(exportFilm, Anchor::TopLeft, {135, 325}, {240, thumb});
+  Phone(overlayToggle, Anchor::TopLeft, {395, 325}, {240, thumb});
+  Phone(stick, Anchor::BottomLeft, {140, -230}, {180, 180});
+  Phone(speedText, Anchor::Right, {-150, -250}, {260, 32});
+  Phone(speed, Anchor::Right, {-150, -190}, {260, thumb});
+  Phone(fovText, Anchor::Right, {-150, -130}, {260, 32});
+  Phone(fov, Anchor::Right, {-150, -70}, {260, thumb});
+  Phone(addKey, Anchor::Right, {-150, 20}, {260, thumb});
+  Phone(addKeyText, Anchor::Right, {-150, 20}, {260, thumb});
+  Phone(preview, Anchor::Right, {-150, 110}, {260, thumb});
+  Phone(fisheye, Anchor::Right, {-150, 200}, {260, thumb});
+  Phone(timeline, Anchor::Bottom, {-40, -45}, {800, thumb});
+  Phone(play, Anchor::BottomLeft, {75, -45}, {130, thumb});
+  Phone(up, Anchor::BottomRight, {-200, -45}, {110, thumb});
+  Phone(down, Anchor::BottomRight, {-80, -45}, {110, thumb});
+  Phone(message, Anchor::Bottom, {-40, -108}, {760, 32});
+  Phone(thumbs, Anchor::BottomRight, {-420, -170}, {240, 150});
+  Phone(progressBar, Anchor::Center, {60, -40}, {440, 40});
+  Phone(progressText, Anchor::Center, {60, -40}, {440, 40});
+  Phone(cancelExport, Anchor::Center, {380, -40}, {130, thumb});
+  // Upright: the top row, the files two or so to a row, the camera's settings in two columns in
+  // the middle, then the stick and Up/Down, Play/Pause with the message, and the timeline.
+  PhoneUpright(exit, Anchor::TopLeft, {85, 110}, {140, thumb});
+  PhoneUpright(hide, Anchor::TopRight, {-100, 110}, {170, thumb});
+  PhoneUpright(showUi, Anchor::TopRight, {-100, 110}, {170, thumb});
+  PhoneUpright(skateThisPark, Anchor::Top, {0, 110}, {180, thumb});
+  PhoneUpright(save, Anchor::TopLeft, {135, 200}, {240, thumb});
+  PhoneUpright(share, Anchor::TopLeft, {395, 200}, {240, thumb});
+  PhoneUpright(files, Anchor::TopLeft, {215, 290}, {400, thumb});
+  PhoneUpright(open, Anchor::TopLeft, {545, 290}, {240, thumb});
+  PhoneUpright(skateOn, Anchor::TopLeft, {135, 380}, {240, thumb});
+  PhoneUpright(exportFilm, Anchor::TopLeft, {395, 380}, {240, thumb});
+  PhoneUpright(overlayToggle, Anchor::TopLeft, {135, 470}, {240, thumb});
+  PhoneUpright(speedText, Anchor::Top, {-180, 540}, {340, 32});
+  PhoneUpright(speed, Anchor::Top, {-180, 600}, {340, thumb});
+  PhoneUpright(fovText, Anchor::Top, {180, 540}, {340, 32});
+  PhoneUpright(fov, Anchor::Top, {180, 600}, {340, thumb});
+  PhoneUpright(addKey, Anchor::Top, {-180, 690}, {340, thumb});
+  PhoneUpright(addKeyText, Anchor::Top, {-180, 690}, {340, thumb});
+  PhoneUpright(preview, Anchor::Top, {180, 690}, {340, thumb});
+  PhoneUpright(fisheye, Anchor::Top, {-180, 780}, {340, thumb});
+  PhoneUpright(thumbs, Anchor::Top, {180, 800}, {300, 120});
+  PhoneUpright(progressBar, Anchor::Top, {-60, 860}, {360, 30});
+  PhoneUpright(progressText, Anchor::Top, {-60, 860}, {360, 30});
+  PhoneUpright(cancelExport, Anchor::Top, {220, 860}, {130, thumb});
+  PhoneUpright(stick, Anchor::BottomLeft, {130, -300}, {200, 200});
+  PhoneUpright(up, Anchor::BottomRight, {-200, -230}, {110, thumb});
+  PhoneUpright(down, Anchor::BottomRight, {-80, -230}, {110, thumb});
+  PhoneUpright(play, Anchor::BottomLeft, {75, -135}, {130, thumb});
+  PhoneUpright(message, Anchor::Bottom, {60, -135}, {540, 32});
+  PhoneUpright(timeline, Anchor::Bottom, {0, -45}, {680, thumb});
+
   GameObject* libraryObject = scene.CreateObject("ReplayLibrary");
   ReplayLibrary* library = libraryObject->AddComponent<ReplayLibrary>();
   library->replay = &replay;
@@ -247,18 +312,27 @@ PauseMenu* BuildPauseMenu(Scene& scene, Replay& replay, SkController& skater, Ga
   GameObject* holder = scene.CreateObject("PauseMenu");
   PauseMenu* menu = holder->AddComponent<PauseMenu>();
   Button* pause = AddButton(scene, "Pause", hud, Anchor::TopRight, {-60, 45}, {80, 60}, "II");
+  OnPhones(pause, Anchor::TopRight, {-55, 50}, {Widget::kThumb, Widget::kThumb});
 
   GameObject* overlay = scene.CreateObject("PauseOverlay", holder);
   Image* shade = AddWidget<Image>(scene, "PauseShade", overlay, Anchor::Center, {0, 0}, {1280, 720});
   Upright(shade, Anchor::Center, {0, 0}, {720, 2880});  // up to a 4:1 screen
   shade->color = Color(0, 0, 0, 0.45f);
   shade->order = 5;
-  AddText(scene, "PauseTitle", overlay, Anchor::Center, {0, -200}, {400, 60}, "Paused")->order = 6;
+  Text* title = AddText(scene, "PauseTitle", overlay, Anchor::Center, {0, -200}, {400, 60}, "Paused");
+  title->order = 6;
+  OnPhones(title, Anchor::Center, {0, -225}, {400, 60});
   Button* resume = AddButton(scene, "Resume", overlay, Anchor::Center, {0, -110}, {320, 64}, "Resume");
   Button* editor = AddButton(scene, "ReplayEditor", overlay, Anchor::Center, {0, -30}, {320, 64}, "Replay editor");
   Button* respawn = AddButton(scene, "Respawn", overlay, Anchor::Center, {0, 50}, {320, 64}, "Respawn");
   Button* mainMenu = AddButton(scene, "MainMenu", overlay, Anchor::Center, {0, 130}, {320, 64}, "Main menu");
   for (Button* b : {resume, editor, respawn, mainMenu}) b->order = 6;
+  // A thumb high on a phone, a little further apart.
+  float phoneY = -130;
+  for (Button* b : {resume, editor, respawn, mainMenu}) {
+    OnPhones(b, Anchor::Center, {0, phoneY}, {320, Widget::kThumb});
+    phoneY += Widget::kThumbPitch;
+  }
   overlay->SetActive(false);
 
   menu->rp = &replay;

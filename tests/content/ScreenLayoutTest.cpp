@@ -1,6 +1,6 @@
-// Every screen of the game on landscape and upright windows: each widget on screen (a
-// backdrop may cover it all), nothing a finger presses over another, no text or picture over a
-// control.
+// Every screen of the game on landscape and upright windows, desktops' and phones': each widget
+// on screen (a backdrop may cover it all), nothing a finger presses over another, no text or
+// picture over a control, and on a phone everything a thumb presses at least 44 CSS pixels.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,15 +26,10 @@ struct Rect {
   }
 };
 Rect OnScreen(const Widget& w, Vec2 screen) {
-  Vec2 half = w.size * (0.5f * w.ScreenScale(screen));
+  Vec2 half = w.ScreenSize(screen) * 0.5f;
   return {w.ScreenCenter(screen) - half, w.ScreenCenter(screen) + half};
 }
-bool Pressable(const Widget& w) {
-  if (auto* s = dynamic_cast<const Slider*>(&w)) return s->interactable;
-  return dynamic_cast<const Button*>(&w) || dynamic_cast<const Toggle*>(&w) || dynamic_cast<const Dropdown*>(&w) ||
-         dynamic_cast<const InputField*>(&w) || dynamic_cast<const HoldButton*>(&w) ||
-         dynamic_cast<const VirtualJoystick*>(&w) || dynamic_cast<const OnScreenStick*>(&w);
-}
+bool Pressable(const Widget& w) { return TakesPresses(w); }
 bool Within(const GameObject* child, const GameObject* parent) {
   for (const GameObject* o = child; o; o = o->parent())
     if (o == parent) return true;
@@ -66,6 +61,7 @@ const View kViews[] = {
     {"MainPage", 0, [](Scene& s) { Click(s, "NameOk"); }},
     {"SettingsPage", 0, [](Scene& s) { Click(s, "NameOk"), Click(s, "SettingsPage"); }},
     {"CustomizePage", 0, [](Scene& s) { Click(s, "NameOk"), Click(s, "CustomizePage"); }},
+    {"GoalsPage", 0, [](Scene& s) { Click(s, "NameOk"), Click(s, "GoalsPage"); }},
     {"ParkHud", 1, [](Scene&) {}},
     {"Pause", 1, [](Scene& s) { Skate(s), Click(s, "Pause"); }},
     {"ReplayEditor", 1, [](Scene& s) { Skate(s), Click(s, "Pause"), Click(s, "ReplayEditor"); }},
@@ -76,10 +72,14 @@ struct Window {
   const char* name;
   Vec2 size;
 };
-const Window kWindows[] = {{"Landscape1280x720", {1280, 720}},
-                           {"Landscape2400x1080", {2400, 1080}},
-                           {"Upright1080x2400", {1080, 2400}},
-                           {"Upright720x1280", {720, 1280}}};
+// Desktop windows in pixels, phones in the browser's CSS pixels (the size the game lays out in):
+// 915x412 at a pixel ratio of 2.625, 844x390 at 3, and upright the same phones and a 720x1280
+// screen at 2.
+const Window kWindows[] = {{"Landscape1280x720", {1280, 720}},  {"Landscape2400x1080", {2400, 1080}},
+                           {"Upright1080x2400", {1080, 2400}},  {"Upright720x1280", {720, 1280}},
+                           {"Phone915x412", {915, 412}},        {"Phone844x390", {844, 390}},
+                           {"PhoneUpright412x915", {412, 915}}, {"PhoneUpright390x844", {390, 844}},
+                           {"PhoneUpright360x640", {360, 640}}};
 
 class ScreenLayout : public profiletest::DataFolderTest,
                      public testing::WithParamInterface<std::tuple<View, Window>> {};
@@ -116,6 +116,13 @@ TEST_P(ScreenLayout, FitsWithoutOverlap) {
         << s.name << " leaves the screen: " << s.rect.min.x << "," << s.rect.min.y << " .. " << s.rect.max.x << ","
         << s.rect.max.y;
   }
+  // What a thumb presses on a phone is at least 44 CSS pixels each way.
+  if (Widget::PhoneScreen(screen))
+    for (const Seen& s : seen)
+      if (Pressable(*s.widget))
+        EXPECT_TRUE(s.rect.max.x - s.rect.min.x >= 44 - slack && s.rect.max.y - s.rect.min.y >= 44 - slack)
+            << s.name << " is " << s.rect.max.x - s.rect.min.x << "x" << s.rect.max.y - s.rect.min.y
+            << " CSS pixels, under a thumb's 44";
   for (size_t i = 0; i < seen.size(); ++i)
     for (size_t j = i + 1; j < seen.size(); ++j) {
       const Seen &a = seen[i], &b = seen[j];

@@ -21,7 +21,7 @@ struct Rect {
 };
 // Where the front-end draws and hit-tests the widget on that screen.
 Rect OnScreen(const Widget& w, Vec2 screen) {
-  Vec2 half = w.size * (0.5f * w.ScreenScale(screen));
+  Vec2 half = w.ScreenSize(screen) * 0.5f;
   return {w.ScreenCenter(screen) - half, w.ScreenCenter(screen) + half};
 }
 

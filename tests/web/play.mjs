@@ -3,7 +3,7 @@
 // at the first start survives a reload, a replay linked from the address plays along its
 // recorded path, and what a phone player meets: a high pixel ratio with touch, the browser's
 // normal autoplay policy, settings and replays kept across a reload, the safe area around a
-// notch, and reloads that get 304 for unchanged files. Screenshots and figures go to the
+// notch, thumb-sized controls on every screen, and reloads that get 304 for unchanged files. Screenshots and figures go to the
 // artifact folder.
 // usage: node play.mjs URL ARTIFACT_FOLDER
 import fs from 'node:fs';
@@ -528,6 +528,50 @@ await check('on a phone at pixel ratio 2.6 with the normal autoplay policy the f
   } finally {
     await phone.close();
     fs.rmSync(phoneProfile, { recursive: true, force: true });
+  }
+});
+
+await check('on a phone every widget a thumb presses is at least 44 CSS pixels, held either way', async () => {
+  const phones = [['landscape', { width: 915, height: 412, deviceScaleFactor: 2.625 }],
+    ['upright', { width: 390, height: 844, deviceScaleFactor: 3 }]];
+  for (const [shape, viewport] of phones) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ ...viewport, hasTouch: true, isMobile: true });
+    page.problems = [];
+    page.on('console', (m) => { if (m.type() === 'error') page.problems.push(m.text()); });
+    page.on('pageerror', (e) => page.problems.push(`page error: ${e.message}`));
+    // Looks at the screen once `ready` holds: every pressable widget a thumb wide and high.
+    const measure = async (screen, ready) => {
+      const s = await waitForState(page, ready, `the ${screen} held ${shape}`, 90000);
+      await waitFrames(page, 3);
+      await page.screenshot({ path: path.join(artifacts, `web-thumbs-${shape}-${screen}.png`) });
+      expect(s.pressable.length > 0, `the ${screen} held ${shape} reports nothing pressable`);
+      for (const name of s.pressable) {
+        const r = s.widgets[name], w = r[2] - r[0], h = r[3] - r[1];
+        expect(w >= 43.5 && h >= 43.5,
+          `held ${shape}, ${name} on the ${screen} is ${w.toFixed(1)}x${h.toFixed(1)} CSS pixels`);
+      }
+    };
+    await page.goto(base + '?sound=0');
+    await measure('name prompt', (s) => s.widgets.NameOk);
+    await press(page, 'NameOk', { touch: true });
+    await measure('main page', (s) => s.widgets.FreeSkate && s.widgets.PrevMap);
+    for (const [pageButton, ready] of [['SettingsPage', 'PopForceSlider'], ['CustomizePage', 'Deck list'],
+      ['GoalsPage', 'GoalsNextPark']]) {
+      await press(page, pageButton, { touch: true });
+      await measure(pageButton, (s) => s.widgets[ready] && s.widgets.Back);
+      await press(page, 'Back', { touch: true });
+      await waitForState(page, (s) => s.widgets.FreeSkate, 'the main page again');
+    }
+    await page.goto(base + '?scene=1&quality=0&sound=0');
+    await measure('park', (s) => s.park_frames > 60 && s.widgets.Pause && s.widgets.PushButton);
+    await press(page, 'Pause', { touch: true });
+    await measure('pause menu', (s) => s.widgets.ReplayEditor);
+    await press(page, 'ReplayEditor', { touch: true });
+    await measure('replay editor', (s) => s.widgets.Timeline && s.widgets.SaveReplay);
+    expect(page.problems.length === 0, page.problems.join('; '));
+    await context.close();
   }
 });
 

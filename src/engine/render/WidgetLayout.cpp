@@ -10,7 +10,7 @@ namespace engine {
 
 ScreenRect WidgetLayout::RectOf(const Widget& w, Vec2 screen) {
   Vec2 centre = w.ScreenCenter(screen);
-  Vec2 half = w.size * (0.5f * w.ScreenScale(screen));
+  Vec2 half = w.ScreenSize(screen) * 0.5f;
   return {centre - half, centre + half};
 }
 

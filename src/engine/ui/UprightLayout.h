@@ -1,9 +1,12 @@
 #pragma once
-// Second placements for the widgets of a scene on an upright screen (taller than wide). Widgets
-// scale with the screen's shorter side, so an upright screen is 720 reference pixels wide
+// Other placements for the widgets of a scene, by the screen's shape. Widgets scale with the
+// screen's shorter side, so an upright screen (taller than wide) is 720 reference pixels wide
 // where a landscape one is 1280 or more: what sits side by side on a landscape screen is
-// stacked on an upright one. Each widget keeps the placement it was built with for landscape
-// screens; while the screen stands upright it takes the one given here.
+// stacked on an upright one. On a phone's screen (Widget::PhoneScreen) whatever a thumb presses
+// is larger, so the screens re-flow once more: fewer rows, wider columns. Each widget keeps the
+// placement it was built with for landscape screens; the others fall back in turn (a phone held
+// upright without a place of its own takes the upright one, a phone in landscape the landscape
+// one).
 #include <vector>
 
 #include "engine/Component.h"
@@ -18,10 +21,14 @@ class UprightLayout : public Behaviour {
     Anchor anchor;
     Vec2 offset, size;
   };
+  enum Shape { kLandscape, kUpright, kPhoneLandscape, kPhoneUpright, kShapes };
+  static Shape ShapeOf(Vec2 screen);
   // The scene's layout, made on an object of its own ("UprightLayout") the first time.
   static UprightLayout& Of(Scene& scene);
   // The widget's placement on an upright screen; its current one is its landscape placement.
-  void Add(Widget* widget, Place upright);
+  void Add(Widget* widget, Place upright) { Add(widget, kUpright, upright); }
+  // Its placement on screens of one shape (kUpright, kPhoneLandscape or kPhoneUpright).
+  void Add(Widget* widget, Shape shape, Place place);
 
   void Start() override { Apply(); }
   void Update() override { Apply(); }
@@ -31,10 +38,12 @@ class UprightLayout : public Behaviour {
  private:
   struct Entry {
     Ref<Widget> widget;
-    Place landscape, upright;
+    Place places[kShapes];
+    bool given[kShapes] = {true, false, false, false};
+    const Place& For(Shape shape) const;
   };
   std::vector<Entry> entries_;
-  int laidOutUpright_ = -1;  // -1: not yet, 0: landscape, 1: upright
+  int laidOut_ = -1;  // the Shape laid out, -1: not yet
 };
 
 }  // namespace engine

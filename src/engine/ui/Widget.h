@@ -38,6 +38,15 @@ class Widget : public Component {
     const float s = ScaleFor(screen);
     return s > 0 ? Vec2{screen.x / s, screen.y / s} : Vec2{kReferenceWidth, kReferenceHeight};
   }
+  // A phone's screen: its shorter side is under kPhoneShortSide window pixels (the browser's CSS
+  // pixels). There whatever a thumb presses is at least kThumbPixels across in both directions
+  // (ScreenSize), and the scenes take their phone placements (UprightLayout), which give such
+  // widgets kThumb reference pixels at a pitch of kThumbPitch.
+  static constexpr float kPhoneShortSide = 600, kThumbPixels = 44;
+  static constexpr float kThumb = 80, kThumbPitch = 90;
+  static bool PhoneScreen(Vec2 screen) { return std::min(screen.x, screen.y) < kPhoneShortSide; }
+  // The widget's size in pixels on a screen of `screen` pixels.
+  Vec2 ScreenSize(Vec2 screen) const;
   // Stable draw order: later widgets draw on top.
   int order = 0;
   // Drawn in exported films too (the input overlay); controls are not.
@@ -53,6 +62,9 @@ class Widget : public Component {
     return std::make_unique<W>(original);
   }
 };
+
+// Buttons, toggles, sliders the player moves, lists, text fields and the on-screen controls.
+bool TakesPresses(const Widget& w);
 
 class Text : public Widget {
  public:
