@@ -104,7 +104,7 @@ GameObject* BuildProfileWidgets(Scene& scene, GameProfile& profile) {
   const float thumb = Widget::kThumb, pitch = Widget::kThumbPitch;
   int row = 0;
   const auto phonePlaces = [&](Widget* label, Widget* control) {
-    const float x = row < 5 ? 0 : -400, landscapeY = -200 + pitch * float(row % 5);
+    const float x = row < 5 ? -400 : 0, landscapeY = -200 + pitch * float(row % 5);
     const float uprightY = -360 + pitch * float(row);
     if (label) Phone(label, Anchor::Right, {x - 300, landscapeY}, {110, 34});
     Phone(control, Anchor::Right, {x - 130, landscapeY}, {220, thumb});
