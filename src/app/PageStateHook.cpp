@@ -10,7 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
-#include "engine/render/WidgetLayout.h"
+#include "engine/ui/WidgetLayout.h"
 #include "engine/ui/Widget.h"
 #include "replay/ReplayLibrary.h"
 

@@ -224,39 +224,44 @@ const InputStep& ScriptedInput::StepForFrame(long frame) const {
 
 namespace {
 
-std::string Describe(const std::variant<double, bool, std::string>& v) {
+std::string Describe(const engine::WidgetValue& v) {
   if (std::holds_alternative<bool>(v)) return std::get<bool>(v) ? "true" : "false";
   if (std::holds_alternative<double>(v)) return engine::FormatDouble7(std::get<double>(v));
   return json(std::get<std::string>(v)).dump();
 }
 
-// Finds the widget a finger would reach by this name: a shown one of a usable kind.
+// Finds the widget a finger would reach by this name: a shown one that takes the action.
 class WidgetFinder {
  public:
   WidgetFinder(engine::Scene& scene, const InputStep& step, std::string& error)
       : scene_(scene), step_(step), error_(error) {}
 
-  template <class... Kinds>
-  engine::Widget* Find(const std::string& name, const char* action) {
+  engine::Widget* Find(const std::string& name, engine::ScriptAction action, const char* what) {
     std::vector<engine::GameObject*> objects = scene_.FindAll(name);
     if (objects.empty()) return Fail("no widget named \"" + name + "\" in scene \"" + scene_.name() + "\"");
     engine::Widget* hidden = nullptr;
     for (engine::GameObject* o : objects)
       for (engine::Widget* w : o->GetComponents<engine::Widget>())
-        if ((dynamic_cast<Kinds*>(w) || ...)) {
+        if (w->Takes(action)) {
           if (w->visible()) return w;
           hidden = w;
         }
-    if (hidden) return Fail("\"" + name + "\" is hidden and cannot " + action);
-    return Fail("\"" + name + "\" is not a widget that can " + action);
+    if (hidden) return Fail("\"" + name + "\" is hidden and cannot " + what);
+    return Fail("\"" + name + "\" is not a widget that can " + what);
   }
-  bool failed() const { return !error_.empty(); }
-
- private:
+  // The same for the on-screen controls a script holds, pushes or drags.
+  engine::FingerControl* FindControl(const std::string& name, engine::ScriptAction action, const char* what) {
+    engine::Widget* w = Find(name, action, what);
+    auto* control = dynamic_cast<engine::FingerControl*>(w);
+    if (w && !control) Fail("\"" + name + "\" is not a widget that can " + what);
+    return control;
+  }
   engine::Widget* Fail(const std::string& why) {
     error_ = "line " + std::to_string(step_.line) + ": " + why;
     return nullptr;
   }
+
+ private:
   engine::Scene& scene_;
   const InputStep& step_;
   std::string& error_;
@@ -275,13 +280,8 @@ bool ScriptedInput::Apply(engine::Engine& engine, long frame, std::string& error
   for (const auto& name : step.buttons) input.SetButton("script", name, true);
 
   // What the script held, pushed or dragged last frame lets go first.
-  for (const auto& ref : driven_) {
-    engine::Widget* w = ref.Get();
-    if (auto* b = dynamic_cast<engine::HoldButton*>(w)) b->pressed = false;
-    if (auto* s = dynamic_cast<engine::OnScreenStick*>(w)) s->value = {};
-    if (auto* j = dynamic_cast<engine::VirtualJoystick*>(w)) j->Set({});
-    if (auto* d = dynamic_cast<engine::DragField*>(w)) d->delta = {};
-  }
+  for (const auto& ref : driven_)
+    if (auto* control = dynamic_cast<engine::FingerControl*>(ref.Get())) control->LetGo();
   driven_.clear();
 
   engine::Scene* scene = engine.activeScene();
@@ -300,55 +300,42 @@ bool ScriptedInput::Apply(engine::Engine& engine, long frame, std::string& error
   hold("LeftButton", step.left);
   hold("RightButton", step.right);
 
+  using engine::ScriptAction;
   WidgetFinder finder(*scene, step, error);
   if (firstFrame) {
     for (const auto& [name, value] : step.sets) {
-      engine::Widget* w =
-          finder.Find<engine::Slider, engine::Toggle, engine::InputField, engine::Dropdown>(name, "be set");
+      engine::Widget* w = finder.Find(name, ScriptAction::Set, "be set");
       if (!w) return false;
-      bool isNumber = std::holds_alternative<double>(value), isBool = std::holds_alternative<bool>(value);
-      if (auto* slider = dynamic_cast<engine::Slider*>(w); slider && isNumber) {
-        slider->SetValue(float(std::get<double>(value)));
-      } else if (auto* toggle = dynamic_cast<engine::Toggle*>(w); toggle && isBool) {
-        toggle->SetIsOn(std::get<bool>(value));
-      } else if (auto* field = dynamic_cast<engine::InputField*>(w); field && !isNumber && !isBool) {
-        field->SubmitText(std::get<std::string>(value));
-      } else if (auto* list = dynamic_cast<engine::Dropdown*>(w); list && isNumber) {
-        list->SetValue(int(std::get<double>(value)));
-      } else {
-        error = "line " + std::to_string(step.line) + ": \"" + name + "\" cannot be set to " + Describe(value);
+      if (!w->SetFromScript(value)) {
+        finder.Fail("\"" + name + "\" cannot be set to " + Describe(value) + ": it takes " + w->ValueKind());
         return false;
       }
     }
     for (const std::string& name : step.clicks) {
-      engine::Widget* w = finder.Find<engine::Button, engine::Toggle, engine::HoldButton>(name, "be clicked");
+      engine::Widget* w = finder.Find(name, ScriptAction::Click, "be clicked");
       if (!w) return false;
-      if (auto* button = dynamic_cast<engine::Button*>(w)) button->Click();
-      if (auto* toggle = dynamic_cast<engine::Toggle*>(w)) toggle->SetIsOn(!toggle->isOn());
-      if (auto* held = dynamic_cast<engine::HoldButton*>(w)) {
-        held->pressed = true;  // down for this frame, up in the next
-        driven_.push_back(w);
-      }
+      w->ClickFromScript();
+      // A control a finger holds (a hold button) is down for this frame, up in the next.
+      if (dynamic_cast<engine::FingerControl*>(w)) driven_.push_back(w);
     }
   }
   for (const std::string& name : step.holds) {
-    engine::Widget* w = finder.Find<engine::HoldButton>(name, "be held");
-    if (!w) return false;
-    static_cast<engine::HoldButton*>(w)->pressed = true;
-    driven_.push_back(w);
+    engine::FingerControl* c = finder.FindControl(name, ScriptAction::Hold, "be held");
+    if (!c) return false;
+    c->FingerAt({0, 0});  // a finger resting on it
+    driven_.push_back(c);
   }
   for (const auto& [name, v] : step.sticks) {
-    engine::Widget* w = finder.Find<engine::OnScreenStick, engine::VirtualJoystick>(name, "be pushed");
-    if (!w) return false;
-    if (auto* s = dynamic_cast<engine::OnScreenStick*>(w)) s->value = v;
-    if (auto* j = dynamic_cast<engine::VirtualJoystick*>(w)) j->Set(v);
-    driven_.push_back(w);
+    engine::FingerControl* c = finder.FindControl(name, ScriptAction::Push, "be pushed");
+    if (!c) return false;
+    c->FingerAt(v);
+    driven_.push_back(c);
   }
   for (const auto& [name, d] : step.drags) {
-    engine::Widget* w = finder.Find<engine::DragField>(name, "be dragged");
-    if (!w) return false;
-    static_cast<engine::DragField*>(w)->delta = d;
-    driven_.push_back(w);
+    engine::FingerControl* c = finder.FindControl(name, ScriptAction::Drag, "be dragged");
+    if (!c) return false;
+    c->FingerDragged(d);
+    driven_.push_back(c);
   }
   return true;
 }

@@ -14,7 +14,8 @@
 //   "stick": {"FreeCamStick": [0, 1]}                on-screen sticks, every frame of the line
 //   "drag":  {"FreeCamDrag": [4, -2]}                drag delta in reference pixels, every frame
 // In a frame the sets come first, then the clicks. A name that is not in the scene, a widget
-// of the wrong kind or a hidden one stops the run with an error naming it.
+// of the wrong kind, a value it does not take or a hidden one stops the run with an error
+// naming it.
 #include <map>
 #include <optional>
 #include <string>
@@ -23,10 +24,10 @@
 
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/ui/Widget.h"
 
 namespace engine {
 class Engine;
-class Widget;
 }  // namespace engine
 
 struct InputStep {
@@ -36,7 +37,7 @@ struct InputStep {
   bool push = false, left = false, right = false;
   std::map<std::string, float> axes;
   std::vector<std::string> buttons;
-  std::map<std::string, std::variant<double, bool, std::string>> sets;
+  std::map<std::string, engine::WidgetValue> sets;
   std::vector<std::string> clicks;
   std::vector<std::string> holds;
   std::map<std::string, engine::Vec2> sticks;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <map>
+
 #include "app/ScriptedInput.h"
 #include "content/AddWidget.h"
 #include "engine/Engine.h"
@@ -125,8 +129,9 @@ TEST_F(ScriptedWidgets, WidgetsThatCannotBeReachedStopTheScriptWithTheirName) {
       {"{\"frames\": 1, \"click\": \"Hidden\"}", "line 1: \"Hidden\" is hidden and cannot be clicked"},
       {"{\"frames\": 1, \"click\": \"SpeedSlider\"}", "line 1: \"SpeedSlider\" is not a widget that can be clicked"},
       {"{\"frames\": 1, \"hold\": \"Play\"}", "line 1: \"Play\" is not a widget that can be held"},
-      {"{\"frames\": 1, \"set\": {\"SpeedSlider\": \"fast\"}}", "line 1: \"SpeedSlider\" cannot be set to \"fast\""},
-      {"{\"frames\": 1, \"set\": {\"Fisheye\": 1}}", "line 1: \"Fisheye\" cannot be set to 1"},
+      {"{\"frames\": 1, \"set\": {\"SpeedSlider\": \"fast\"}}",
+       "line 1: \"SpeedSlider\" cannot be set to \"fast\": it takes a number"},
+      {"{\"frames\": 1, \"set\": {\"Fisheye\": 1}}", "line 1: \"Fisheye\" cannot be set to 1: it takes true or false"},
       {"{\"frames\": 1, \"drag\": {\"FreeCamStick\": [1, 1]}}", "line 1: \"FreeCamStick\" is not a widget that can be dragged"},
   };
   for (auto [text, message] : cases) {
@@ -138,4 +143,127 @@ TEST_F(ScriptedWidgets, WidgetsThatCannotBeReachedStopTheScriptWithTheirName) {
     EXPECT_EQ(error, message) << text;
   }
   EXPECT_EQ(clicks, 0);
+}
+
+namespace {
+template <class W>
+W* AddKind(engine::Scene& scene, const char* name) {
+  return AddWidget<W>(scene, name, scene.Find("Root"), engine::Anchor::Center, {}, {});
+}
+}  // namespace
+
+// One widget of every kind, each named after its kind, and every thing a script can do to a
+// widget: each kind takes what a finger could do to it, with a value of its own type, and
+// refuses the rest with a message that names it.
+TEST(ScriptedWidgetKinds, EveryKindTakesWhatAFingerCouldDoAndRefusesTheRestByName) {
+  using namespace engine;
+  Engine engine;
+  engine.RegisterScene(1, "Kinds", [](Scene&) {});
+  engine.LoadSceneNow(1);
+  Scene& scene = *engine.activeScene();
+  scene.CreateObject("Root");
+  AddKind<Text>(scene, "Text");
+  AddKind<Image>(scene, "Image");
+  AddKind<RawImage>(scene, "RawImage");
+  int clicks = 0;
+  AddKind<Button>(scene, "Button")->onClick.AddListener([&] { ++clicks; });
+  Slider* slider = AddKind<Slider>(scene, "Slider");
+  slider->SetMax(10);
+  Toggle* toggle = AddKind<Toggle>(scene, "Toggle");
+  Dropdown* list = AddKind<Dropdown>(scene, "Dropdown");
+  list->AddOptions({"a", "b", "c"});
+  InputField* field = AddKind<InputField>(scene, "InputField");
+  VirtualJoystick* joystick = AddKind<VirtualJoystick>(scene, "VirtualJoystick");
+  HoldButton* hold = AddKind<HoldButton>(scene, "HoldButton");
+  OnScreenStick* stick = AddKind<OnScreenStick>(scene, "OnScreenStick");
+  DragField* drag = AddKind<DragField>(scene, "DragField");
+  AddKind<InputOverlay>(scene, "InputOverlay");
+
+  struct Action {
+    const char* name;
+    const char* line;   // %s: the widget's name
+    const char* verb;   // in "is not a widget that can ..."
+    const char* value;  // for a set: the value as the message shows it
+  };
+  const Action actions[] = {
+      {"set number", "{\"frames\": 1, \"set\": {\"%s\": 1}}", "be set", "1"},
+      {"set flag", "{\"frames\": 1, \"set\": {\"%s\": true}}", "be set", "true"},
+      {"set text", "{\"frames\": 1, \"set\": {\"%s\": \"Kim\"}}", "be set", "\"Kim\""},
+      {"click", "{\"frames\": 1, \"click\": \"%s\"}", "be clicked", nullptr},
+      {"hold", "{\"frames\": 1, \"hold\": \"%s\"}", "be held", nullptr},
+      {"push", "{\"frames\": 1, \"stick\": {\"%s\": [0, 1]}}", "be pushed", nullptr},
+      {"drag", "{\"frames\": 1, \"drag\": {\"%s\": [4, -2]}}", "be dragged", nullptr},
+  };
+  struct Kind {
+    const char* name;
+    std::map<std::string, std::function<bool()>> takes;  // action -> what it did
+    const char* valueKind = nullptr;                     // what its "set" takes
+  };
+  const Kind kinds[] = {
+      {"Text", {}},
+      {"Image", {}},
+      {"RawImage", {}},
+      {"Button", {{"click", [&] { return clicks == 1; }}}},
+      {"Slider", {{"set number", [&] { return slider->value() == 1; }}}, "a number"},
+      {"Toggle", {{"set flag", [&] { return toggle->isOn(); }}, {"click", [&] { return toggle->isOn(); }}},
+       "true or false"},
+      {"Dropdown", {{"set number", [&] { return list->value() == 1; }}}, "a number"},
+      {"InputField", {{"set text", [&] { return field->text() == "Kim"; }}}, "a text"},
+      {"VirtualJoystick", {{"push", [&] { return joystick->Vertical() == 1; }}}},
+      {"HoldButton", {{"click", [&] { return hold->pressed; }}, {"hold", [&] { return hold->pressed; }}}},
+      {"OnScreenStick", {{"push", [&] { return stick->value.y == 1; }}}},
+      {"DragField", {{"drag", [&] { return drag->delta.x == 4; }}}},
+      {"InputOverlay", {}},
+  };
+  for (const Kind& kind : kinds)
+    for (const Action& action : actions) {
+      // Every cell starts from rest.
+      clicks = 0;
+      slider->SetValueWithoutNotify(0);
+      toggle->SetIsOnWithoutNotify(false);
+      list->SetValueWithoutNotify(0);
+      field->SetText("");
+      char line[200];
+      std::snprintf(line, sizeof line, action.line, kind.name);
+      std::string error;
+      auto script = ScriptedInput::Parse(line, error);
+      ASSERT_TRUE(script) << error;
+      const bool ok = script->Apply(engine, 0, error);
+      const std::string cell = std::string(kind.name) + " / " + action.name;
+      auto taken = kind.takes.find(action.name);
+      if (taken != kind.takes.end()) {
+        EXPECT_TRUE(ok) << cell << ": " << error;
+        EXPECT_TRUE(taken->second()) << cell;
+      } else if (action.value && kind.valueKind) {
+        EXPECT_EQ(error, "line 1: \"" + std::string(kind.name) + "\" cannot be set to " + action.value +
+                             ": it takes " + kind.valueKind)
+            << cell;
+      } else {
+        EXPECT_EQ(error, "line 1: \"" + std::string(kind.name) + "\" is not a widget that can " + action.verb) << cell;
+      }
+      std::string released;
+      ASSERT_TRUE(script->Apply(engine, 1, released)) << released;  // after the script: everything lets go
+      EXPECT_FALSE(hold->pressed) << cell;
+      EXPECT_EQ(stick->value.y, 0) << cell;
+      EXPECT_EQ(joystick->Vertical(), 0) << cell;
+      EXPECT_EQ(drag->delta.x, 0) << cell;
+    }
+}
+
+// Numbers far outside a list or a slider's range stand at its ends rather than wrapping.
+TEST_F(ScriptedWidgets, HugeNumbersSetTheEndsOfAListOrASlider) {
+  auto* list = AddWidget<engine::Dropdown>(*scene, "ReplayList", scene->Find("Root"), engine::Anchor::Center, {}, {});
+  list->AddOptions({"a", "b", "c"});
+  auto* slider = Get<engine::Slider>("SpeedSlider");
+  slider->SetMax(2);
+  std::string error;
+  ScriptedInput script = Script(
+      "{\"frames\": 1, \"set\": {\"ReplayList\": 1e300, \"SpeedSlider\": 1e300}}\n"
+      "{\"frames\": 1, \"set\": {\"ReplayList\": -1e300, \"SpeedSlider\": -1e300}}\n");
+  ASSERT_TRUE(script.Apply(engine, 0, error)) << error;
+  EXPECT_EQ(list->value(), 2);
+  EXPECT_EQ(slider->value(), 2);
+  ASSERT_TRUE(script.Apply(engine, 1, error)) << error;
+  EXPECT_EQ(list->value(), 0);
+  EXPECT_EQ(slider->value(), 0);
 }

@@ -8,7 +8,7 @@
 
 #include "engine/Scene.h"
 #include "engine/render/SceneRenderer.h"
-#include "engine/render/WidgetLayout.h"
+#include "engine/ui/WidgetLayout.h"
 #include "engine/ui/Widget.h"
 
 namespace engine {
@@ -76,11 +76,9 @@ void WidgetPainter::Paint(Scene& scene, Vec2 screen) {
   // Widgets under the topmost input-blocking backdrop are drawn but cannot be pressed.
   size_t firstPressable = 0;
   for (size_t i = 0; i < widgets_.size(); ++i)
-    if (auto* image = dynamic_cast<Image*>(widgets_[i]); image && image->blocksInput && image->visible())
-      firstPressable = i;
+    if (widgets_[i]->BlocksWidgetsUnder() && widgets_[i]->visible()) firstPressable = i;
   const bool navigable = std::none_of(widgets_.begin() + firstPressable, widgets_.end(), [](Widget* w) {
-    return w->IsAlive() && w->visible() &&
-           (dynamic_cast<VirtualJoystick*>(w) || dynamic_cast<OnScreenStick*>(w) || dynamic_cast<DragField*>(w));
+    return w->IsAlive() && w->visible() && w->SteersWithNavigationKeys();
   });
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
@@ -113,102 +111,119 @@ void WidgetPainter::Paint(Scene& scene, Vec2 screen) {
 }
 
 void WidgetPainter::PaintWidget(Widget& w, Vec2 screen) {
-  float scale = w.ScreenScale(screen);
-  ScreenRect r = WidgetLayout::RectOf(w, screen);
-  Vec2 min = r.min, size = r.size();
-  ImDrawList* list = ImGui::GetWindowDrawList();
-  float fontSize = kFontSize * scale;
-  ImGui::SetWindowFontScale(fontSize / baseFontSize_);
-
-  if (auto* t = dynamic_cast<Text*>(&w)) {
-    DrawText(list, font_, t->fontSize * scale, min, size, t->text, t->align, ToImColor(t->color));
-  } else if (auto* img = dynamic_cast<Image*>(&w)) {
-    float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
-    if (fill <= 0) return;
-    Vec2 max{min.x + size.x * fill, min.y + size.y};
-    if (img->texture)
-      list->AddImage(TextureId(renderer_.TextureHandle(img->texture)), Im(min), Im(max), {0, 1}, {fill, 0},
-                     ToImColor(img->color));
-    else
-      list->AddRectFilled(Im(min), Im(max), ToImColor(img->color));
-  } else if (auto* raw = dynamic_cast<RawImage*>(&w)) {
-    if (raw->texture)
-      list->AddImage(TextureId(renderer_.TextureHandle(raw->texture)), Im(min), Im(r.max), {0, 1}, {1, 0},
-                     ToImColor(raw->color));
-    else
-      list->AddRectFilled(Im(min), Im(r.max), ToImColor(raw->color));
-  } else if (auto* b = dynamic_cast<Button*>(&w)) {
-    ImGui::SetCursorScreenPos(Im(min));
-    ImGui::BeginDisabled(!b->interactable);
-    if (ImGui::Button(b->label.empty() ? "##button" : b->label.c_str(), Im(size))) b->Click();
-    ImGui::EndDisabled();
-  } else if (auto* s = dynamic_cast<Slider*>(&w)) {
-    ImGui::SetCursorScreenPos(Im(min));
-    ImGui::SetNextItemWidth(size.x);
-    PushFrameHeight(size.y, fontSize);
-    // The handle's width the slider reports, so widgets placed on its values sit under it.
-    ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, Slider::kHandleMinWidth * scale);
-    float lo = std::min(s->minValue(), s->maxValue()), hi = std::max(s->minValue(), s->maxValue());
-    if (!s->interactable) {
-      // A read-only slider is a bar (level progress): filled to its value, no handle, no text.
-      ImGui::ProgressBar(s->normalizedValue(), Im(size), "");
-    } else if (s->wholeNumbers) {
-      int v = static_cast<int>(std::lround(s->value()));
-      if (ImGui::SliderInt("##slider", &v, static_cast<int>(std::lround(lo)), static_cast<int>(std::lround(hi))))
-        s->SetValue(static_cast<float>(v));
-    } else {
-      float v = s->value();
-      if (ImGui::SliderFloat("##slider", &v, lo, hi, "%.2f")) s->SetValue(v);
-    }
-    ImGui::PopStyleVar(2);
-  } else if (auto* tg = dynamic_cast<Toggle*>(&w)) {
-    ImGui::SetCursorScreenPos(Im(min));
-    PushFrameHeight(size.y, fontSize);
-    bool on = tg->isOn();
-    if (ImGui::Checkbox(tg->label.empty() ? "##toggle" : tg->label.c_str(), &on)) tg->SetIsOn(on);
-    ImGui::PopStyleVar();
-  } else if (auto* d = dynamic_cast<Dropdown*>(&w)) {
-    ImGui::SetCursorScreenPos(Im(min));
-    ImGui::SetNextItemWidth(size.x);
-    PushFrameHeight(size.y, fontSize);
-    std::string current = d->OptionText(d->value());
-    if (ImGui::BeginCombo("##dropdown", current.c_str())) {
-      for (int i = 0; i < static_cast<int>(d->options().size()); ++i) {
-        ImGui::PushID(i);
-        if (ImGui::Selectable(d->options()[i].c_str(), i == d->value())) d->SetValue(i);
-        ImGui::PopID();
-      }
-      ImGui::EndCombo();
-    }
-    ImGui::PopStyleVar();
-  } else if (auto* f = dynamic_cast<InputField*>(&w)) {
-    PaintInputField(*f, min, size, scale);
-  } else if (auto* j = dynamic_cast<VirtualJoystick*>(&w)) {
-    float radius = 0.5f * std::min(size.x, size.y);
-    bool held = j->activeFinger >= 0;
-    PaintStick(list, r.centre(), radius, {j->raw.x, j->raw.y}, held, scale);
-  } else if (auto* st = dynamic_cast<OnScreenStick*>(&w)) {
-    float radius = 0.5f * std::min(size.x, size.y);
-    PaintStick(list, r.centre(), radius, st->value, st->activeFinger >= 0, scale);
-  } else if (auto* hb = dynamic_cast<HoldButton*>(&w)) {
-    float rounding = 0.25f * std::min(size.x, size.y);
-    // A dark fill and a dark rim around the white one keep the control plain on a pale
-    // ground (concrete, sky) as well as on a dark one.
-    list->AddRectFilled(Im(min), Im(r.max), hb->pressed ? IM_COL32(255, 255, 255, 120) : kControlShade, rounding);
-    list->AddRect(Im(min), Im(r.max), kControlRim, rounding, 0, 5.0f * scale);
-    list->AddRect(Im(min), Im(r.max), IM_COL32(255, 255, 255, 200), rounding, 0, 2.0f * scale);
-    const Vec2 shadow{1.5f * scale, 1.5f * scale};
-    DrawText(list, font_, fontSize, min + shadow, size, hb->label, Text::Align::Center, kControlRim);
-    DrawText(list, font_, fontSize, min, size, hb->label, Text::Align::Center, IM_COL32(255, 255, 255, 235));
-  } else if (auto* io = dynamic_cast<InputOverlay*>(&w)) {
-    PaintInputOverlay(*io, min, size, scale);
-  }
-  // DragField: an invisible area.
+  scale_ = w.ScreenScale(screen);
+  rect_ = WidgetLayout::RectOf(w, screen);
+  list_ = ImGui::GetWindowDrawList();
+  fontSize_ = kFontSize * scale_;
+  ImGui::SetWindowFontScale(fontSize_ / baseFontSize_);
+  w.PaintOn(*this);
 }
 
-void WidgetPainter::PaintInputOverlay(InputOverlay& overlay, Vec2 min, Vec2 size, float scale) {
+void WidgetPainter::Paint(Text& t) {
+  DrawText(list_, font_, t.fontSize * scale_, rect_.min, rect_.size(), t.text, t.align, ToImColor(t.color));
+}
+
+void WidgetPainter::Paint(Image& img) {
+  const Vec2 min = rect_.min, size = rect_.size();
+  float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
+  if (fill <= 0) return;
+  Vec2 max{min.x + size.x * fill, min.y + size.y};
+  if (img.texture)
+    list_->AddImage(TextureId(renderer_.TextureHandle(img.texture)), Im(min), Im(max), {0, 1}, {fill, 0},
+                    ToImColor(img.color));
+  else
+    list_->AddRectFilled(Im(min), Im(max), ToImColor(img.color));
+}
+
+void WidgetPainter::Paint(RawImage& raw) {
+  if (raw.texture)
+    list_->AddImage(TextureId(renderer_.TextureHandle(raw.texture)), Im(rect_.min), Im(rect_.max), {0, 1}, {1, 0},
+                    ToImColor(raw.color));
+  else
+    list_->AddRectFilled(Im(rect_.min), Im(rect_.max), ToImColor(raw.color));
+}
+
+void WidgetPainter::Paint(Button& b) {
+  ImGui::SetCursorScreenPos(Im(rect_.min));
+  ImGui::BeginDisabled(!b.interactable);
+  if (ImGui::Button(b.label.empty() ? "##button" : b.label.c_str(), Im(rect_.size()))) b.Click();
+  ImGui::EndDisabled();
+}
+
+void WidgetPainter::Paint(Slider& s) {
+  const Vec2 size = rect_.size();
+  ImGui::SetCursorScreenPos(Im(rect_.min));
+  ImGui::SetNextItemWidth(size.x);
+  PushFrameHeight(size.y, fontSize_);
+  // The handle's width the slider reports, so widgets placed on its values sit under it.
+  ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, Slider::kHandleMinWidth * scale_);
+  float lo = std::min(s.minValue(), s.maxValue()), hi = std::max(s.minValue(), s.maxValue());
+  if (!s.interactable) {
+    // A read-only slider is a bar (level progress): filled to its value, no handle, no text.
+    ImGui::ProgressBar(s.normalizedValue(), Im(size), "");
+  } else if (s.wholeNumbers) {
+    int v = static_cast<int>(std::lround(s.value()));
+    if (ImGui::SliderInt("##slider", &v, static_cast<int>(std::lround(lo)), static_cast<int>(std::lround(hi))))
+      s.SetValue(static_cast<float>(v));
+  } else {
+    float v = s.value();
+    if (ImGui::SliderFloat("##slider", &v, lo, hi, "%.2f")) s.SetValue(v);
+  }
+  ImGui::PopStyleVar(2);
+}
+
+void WidgetPainter::Paint(Toggle& tg) {
+  ImGui::SetCursorScreenPos(Im(rect_.min));
+  PushFrameHeight(rect_.size().y, fontSize_);
+  bool on = tg.isOn();
+  if (ImGui::Checkbox(tg.label.empty() ? "##toggle" : tg.label.c_str(), &on)) tg.SetIsOn(on);
+  ImGui::PopStyleVar();
+}
+
+void WidgetPainter::Paint(Dropdown& d) {
+  ImGui::SetCursorScreenPos(Im(rect_.min));
+  ImGui::SetNextItemWidth(rect_.size().x);
+  PushFrameHeight(rect_.size().y, fontSize_);
+  std::string current = d.OptionText(d.value());
+  if (ImGui::BeginCombo("##dropdown", current.c_str())) {
+    for (int i = 0; i < static_cast<int>(d.options().size()); ++i) {
+      ImGui::PushID(i);
+      if (ImGui::Selectable(d.options()[i].c_str(), i == d.value())) d.SetValue(i);
+      ImGui::PopID();
+    }
+    ImGui::EndCombo();
+  }
+  ImGui::PopStyleVar();
+}
+
+void WidgetPainter::Paint(VirtualJoystick& j) {
+  float radius = 0.5f * std::min(rect_.size().x, rect_.size().y);
+  PaintStick(list_, rect_.centre(), radius, {j.raw.x, j.raw.y}, j.activeFinger >= 0, scale_);
+}
+
+void WidgetPainter::Paint(OnScreenStick& st) {
+  float radius = 0.5f * std::min(rect_.size().x, rect_.size().y);
+  PaintStick(list_, rect_.centre(), radius, st.value, st.activeFinger >= 0, scale_);
+}
+
+void WidgetPainter::Paint(HoldButton& hb) {
+  const Vec2 min = rect_.min, max = rect_.max, size = rect_.size();
+  float rounding = 0.25f * std::min(size.x, size.y);
+  // A dark fill and a dark rim around the white one keep the control plain on a pale
+  // ground (concrete, sky) as well as on a dark one.
+  list_->AddRectFilled(Im(min), Im(max), hb.pressed ? IM_COL32(255, 255, 255, 120) : kControlShade, rounding);
+  list_->AddRect(Im(min), Im(max), kControlRim, rounding, 0, 5.0f * scale_);
+  list_->AddRect(Im(min), Im(max), IM_COL32(255, 255, 255, 200), rounding, 0, 2.0f * scale_);
+  const Vec2 shadow{1.5f * scale_, 1.5f * scale_};
+  DrawText(list_, font_, fontSize_, min + shadow, size, hb.label, Text::Align::Center, kControlRim);
+  DrawText(list_, font_, fontSize_, min, size, hb.label, Text::Align::Center, IM_COL32(255, 255, 255, 235));
+}
+
+void WidgetPainter::Paint(InputOverlay& overlay) {
   // Two stick diagrams side by side over the upper part, the buttons in a row below them.
-  ImDrawList* list = ImGui::GetWindowDrawList();
+  const Vec2 min = rect_.min, size = rect_.size();
+  const float scale = scale_;
+  ImDrawList* list = list_;
   const float buttonsHeight = std::min(size.y * 0.3f, 34 * scale);
   const float radius = 0.5f * std::min(size.x * 0.5f, size.y - buttonsHeight) - 6 * scale;
   if (radius <= 0) return;
@@ -244,7 +259,9 @@ void WidgetPainter::PaintInputOverlay(InputOverlay& overlay, Vec2 min, Vec2 size
   }
 }
 
-void WidgetPainter::PaintInputField(InputField& field, Vec2 min, Vec2 size, float scale) {
+void WidgetPainter::Paint(InputField& field) {
+  const Vec2 min = rect_.min, size = rect_.size();
+  const float scale = scale_;
   auto [it, added] = editing_.try_emplace(&field, field.text());
   std::string& text = it->second;
   ImGui::SetCursorScreenPos(Im(min));

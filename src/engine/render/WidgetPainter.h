@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/ui/WidgetLayout.h"
+#include "engine/ui/Widget.h"
 
 struct ImFont;
+struct ImDrawList;
 
 namespace engine {
 
 class Scene;
-class Widget;
-class InputField;
-class InputOverlay;
 class SceneRenderer;
 
-class WidgetPainter {
+class WidgetPainter : public WidgetCanvas {
  public:
   // `baseFontSize`: the pixel size the font atlas was built at; widget texts scale from it.
   WidgetPainter(SceneRenderer& renderer, ImFont* font, float baseFontSize)
@@ -28,15 +28,32 @@ class WidgetPainter {
   // Films show only the widgets meant for them (the input overlay), none of the controls.
   bool filmOnly = false;
 
+  // Each kind in the rectangle PaintWidget set.
+  void Paint(Text&) override;
+  void Paint(Image&) override;
+  void Paint(RawImage&) override;
+  void Paint(Button&) override;
+  void Paint(Slider&) override;
+  void Paint(Toggle&) override;
+  void Paint(Dropdown&) override;
+  void Paint(InputField&) override;
+  void Paint(VirtualJoystick&) override;
+  void Paint(HoldButton&) override;
+  void Paint(OnScreenStick&) override;
+  void Paint(InputOverlay&) override;
+
  private:
   void PaintWidget(Widget& w, Vec2 screen);
-  void PaintInputField(InputField& field, Vec2 min, Vec2 size, float scale);
-  void PaintInputOverlay(InputOverlay& overlay, Vec2 min, Vec2 size, float scale);
 
   SceneRenderer& renderer_;
   ImFont* font_;
   float baseFontSize_;
   std::vector<Widget*> widgets_;
+  // The widget being painted: its rectangle in window pixels, screen pixels per reference
+  // pixel, the text size of widgets without their own, and where it draws.
+  ScreenRect rect_;
+  float scale_ = 1, fontSize_ = 0;
+  ImDrawList* list_ = nullptr;
   // What the player is typing into each field until the edit ends.
   std::unordered_map<const InputField*, std::string> editing_;
 };

@@ -27,7 +27,7 @@
 #include "engine/render/Gl.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/SdlPlatform.h"
-#include "engine/render/TouchControls.h"
+#include "engine/ui/TouchControls.h"
 #include "engine/render/WidgetPainter.h"
 
 namespace engine {

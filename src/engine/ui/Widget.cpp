@@ -143,6 +143,35 @@ void InputField::ConfirmText(const std::string& t) {
   onConfirm.Invoke(text_);
 }
 
+bool Slider::SetFromScript(const WidgetValue& value) {
+  const double* v = std::get_if<double>(&value);
+  if (!v) return false;
+  SetValue(float(*v));
+  return true;
+}
+
+bool Toggle::SetFromScript(const WidgetValue& value) {
+  const bool* on = std::get_if<bool>(&value);
+  if (!on) return false;
+  SetIsOn(*on);
+  return true;
+}
+
+bool Dropdown::SetFromScript(const WidgetValue& value) {
+  const double* index = std::get_if<double>(&value);
+  if (!index) return false;
+  // Past the list is its last entry (before it the first), however far past.
+  SetValue(int(std::clamp(*index, -1.0, double(options_.size()))));
+  return true;
+}
+
+bool InputField::SetFromScript(const WidgetValue& value) {
+  const std::string* text = std::get_if<std::string>(&value);
+  if (!text) return false;
+  SubmitText(*text);
+  return true;
+}
+
 namespace {
 float Snap(float v) { return v > 0.5f ? 1.0f : (v < -0.5f ? -1.0f : 0.0f); }
 }  // namespace

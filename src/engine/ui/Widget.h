@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/Component.h"
@@ -20,6 +21,44 @@ namespace engine {
 enum class Anchor { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
 constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
+
+class Text;
+class Image;
+class RawImage;
+class Button;
+class Slider;
+class Toggle;
+class Dropdown;
+class InputField;
+class VirtualJoystick;
+class HoldButton;
+class OnScreenStick;
+class InputOverlay;
+
+// Draws widgets (the window's painter is one): each kind hands itself to the overload for its
+// kind, so the painter needs no list of kinds of its own.
+class WidgetCanvas {
+ public:
+  virtual ~WidgetCanvas() = default;
+  virtual void Paint(Text&) = 0;
+  virtual void Paint(Image&) = 0;
+  virtual void Paint(RawImage&) = 0;
+  virtual void Paint(Button&) = 0;
+  virtual void Paint(Slider&) = 0;
+  virtual void Paint(Toggle&) = 0;
+  virtual void Paint(Dropdown&) = 0;
+  virtual void Paint(InputField&) = 0;
+  virtual void Paint(VirtualJoystick&) = 0;
+  virtual void Paint(HoldButton&) = 0;
+  virtual void Paint(OnScreenStick&) = 0;
+  virtual void Paint(InputOverlay&) = 0;
+};
+
+// What a script's "set" hands a widget: a number, true/false or a text.
+using WidgetValue = std::variant<double, bool, std::string>;
+
+// What a script can do to a widget it names, as a finger would.
+enum class ScriptAction { Set, Click, Hold, Push, Drag };
 
 class Widget : public Component {
  public:
@@ -55,6 +94,26 @@ class Widget : public Component {
   void OnAttach() override;
   void OnDetach() override;
 
+  // What each kind does for the painter, the fingers and the scripts. The defaults are a
+  // widget that only shows; a kind overrides what it takes part in.
+  virtual void PaintOn(WidgetCanvas& canvas) = 0;
+  // A finger or click that lands on it is its own (a button, a slider, a field): no on-screen
+  // control under it takes that finger.
+  virtual bool TakesPresses() const { return false; }
+  // While it shows, the widgets drawn under it cannot be pressed (a backdrop over the level).
+  virtual bool BlocksWidgetsUnder() const { return false; }
+  // While it shows, the arrow keys, Enter and the pad steer the game or the camera instead of
+  // moving between widgets.
+  virtual bool SteersWithNavigationKeys() const { return false; }
+
+  virtual bool Takes(ScriptAction action) const { return false; }
+  // What its "set" takes ("a number", "true or false", "a text"); null when it cannot be set.
+  virtual const char* ValueKind() const { return nullptr; }
+  // "set": false, and nothing changes, when the value is not of its kind.
+  virtual bool SetFromScript(const WidgetValue& value) { return false; }
+  // "click": pressed and released (a hold button stays down until the script lets go).
+  virtual void ClickFromScript() {}
+
  protected:
   // Copies of a widget (Instantiate) take every setting and listener of the original.
   template <class W>
@@ -69,6 +128,7 @@ bool TakesPresses(const Widget& w);
 class Text : public Widget {
  public:
   std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
+  void PaintOn(WidgetCanvas& canvas) override { canvas.Paint(*this); }
   std::string text;  // no text shows as empty
   float fontSize = 22;
   Color color = Color::White();
@@ -78,6 +138,8 @@ class Text : public Widget {
 class Image : public Widget {
  public:
   std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
+  void PaintOn(WidgetCanvas& canvas) override { canvas.Paint(*this); }
+  bool BlocksWidgetsUnder() const override { return blocksInput; }
   Color color = Color::White();
   TexturePtr texture;
   float fillAmount = 1;  // 0..1 from the left (bars)
@@ -89,6 +151,7 @@ class Image : public Widget {
 class RawImage : public Widget {
  public:
   std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
+  void PaintOn(WidgetCanvas& canvas) override { canvas.Paint(*this); }
   TexturePtr texture;
   Color color = Color::White();
 };
@@ -96,6 +159,10 @@ class RawImage : public Widget {
 class Button : public Widget {
  public:
   std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
+  void PaintOn(WidgetCanvas& canvas) override { canvas.Paint(*this); }
+  bool TakesPresses() const override { return true; }
+  bool Takes(ScriptAction action) const override { return action == ScriptAction::Click; }
+  void ClickFromScript() override { Click(); }
   std::string label;
   bool interactable = true;
   Event<> onClick;
@@ -106,6 +173,11 @@ class Button : public Widget {
 class Slider : public Widget {
  public:
   std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
+  void PaintOn(WidgetCanvas& canvas) override { canvas.Paint(*this); }
+  bool TakesPresses() const override { return true; }
+  bool Takes(ScriptAction action) const override { return action == ScriptAction::Set; }
+  const char* ValueKind() const override { return "a number"; }
+  bool SetFromScript(const WidgetValue& value) override;
   float minValue() const { return min_; }
   float maxValue() const { return max_; }
   float value() const { return value_; }
@@ -140,6 +212,12 @@ class Slider : public Widget {
 class Toggle : public Widget {
  public:
   std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
+  void PaintOn(WidgetCanvas& canvas) override { canvas.Paint(*this); }
+  bool TakesPresses() const override { return true; }
+  bool Takes(ScriptAction action) const override { return action == ScriptAction::Set || action == ScriptAction::Click; }
+  const char* ValueKind() const override { return "true or false"; }
+  bool SetFromScript(const WidgetValue& value) override;
+  void ClickFromScript() override { SetIsOn(!isOn()); }
   std::string label;
   bool isOn() const { return on_; }
   void SetIsOn(bool on);  // fires onValueChanged when it changes
@@ -153,6 +231,11 @@ class Toggle : public Widget {
 class Dropdown : public Widget {
  public:
   std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
+  void PaintOn(WidgetCanvas& canvas) override { canvas.Paint(*this); }
+  bool TakesPresses() const override { return true; }
+  bool Takes(ScriptAction action) const override { return action == ScriptAction::Set; }
+  const char* ValueKind() const override { return "a number"; }  // the entry's index
+  bool SetFromScript(const WidgetValue& value) override;
   const std::vector<std::string>& options() const { return options_; }
   void ClearOptions();
   void AddOptions(const std::vector<std::string>& texts);
@@ -172,6 +255,11 @@ class Dropdown : public Widget {
 class InputField : public Widget {
  public:
   std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
+  void PaintOn(WidgetCanvas& canvas) override { canvas.Paint(*this); }
+  bool TakesPresses() const override { return true; }
+  bool Takes(ScriptAction action) const override { return action == ScriptAction::Set; }
+  const char* ValueKind() const override { return "a text"; }
+  bool SetFromScript(const WidgetValue& value) override;  // as if the player typed it
   std::string placeholder;
   int characterLimit = 0;  // 0: none
   const std::string& text() const { return text_; }
@@ -188,15 +276,39 @@ class InputField : public Widget {
 };
 
 // On-screen controls. The front-end (touch fingers, mouse) or a script sets their readings.
+// A finger holds a control from the moment it goes down on it until it lifts; a script drives
+// it for the frames of its line.
+class FingerControl : public Widget {
+ public:
+  FingerControl() = default;
+  // A finger holds the original, not its copy.
+  FingerControl(const FingerControl& other) : Widget(other) {}
+  FingerControl& operator=(const FingerControl&) = delete;
+
+  // The finger (or the script) is at `reading`: its offset from the centre in radii, y up,
+  // no longer than 1.
+  virtual void FingerAt(Vec2 reading) {}
+  // The finger moved this far this frame (reference pixels, y up); 0 while it rests or none holds it.
+  virtual void FingerDragged(Vec2 moved) {}
+  // Lets go: readings back to rest.
+  virtual void LetGo() = 0;
+  // Lets go and forgets its finger.
+  void Release() {
+    LetGo();
+    activeFinger = -1;
+  }
+  int activeFinger = -1;  // front-end bookkeeping
+};
 
 // A virtual joystick: horizontal and vertical readings in -1..1, with optional snapping.
-class VirtualJoystick : public Widget {
+class VirtualJoystick : public FingerControl {
  public:
-  std::unique_ptr<Component> Clone() const override {
-    auto copy = std::make_unique<VirtualJoystick>(*this);
-    copy->activeFinger = -1;  // a finger holds the original, not its copy
-    return copy;
-  }
+  std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
+  void PaintOn(WidgetCanvas& canvas) override { canvas.Paint(*this); }
+  bool SteersWithNavigationKeys() const override { return true; }
+  bool Takes(ScriptAction action) const override { return action == ScriptAction::Push; }
+  void FingerAt(Vec2 reading) override { Set(reading); }
+  void LetGo() override { Set({0, 0}); }
   bool snapX = false, snapY = false;  // readings snap to -1, 0 or 1
   float deadZone = 0;
   float Horizontal() const;
@@ -204,44 +316,46 @@ class VirtualJoystick : public Widget {
   Vec2 raw{};  // set by the front-end (finger offset within the circle) or a script
   // Each reading clamped to -1..1.
   void Set(Vec2 v);
-  int activeFinger = -1;  // front-end bookkeeping
 };
 
 // A press-and-hold button: pressed while held.
-class HoldButton : public Widget {
+class HoldButton : public FingerControl {
  public:
-  std::unique_ptr<Component> Clone() const override {
-    auto copy = std::make_unique<HoldButton>(*this);
-    copy->activeFinger = -1;  // a finger holds the original, not its copy
-    return copy;
+  std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
+  void PaintOn(WidgetCanvas& canvas) override { canvas.Paint(*this); }
+  bool Takes(ScriptAction action) const override {
+    return action == ScriptAction::Hold || action == ScriptAction::Click;
   }
+  void ClickFromScript() override { pressed = true; }  // down for this frame
+  void FingerAt(Vec2) override { pressed = true; }
+  void LetGo() override { pressed = false; }
   std::string label;
   bool pressed = false;
-  int activeFinger = -1;
 };
 
 // An on-screen stick giving a 2D vector.
-class OnScreenStick : public Widget {
+class OnScreenStick : public FingerControl {
  public:
-  std::unique_ptr<Component> Clone() const override {
-    auto copy = std::make_unique<OnScreenStick>(*this);
-    copy->activeFinger = -1;  // a finger holds the original, not its copy
-    return copy;
-  }
+  std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
+  void PaintOn(WidgetCanvas& canvas) override { canvas.Paint(*this); }
+  bool SteersWithNavigationKeys() const override { return true; }
+  bool Takes(ScriptAction action) const override { return action == ScriptAction::Push; }
+  void FingerAt(Vec2 reading) override { value = reading; }
+  void LetGo() override { value = {0, 0}; }
   Vec2 value{};
-  int activeFinger = -1;
 };
 
-// A field that reports the drag delta of the current frame, in reference pixels.
-class DragField : public Widget {
+// A field that reports the drag delta of the current frame, in reference pixels. It draws
+// nothing.
+class DragField : public FingerControl {
  public:
-  std::unique_ptr<Component> Clone() const override {
-    auto copy = std::make_unique<DragField>(*this);
-    copy->activeFinger = -1;  // a finger holds the original, not its copy
-    return copy;
-  }
+  std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
+  void PaintOn(WidgetCanvas&) override {}
+  bool SteersWithNavigationKeys() const override { return true; }
+  bool Takes(ScriptAction action) const override { return action == ScriptAction::Drag; }
+  void FingerDragged(Vec2 moved) override { delta = moved; }
+  void LetGo() override { delta = {0, 0}; }
   Vec2 delta{};  // the front-end sets it each frame, 0 without a drag
-  int activeFinger = -1;
 };
 
 // What a player's thumbs did: two stick diagrams (the current reading and a trail of the
@@ -249,6 +363,7 @@ class DragField : public Widget {
 class InputOverlay : public Widget {
  public:
   std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
+  void PaintOn(WidgetCanvas& canvas) override { canvas.Paint(*this); }
   struct Stick {
     Vec2 value{};              // -1..1, y up
     std::vector<Vec2> trail;   // oldest first, ending at the reading before `value`

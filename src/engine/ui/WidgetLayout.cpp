@@ -1,4 +1,4 @@
-#include "engine/render/WidgetLayout.h"
+#include "engine/ui/WidgetLayout.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
-// Drives the scene's on-screen controls (VirtualJoystick, HoldButton, OnScreenStick,
-// DragField) from touch fingers and the mouse, which counts as one more finger. A finger
-// belongs to the topmost control it went down on until it lifts, so several controls can be
-// held at once, each by its own finger. Positions are window pixels, y down.
+// Drives the scene's on-screen controls (every FingerControl: VirtualJoystick, HoldButton,
+// OnScreenStick, DragField) from touch fingers and the mouse, which counts as one more
+// finger. A finger belongs to the topmost control it went down on until it lifts, so several
+// controls can be held at once, each by its own finger. Positions are window pixels, y down.
 #include <map>
 #include <vector>
 
@@ -30,9 +30,6 @@ class TouchControls {
     Vec2 position;
     Vec2 dragThisFrame;  // pixels moved since the last BeginFrame
   };
-  void Steer(Widget& control, Vec2 position, Vec2 screen);
-  static void Release(Widget& control);
-
   std::map<int, FingerState> fingers_;
   std::vector<Widget*> widgets_;
 };
