@@ -4,11 +4,14 @@
 #include <cmath>
 #include <map>
 
+#include "content/BakedOcclusion.h"
 #include "content/ParkFile.h"
+#include "content/SurfaceTextures.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/ParticleBurst.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "grind/Spline.h"
@@ -48,7 +51,19 @@ class Builder {
   }
 
  private:
-  MaterialPtr MaterialOf(const ParkElement& e) { return materials_.at(e.material); }
+  MaterialPtr MaterialOf(const ParkElement& e) { return Dressed(e.material); }
+  // The material with its surface's pictures, drawn the first time a piece of the park uses it.
+  MaterialPtr Dressed(const std::string& name) {
+    MaterialPtr m = materials_.at(name);
+    if (m->worldMapped) return m;
+    const ParkMaterial* source = park_.FindMaterial(name);
+    const SurfaceTexturePair& look = textures_.Get(source ? source->look : SurfaceLook::Plain);
+    m->mainTexture = look.color;
+    m->detailTexture = look.detail;
+    m->textureScale = 1 / look.metres;
+    m->worldMapped = true;
+    return m;
+  }
   PhysicMaterial PhysicsOf(const ParkElement& e) const {
     PhysicMaterial pm;
     const ParkMaterial* m = park_.FindMaterial(e.material);
@@ -60,6 +75,7 @@ class Builder {
   MeshRenderer* AddRenderer(GameObject* o, MeshPtr mesh, const ParkElement& e) {
     auto* r = o->AddComponent<MeshRenderer>(std::move(mesh), MaterialOf(e));
     r->isStatic = true;
+    shaded_.push_back(r);
     return r;
   }
   GameObject* Create(const ParkElement& e, int layer) {
@@ -98,12 +114,46 @@ class Builder {
       }
   }
   static constexpr float kFootDepth = 0.3f;
+  static constexpr float kGroundCell = 0.5f;
+
+ public:
+  // Bakes the light the obstacles take from each other into their meshes (not rails, coping
+  // and posts: too thin to hide much, and left out of the map).
+  void BakeOcclusion() {
+    Vec3 lo{1e9f, 0, 1e9f}, hi{-1e9f, 0, -1e9f};
+    for (const ParkElement& e : park_.elements)
+      if (e.kind == ParkElement::Kind::Ground) {
+        lo = {std::min(lo.x, e.position.x - e.size.x * 0.5f), 0, std::min(lo.z, e.position.z - e.size.z * 0.5f)};
+        hi = {std::max(hi.x, e.position.x + e.size.x * 0.5f), 0, std::max(hi.z, e.position.z + e.size.z * 0.5f)};
+      }
+    if (lo.x > hi.x) return;
+    BakedOcclusion occlusion({lo.x, lo.z}, {hi.x, hi.z}, 0.15f);
+    std::vector<MeshRenderer*> solid;
+    for (MeshRenderer* r : shaded_) {
+      const std::string& name = r->gameObject()->name;
+      if (name == "Terrain" || r->mesh->name == "Tube" || r->mesh->name == "Cylinder") continue;
+      solid.push_back(r);
+      const Transform& t = r->gameObject()->transform();
+      occlusion.AddMesh(*r->mesh, t.position(), t.rotation());
+    }
+    for (MeshRenderer* r : solid) {
+      const Transform& t = r->gameObject()->transform();
+      occlusion.Bake(*r->mesh, t.position(), t.rotation());
+    }
+  }
+
+ private:
 
   void Ground(const ParkElement& e) {
     GameObject* o = Create(e, 0);
     o->transform().SetPosition(e.position + Vec3{0, -0.5f, 0});
     Vec3 size{e.size.x, 1, e.size.z};
-    AddRenderer(o, Mesh::Box(size), e)->castShadows = false;
+    // The slab's top as a grid, so that the light baked into its corners has vertices to live in.
+    const int nx = std::clamp(int(std::ceil(e.size.x / kGroundCell)), 1, 400);
+    const int nz = std::clamp(int(std::ceil(e.size.z / kGroundCell)), 1, 400);
+    MeshPtr top = Mesh::HeightField(e.size.x, e.size.z, nx, nz, std::vector<float>(size_t(nx + 1) * (nz + 1), 0.5f));
+    top->name = "Ground";
+    AddRenderer(o, top, e)->castShadows = false;
     o->AddComponent<BoxCollider>(size)->material = PhysicsOf(e);
     Enclose(e);
   }
@@ -190,7 +240,7 @@ class Builder {
       points.push_back(p + Vec3{0, kGrindPathClearance, 0});
       axis.push_back(p - Vec3{0, radius, 0});
     }
-    auto* r = path->AddComponent<MeshRenderer>(Mesh::Tube(axis, radius, 10), materials_.at("metal"));
+    auto* r = path->AddComponent<MeshRenderer>(Mesh::Tube(axis, radius, 10), Dressed("metal"));
     r->isStatic = true;
     AddPath(path, points);
   }
@@ -336,6 +386,8 @@ class Builder {
   Scene& scene_;
   const ParkFile& park_;
   std::map<std::string, MaterialPtr> materials_;
+  SurfaceTextureSet textures_;
+  std::vector<MeshRenderer*> shaded_;  // every renderer of the park's pieces
   std::vector<float> groundTops_;  // heights of the ground slabs' tops
 };
 
@@ -362,8 +414,33 @@ GameObject* BuildPark(Scene& scene, const ParkFile& park) {
   post->AddComponent<PostProcessing>();
   post->SetActive(Settings::PostProcessing);
 
+  environment->skyline = park.skyline;
+  for (const ParkElement& e : park.elements)
+    if (e.kind == ParkElement::Kind::Ground)
+      if (const ParkMaterial* m = park.FindMaterial(e.material)) {
+        // What the ground throws back: its own colour in the sun, dimmed.
+        environment->groundBounce = {m->color.r * park.sunColor.r * 0.75f, m->color.g * park.sunColor.g * 0.75f,
+                                     m->color.b * park.sunColor.b * 0.75f, 1};
+        break;
+      }
+
   Builder builder(scene, park);
   for (const ParkElement& e : park.elements) builder.Element(e);
+  builder.BakeOcclusion();
+
+  // Dust where the board slams down or the rider falls, tinted by the ground; sparks where
+  // trucks grind a metal rail.
+  Color dustColour{0.74f, 0.7f, 0.64f, 0.5f};
+  for (const ParkElement& e : park.elements)
+    if (e.kind == ParkElement::Kind::Ground)
+      if (const ParkMaterial* m = park.FindMaterial(e.material)) {
+        dustColour = {0.45f + 0.45f * m->color.r, 0.45f + 0.45f * m->color.g, 0.45f + 0.45f * m->color.b, 0.5f};
+        break;
+      }
+  auto* dust = scene.CreateObject("Dust")->AddComponent<ParticleBurst>();
+  dust->style = {dustColour, 0.9f, 0.2f, 0.7f, 1.4f, 1.0f, 0.5f, 2.5f, 0, false};
+  auto* sparks = scene.CreateObject("Sparks")->AddComponent<ParticleBurst>();
+  sparks->style = {{1, 0.78f, 0.35f, 0.98f}, 0.4f, 0.03f, 0, 2.8f, 0.7f, 9.8f, 0.5f, 0.045f, true};
 
   // The menu's picture of the park is taken by this camera; it stays off while the park is played.
   GameObject* preview = scene.CreateObject("PreviewCamera");

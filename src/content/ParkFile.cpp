@@ -136,13 +136,13 @@ std::vector<ParkMaterial> BuiltInMaterials() {
   // Friction here is the grip the wheels feel: it is averaged with the wheels' own 0, so a
   // surface of 0.04 rolls with a resistance of 0.02 g.
   return {
-      {"concrete", {0.62f, 0.62f, 0.6f, 1}, 0.15f, 0.04f, Surface::Concrete},
-      {"asphalt", {0.3f, 0.31f, 0.33f, 1}, 0.1f, 0.06f, Surface::Concrete},
-      {"tiles", {0.72f, 0.68f, 0.6f, 1}, 0.25f, 0.04f, Surface::Concrete},
-      {"metal", {0.7f, 0.72f, 0.76f, 1}, 0.7f, 0.02f, Surface::Metal},
-      {"wood", {0.66f, 0.5f, 0.32f, 1}, 0.25f, 0.04f, Surface::Wood},
-      {"paint", {0.86f, 0.3f, 0.22f, 1}, 0.35f, 0.03f, Surface::Concrete},
-      {"grass", {0.36f, 0.55f, 0.28f, 1}, 0.05f, 0.4f, Surface::Concrete},
+      {"concrete", {0.62f, 0.62f, 0.6f, 1}, 0.15f, 0.04f, Surface::Concrete, SurfaceLook::BrushedConcrete},
+      {"asphalt", {0.3f, 0.31f, 0.33f, 1}, 0.1f, 0.06f, Surface::Concrete, SurfaceLook::Asphalt},
+      {"tiles", {0.72f, 0.68f, 0.6f, 1}, 0.25f, 0.04f, Surface::Concrete, SurfaceLook::StreetConcrete},
+      {"metal", {0.7f, 0.72f, 0.76f, 1}, 0.7f, 0.02f, Surface::Metal, SurfaceLook::BareMetal},
+      {"wood", {0.66f, 0.5f, 0.32f, 1}, 0.25f, 0.04f, Surface::Wood, SurfaceLook::Wood},
+      {"paint", {0.86f, 0.3f, 0.22f, 1}, 0.35f, 0.03f, Surface::Concrete, SurfaceLook::PaintedMetal},
+      {"grass", {0.36f, 0.55f, 0.28f, 1}, 0.05f, 0.4f, Surface::Concrete, SurfaceLook::Grass},
   };
 }
 
@@ -436,7 +436,17 @@ void ReadPark(const json& root, ParkFile& park) {
 
   if (top.Has("sky")) {
     ObjectReader sky(top.Get("sky"), "sky");
-    sky.AllowOnly({"top", "horizon", "fog", "fogStart", "fogEnd"});
+    sky.AllowOnly({"top", "horizon", "fog", "fogStart", "fogEnd", "skyline"});
+    const std::string skyline = sky.String("skyline", "hills");
+    if (skyline == "hills") {
+      park.skyline = engine::Environment::Skyline::Hills;
+    } else if (skyline == "city") {
+      park.skyline = engine::Environment::Skyline::City;
+    } else if (skyline == "none") {
+      park.skyline = engine::Environment::Skyline::None;
+    } else {
+      sky.Fail("\"skyline\" must be \"hills\", \"city\" or \"none\", got \"" + skyline + "\"");
+    }
     park.skyTop = sky.Colour("top", park.skyTop);
     park.skyHorizon = sky.Colour("horizon", park.skyHorizon);
     park.fogColor = sky.Colour("fog", park.fogColor);
@@ -473,12 +483,25 @@ void ReadPark(const json& root, ParkFile& park) {
     ObjectReader mats(top.Get("materials"), "materials");
     for (auto it = top.Get("materials").begin(); it != top.Get("materials").end(); ++it) {
       ObjectReader m(it.value(), "material \"" + it.key() + "\"");
-      m.AllowOnly({"color", "smoothness", "friction", "surface"});
+      m.AllowOnly({"color", "smoothness", "friction", "surface", "texture"});
       ParkMaterial mat{it.key(), m.Colour("color", Color::White()), m.Number("smoothness", 0, 1, 0.2f),
                        m.Number("friction", 0, 2, 0.04f), DefaultSurfaceOf(it.key())};
       const std::string surface = m.String("surface", "");
       if (!surface.empty() && !ParseSurface(surface, mat.surface))
         m.Fail("\"surface\" must be \"concrete\", \"wood\" or \"metal\", got \"" + surface + "\"");
+      // Without "texture": a built-in material's own look when it replaces one, else the look of
+      // what the wheels roll on.
+      mat.look = mat.surface == Surface::Wood    ? SurfaceLook::Wood
+                 : mat.surface == Surface::Metal ? SurfaceLook::PaintedMetal
+                                                 : SurfaceLook::BrushedConcrete;
+      for (const ParkMaterial& builtIn : park.materials)
+        if (builtIn.name == mat.name && surface.empty()) mat.look = builtIn.look;
+      const std::string texture = m.String("texture", "");
+      if (!texture.empty()) {
+        std::optional<SurfaceLook> look = ParseSurfaceLook(texture);
+        if (!look) m.Fail("\"texture\" must be one of " + SurfaceLookNames() + ", got \"" + texture + "\"");
+        mat.look = *look;
+      }
       if (!m.Has("color")) m.Fail("\"color\" is missing");
       bool replaced = false;
       for (auto& existing : park.materials)

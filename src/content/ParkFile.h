@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "content/Surface.h"
+#include "content/SurfaceTextures.h"
 #include "engine/Math.h"
+#include "engine/graphics/Camera.h"
 #include "engine/graphics/Color.h"
 
 struct ParkMaterial {
@@ -14,6 +16,7 @@ struct ParkMaterial {
   float smoothness = 0.2f;
   float friction = 0.04f;  // the wheels' grip; the rolling resistance is half of it
   Surface surface = Surface::Concrete;  // what the wheels sound like on it
+  SurfaceLook look = SurfaceLook::BrushedConcrete;  // the pictures laid on it
 };
 
 struct ParkElement {
@@ -94,6 +97,7 @@ class ParkFile {
   engine::Color skyHorizon{0.78f, 0.86f, 0.95f, 1};
   engine::Color fogColor{0.75f, 0.82f, 0.9f, 1};
   float fogStart = 60, fogEnd = 260;
+  engine::Environment::Skyline skyline = engine::Environment::Skyline::Hills;
   float sunPitch = 50, sunYaw = -30, sunIntensity = 1.1f, sunAmbient = 0.35f;
   engine::Color sunColor{1, 0.97f, 0.9f, 1};
   float fieldOfView = 68;

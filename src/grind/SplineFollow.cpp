@@ -193,6 +193,21 @@ void SplineFollow::Update() {
     offset = SeatOffset();
     FaceAlongSegment();
   }
+  if (path->gameObject()->layer() == kMetalRailLayer)
+    ThrowSparks(transform().position() - offset, pts[currentPoint + nextPoint] - pts[currentPoint]);
+}
+
+void SplineFollow::ThrowSparks(Vec3 at, Vec3 travel) {
+  if (!sparks_) sparks_ = engine::ParticleBurst::Named(scene(), "Sparks");
+  engine::ParticleBurst* sparks = sparks_.Get();
+  if (!sparks) return;
+  constexpr float kSparksPerSecond = 110;
+  sparksOwed_ += engine().time().deltaTime * kSparksPerSecond * mathf::Clamp(Speed / 4, 0.4f, 2.0f);
+  const int count = static_cast<int>(sparksOwed_);
+  if (count <= 0) return;
+  sparksOwed_ -= float(count);
+  const Vec3 back = travel.Length() > 1e-5f ? travel.Normalized() * -1.0f : Vec3::Zero();
+  sparks->Emit(at, back + Vec3{0, 0.7f, 0}, count, back * (Speed * 0.3f));
 }
 
 void SplineFollow::StopFollow() {

@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/graphics/ParticleBurst.h"
 #include "engine/physics/RigidBody.h"
 
 class SkController;
@@ -16,6 +17,8 @@ class SplineFollow : public engine::Behaviour {
   float lastGrindTime = 0;  // game clock when the last grind ended
   float grindDelay = 0.5f;  // least time between the end of one grind and the start of the next
   engine::Ref<Spline> spline;
+  engine::Ref<engine::ParticleBurst> sparks_;  // the park's, found at the first grind on metal
+  float sparksOwed_ = 0;                       // a share of a spark carried to the next frame
   bool Forward = true;  // travel in the ascending order of the path's points
   float Speed = 1;      // metres per second along the path
   bool follow = false;  // a grind is under way
@@ -47,6 +50,8 @@ class SplineFollow : public engine::Behaviour {
   // the world contact point. A start too soon after the last grind is refused by clearing the
   // skater's grind flag.
   void StartFollow(Spline* sp, float speed, bool forward, int cp, float percent, engine::Vec3 offset);
+  // Steel trucks on a metal rail throw sparks back along it: some each frame, more the faster.
+  void ThrowSparks(engine::Vec3 at, engine::Vec3 travel);
   void CalculateDuration(int p);
   // Ends the grind and launches the skater; nothing happens when no grind is under way.
   void StopFollow();

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
+#include "engine/graphics/ParticleBurst.h"
 #include "engine/physics/Collider.h"
 #include "grind/Spline.h"
 #include "grind/SplineFollow.h"
@@ -297,6 +298,8 @@ void SkController::FixedUpdate() {
       if (impact >= kHardLandingSpeed) {
         PlayRandomClip(slam, 0.5f * LandingVolume(impact));
         engine().platform().Vibrate(kHardLandingBuzzMs);
+        // The harder the slam, the more dust the wheels kick up.
+        KickUpDust(transform().position(), 10 + static_cast<int>(6 * (impact - kHardLandingSpeed)));
       }
       ClearAxis();
       SetRandomClip(RollingClips());
@@ -485,6 +488,11 @@ bool SkController::Stranded(float now) {
   return now - strandedSince_ >= StrandedTime;
 }
 
+void SkController::KickUpDust(engine::Vec3 at, int count) {
+  if (engine::ParticleBurst* dust = engine::ParticleBurst::Named(scene(), "Dust"))
+    dust->Emit(at + engine::Vec3{0, 0.05f, 0}, engine::Vec3::Up(), count);
+}
+
 void SkController::StartBail(float now) {
   Bailing = true;
   bailStart_ = now;
@@ -494,6 +502,7 @@ void SkController::StartBail(float now) {
   if (engine::RigidBody* body = rb.Get()) body->SetConstraints(engine::kConstraintsNone);
   PlayRandomClip(slam.empty() ? land : slam);
   engine().platform().Vibrate(kBailBuzzMs);
+  KickUpDust(transform().position(), 24);
   if (IKFootPlacement* feet = FootPlacement.Get()) feet->FootWeight = 0;
   if (::Skateboard* board = Skateboard.Get())
     if (engine::GameObject* character = board->Character.Get()) {

@@ -183,6 +183,8 @@ class SkController : public engine::Behaviour {
   bool CleanStance() const;
   bool Stranded(float now);
   void StartBail(float now);
+  // Dust from the park's "Dust" burst where the board slams down or the rider falls.
+  void KickUpDust(engine::Vec3 at, int count);
   void FinishBail();
   void PoseFall();
   // Only the turn buttons turn the rider in the air or on a wall: a knock spins him no more.

@@ -80,4 +80,18 @@ TEST(StaticBatch, DropsBrokenTrianglesAndFillsMissingAttributes) {
   EXPECT_EQ(m.normals[4], Vec3{});
 }
 
+TEST(StaticBatch, KeepsVertexColoursAndPaintsUncolouredPartsWhite) {
+  Mesh shaded = Triangle();
+  shaded.colors.assign(3, Color{0.4f, 0.4f, 0.4f, 1});
+  StaticBatch batch;
+  batch.Add(Triangle(), {}, {}, {1, 1, 1});  // no colours, before a part that has them
+  batch.Add(shaded, {}, {}, {1, 1, 1});
+  batch.Add(Triangle(), {}, {}, {1, 1, 1});
+  const Mesh& m = *batch.mesh();
+  ASSERT_EQ(m.colors.size(), m.vertices.size());
+  EXPECT_FLOAT_EQ(m.colors[0].r, 1);
+  EXPECT_FLOAT_EQ(m.colors[3].r, 0.4f);
+  EXPECT_FLOAT_EQ(m.colors[8].r, 1);
+}
+
 }  // namespace

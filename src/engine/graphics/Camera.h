@@ -55,6 +55,11 @@ class Environment : public Component {
   Color skyHorizon{0.78f, 0.86f, 0.95f, 1};
   Color fogColor{0.75f, 0.82f, 0.9f, 1};
   float fogStart = 60, fogEnd = 260;
+  // The light the ground throws back up: what faces turned down receive as ambient.
+  Color groundBounce{0.42f, 0.4f, 0.37f, 1};
+  // The far horizon's silhouette drawn in the sky.
+  enum class Skyline { None, Hills, City };
+  Skyline skyline = Skyline::Hills;
   void OnAttach() override;
   void OnDetach() override;
 };

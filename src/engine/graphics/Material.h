@@ -15,7 +15,14 @@ class Material {
   std::string name;
   Color color;
   TexturePtr mainTexture;  // null: plain colour
-  float textureScale = 1;  // texture repeats per metre (ground) or per mesh (1)
+  // Bumps (red, green: the normal's lean across and along the picture) and roughness (blue),
+  // laid on like the main texture; drawn from the medium quality level up. Null: none.
+  TexturePtr detailTexture;
+  // True: the textures are laid on by the world position (park surfaces, so a joint is the
+  // same size on every obstacle), repeating `textureScale` times per metre; false: by the
+  // mesh's own uvs, `textureScale` times across them.
+  bool worldMapped = false;
+  float textureScale = 1;
   float smoothness = 0.2f;
   bool unlit = false;      // sky, markers
   void SetMainTexture(TexturePtr t) { mainTexture = std::move(t); }

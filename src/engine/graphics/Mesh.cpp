@@ -148,11 +148,14 @@ void Mesh::Append(const Mesh& other, Vec3 offset, Quat rotation) {
   // Keep the attribute arrays as long as the vertex array, whatever the two meshes carried.
   normals.resize(vertices.size());
   uvs.resize(vertices.size());
+  const bool coloured = !colors.empty() || !other.colors.empty();
+  if (coloured) colors.resize(vertices.size(), Color::White());
   uint32_t base = static_cast<uint32_t>(vertices.size());
   for (size_t i = 0; i < other.vertices.size(); ++i) {
     vertices.push_back(rotation * other.vertices[i] + offset);
     normals.push_back(i < other.normals.size() ? rotation * other.normals[i] : Vec3{});
     uvs.push_back(i < other.uvs.size() ? other.uvs[i] : Vec2{});
+    if (coloured) colors.push_back(i < other.colors.size() ? other.colors[i] : Color::White());
   }
   for (uint32_t index : other.indices) indices.push_back(base + index);
   Changed();

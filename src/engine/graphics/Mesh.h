@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/graphics/Color.h"
 
 namespace engine {
 
@@ -16,6 +17,9 @@ class Mesh {
   std::vector<Vec3> vertices;
   std::vector<Vec3> normals;
   std::vector<Vec2> uvs;
+  // Per-vertex colour multiplying the material's (empty: white). The park's obstacles keep the
+  // light their corners and feet lose to their neighbours in it (red, green, blue).
+  std::vector<Color> colors;
   std::vector<uint32_t> indices;
 
   void RecalculateNormals();

@@ -13,7 +13,11 @@ void StaticBatch::Add(const Mesh& mesh, Vec3 position, Quat rotation, Vec3 scale
   out.vertices.reserve(base + count);
   out.normals.reserve(base + count);
   out.uvs.reserve(base + count);
+  // Colours only where some part has them; the others' vertices are white.
+  const bool coloured = !out.colors.empty() || !mesh.colors.empty();
+  if (coloured) out.colors.resize(base, Color::White());
   for (size_t i = 0; i < count; ++i) {
+    if (coloured) out.colors.push_back(i < mesh.colors.size() ? mesh.colors[i] : Color::White());
     out.vertices.push_back(position + rotation * Vec3::Scale(scale, mesh.vertices[i]));
     out.normals.push_back(i < mesh.normals.size() ? rotation * Vec3::Scale(normalScale, mesh.normals[i]) : Vec3{});
     out.uvs.push_back(i < mesh.uvs.size() ? mesh.uvs[i] : Vec2{});

@@ -54,6 +54,7 @@ bool GlProgram::Build(const char* name, const char* vertexSource, const char* fr
   glBindAttribLocation(program_, 0, "aPosition");
   glBindAttribLocation(program_, 1, "aNormal");
   glBindAttribLocation(program_, 2, "aUv");
+  glBindAttribLocation(program_, 3, "aColor");
   glLinkProgram(program_);
   glDeleteShader(vs);
   glDeleteShader(fs);

@@ -20,6 +20,7 @@ namespace {
 const char* kLitVertex = R"(in vec3 aPosition;
 in vec3 aNormal;
 in vec2 aUv;
+in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uNormalMat;
 uniform mat4 uViewProj;
@@ -30,9 +31,11 @@ uniform float uMovingNormalOffset;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
 out vec4 vLight;
 out vec4 vMovingLight;
 void main() {
+  vColor = aColor;
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = mat3(uNormalMat) * aNormal;
@@ -48,10 +51,14 @@ void main() {
 const char* kLitFragment = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColor;
 in vec4 vLight;
 in vec4 vMovingLight;
 uniform vec4 uColor;
 uniform sampler2D uTex;
+uniform sampler2D uDetail;
+uniform int uDetailOn;
+uniform int uWorldMapped;
 uniform float uTexScale;
 uniform float uSmooth;
 uniform vec3 uSunDir;
@@ -59,6 +66,7 @@ uniform vec3 uSunColor;
 uniform float uAmbient;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
+uniform vec3 uGroundBounce;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
@@ -77,22 +85,49 @@ float ShadowAt(sampler2DShadow map, vec4 light, float texel) {
 #if SHADOW_TAPS == 1
   return texture(map, p);  // the filtered compare already blends 2 x 2 texels
 #else
-  float d = texel * 0.75;
-  float s = texture(map, vec3(p.xy + vec2(-d, -d), p.z));
-  s += texture(map, vec3(p.xy + vec2(d, -d), p.z));
-  s += texture(map, vec3(p.xy + vec2(-d, d), p.z));
-  s += texture(map, vec3(p.xy + vec2(d, d), p.z));
+  // Taps spread over a few texels (each already a filtered 2 x 2 compare) give the shadow a
+  // soft edge.
+  float d = texel * 1.4;
+  float s = texture(map, vec3(p.xy + vec2(-d, -0.4 * d), p.z));
+  s += texture(map, vec3(p.xy + vec2(0.4 * d, -d), p.z));
+  s += texture(map, vec3(p.xy + vec2(d, 0.4 * d), p.z));
+  s += texture(map, vec3(p.xy + vec2(-0.4 * d, d), p.z));
   return s * 0.25;
 #endif
 }
 
 void main() {
-  vec4 base = uColor * texture(uTex, vUv * uTexScale);
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  // Park surfaces take their pictures from the world position, seen along the normal's main
+  // axis, so their joints and grain have the same size everywhere.
+  vec2 uv = vUv;
+  vec3 across = vec3(1.0, 0.0, 0.0), along = vec3(0.0, 0.0, 1.0);
+  if (uWorldMapped == 1) {
+    vec3 a = abs(n);
+    if (a.y >= a.x && a.y >= a.z) {
+      uv = vWorld.xz;
+    } else if (a.x >= a.z) {
+      uv = vWorld.zy;
+      across = vec3(0.0, 0.0, 1.0);
+      along = vec3(0.0, 1.0, 0.0);
+    } else {
+      uv = vWorld.xy;
+      along = vec3(0.0, 1.0, 0.0);
+    }
+  }
+  uv *= uTexScale;
+  vec4 base = uColor * vColor * texture(uTex, uv);
   vec3 c = base.rgb;
 #if !UNLIT
   {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
+    float shine = uSmooth;
+    if (uDetailOn == 1) {
+      vec3 detail = texture(uDetail, uv).rgb;
+      vec2 lean = detail.rg * 2.0 - 1.0;
+      n = normalize(n + across * lean.x + along * lean.y);
+      shine *= clamp(1.5 - detail.b, 0.2, 1.5);
+    }
     vec3 toSun = -uSunDir;
     float ndl = max(dot(n, toSun), 0.0);
     float lit = 1.0;
@@ -104,10 +139,13 @@ void main() {
 #endif
     }
 #endif
-    vec3 ambient = mix(uSkyHorizon, uSkyTop, n.y * 0.5 + 0.5) * uAmbient;
+    // Ambient from the sky above (its zenith straight up, its horizon at the sides) and from
+    // the ground's bounce below.
+    vec3 skyLight = mix(uSkyHorizon, uSkyTop, max(n.y, 0.0));
+    vec3 ambient = mix(uGroundBounce, skyLight, clamp(n.y * 0.6 + 0.6, 0.0, 1.0)) * uAmbient;
     vec3 toEye = normalize(uCamPos - vWorld);
     vec3 h = normalize(toSun + toEye);
-    float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmooth)) * uSmooth * 0.6;
+    float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, clamp(shine, 0.0, 1.0))) * shine * 0.6;
     c = base.rgb * (ambient + uSunColor * ndl * lit) + uSunColor * highlight * lit * step(0.0, ndl);
   }
 #endif
@@ -155,14 +193,32 @@ uniform vec3 uSkyHorizon;
 uniform vec3 uFogColor;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+uniform int uSkyline;
 uniform int uHdr;
 out vec4 fragColor;
+float Hash(float x) { return fract(sin(x * 127.1) * 43758.5453); }
+// How much of this pixel the far silhouette covers, given its top (the sine of its height).
+float Covered(float top, float height) { return 1.0 - smoothstep(top - fwidth(height), top + fwidth(height), height); }
 void main() {
   vec2 ndc = vUv * 2.0 - 1.0;
   vec3 ray = normalize(uForward + uRight * ndc.x * uTanHalf.x + uUp * ndc.y * uTanHalf.y);
   vec3 c = ray.y > 0.0 ? mix(uSkyHorizon, uSkyTop, pow(ray.y, 0.6)) : mix(uSkyHorizon, uFogColor, min(-ray.y * 6.0, 1.0));
   float sun = max(dot(ray, -uSunDir), 0.0);
-  c += uSunColor * (pow(sun, 600.0) * 2.0 + pow(sun, 12.0) * 0.15);
+  c += uSunColor * (pow(sun, 900.0) * 3.0 + pow(sun, 64.0) * 0.25 + pow(sun, 8.0) * 0.12);
+  if (uSkyline != 0 && ray.y < 0.12) {
+    // Far hills all round in the haze, and in front of them a city's blocks.
+    float around = atan(ray.z, ray.x);
+    float hills = 0.028 + 0.018 * sin(around * 3.0 + 1.3) + 0.01 * sin(around * 7.0 + 0.4) + 0.005 * sin(around * 19.0 + 2.1);
+    vec3 haze = mix(uFogColor, uSkyTop, 0.25) * 0.92;
+    c = mix(c, haze, Covered(hills, ray.y) * 0.8);
+    if (uSkyline == 2) {
+      float block = floor(around * 46.0);
+      float tall = Hash(block);
+      float top = 0.008 + tall * tall * 0.045 + (Hash(block + 17.0) > 0.92 ? 0.035 : 0.0);
+      vec3 city = mix(uFogColor, vec3(0.33, 0.36, 0.43), 0.5) * (0.92 + 0.1 * Hash(block + 5.0));
+      c = mix(c, city, Covered(top, ray.y));
+    }
+  }
   if (uHdr == 0) c = clamp(c, 0.0, 1.0);
   fragColor = vec4(c, 1.0);
 }
@@ -273,9 +329,9 @@ struct Frustum {
 }  // namespace
 
 QualitySettings QualitySettings::ForLevel(int level) {
-  if (level <= 0) return {1024, 0, 1};
-  if (level == 1) return {2048, 2, 4};
-  return {4096, 4, 4};
+  if (level <= 0) return {1024, 0, 1, false};
+  if (level == 1) return {2048, 2, 4, true};
+  return {4096, 4, 4, true};
 }
 
 SceneRenderer::SceneRenderer() : defaultMaterial_("Default", Color{0.8f, 0.8f, 0.8f}) {}
@@ -354,18 +410,22 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshPtr& mesh) {
   g.owner = mesh;
   g.version = mesh->version();
 
-  // Interleaved position, normal, uv; missing normals and uvs read as zero.
+  // Interleaved position, normal, uv, colour; missing normals and uvs read as zero, missing
+  // colours as white.
+  constexpr int kFloats = 12;
   size_t count = mesh->vertices.size();
-  scratch_.assign(count * 8, 0.0f);
+  scratch_.assign(count * kFloats, 0.0f);
   Vec3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
   g.centre = (lo + hi) * 0.5f;
   g.radius = 0;
   for (size_t i = 0; i < count; ++i) {
-    float* v = &scratch_[i * 8];
+    float* v = &scratch_[i * kFloats];
     Vec3 p = mesh->vertices[i];
     v[0] = p.x, v[1] = p.y, v[2] = p.z;
     if (i < mesh->normals.size()) v[3] = mesh->normals[i].x, v[4] = mesh->normals[i].y, v[5] = mesh->normals[i].z;
     if (i < mesh->uvs.size()) v[6] = mesh->uvs[i].x, v[7] = mesh->uvs[i].y;
+    const Color colour = i < mesh->colors.size() ? mesh->colors[i] : Color::White();
+    v[8] = colour.r, v[9] = colour.g, v[10] = colour.b, v[11] = colour.a;
     g.radius = std::max(g.radius, Vec3::Distance(p, g.centre));
   }
   // Indices past the vertex list would read outside the buffer: such triangles are dropped.
@@ -383,13 +443,15 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshPtr& mesh) {
   glBufferData(GL_ARRAY_BUFFER, scratch_.size() * sizeof(float), scratch_.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint32_t), indices.data(), GL_STATIC_DRAW);
-  const GLsizei stride = 8 * sizeof(float);
+  const GLsizei stride = kFloats * sizeof(float);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
   glBindVertexArray(0);
   return &g;
 }
@@ -542,7 +604,8 @@ SceneRenderer::Sky SceneRenderer::ChooseSky(Scene* scene) const {
   Environment defaults;
   const Environment* e = FirstTakingPart<Environment>(scene);
   if (!e) e = &defaults;
-  return {Rgb(e->skyTop), Rgb(e->skyHorizon), Rgb(e->fogColor), e->fogStart, e->fogEnd};
+  return {Rgb(e->skyTop), Rgb(e->skyHorizon), Rgb(e->fogColor), Rgb(e->groundBounce), e->fogStart, e->fogEnd,
+          int(e->skyline)};
 }
 
 SceneRenderer::PostSettings SceneRenderer::ChoosePost(Scene* scene) const {
@@ -727,6 +790,7 @@ void SceneRenderer::RenderSky(const View& view, const Sun& sun, const Sky& sky, 
   SetVec3(sky_.Uniform("uFogColor"), sky.fog);
   SetVec3(sky_.Uniform("uSunDir"), sun.direction);
   SetVec3(sky_.Uniform("uSunColor"), sun.color);
+  glUniform1i(sky_.Uniform("uSkyline"), sky.skyline);
   glUniform1i(sky_.Uniform("uHdr"), targetPost_ ? 1 : 0);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -762,6 +826,7 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
     glUniform1f(p.Uniform("uAmbient"), sun.ambient);
     SetVec3(p.Uniform("uSkyTop"), sky.top);
     SetVec3(p.Uniform("uSkyHorizon"), sky.horizon);
+    SetVec3(p.Uniform("uGroundBounce"), sky.groundBounce);
     SetVec3(p.Uniform("uFogColor"), sky.fog);
     glUniform2f(p.Uniform("uFog"), sky.fogStart, sky.fogEnd);
     SetVec3(p.Uniform("uCamPos"), view.position);
@@ -771,7 +836,10 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
     glUniform1i(p.Uniform("uTex"), 0);
     glUniform1i(p.Uniform("uShadow"), 1);
     glUniform1i(p.Uniform("uMovingShadow"), 2);
+    glUniform1i(p.Uniform("uDetail"), 3);
   }
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? staticShadow_.texture : 0);
   glActiveTexture(GL_TEXTURE2);
@@ -780,11 +848,11 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
 
   // Per item: the program of its material's kind and that program's locations.
   struct Locations {
-    int model, normal, color, texScale, smooth;
+    int model, normal, color, texScale, smooth, worldMapped, detailOn;
   };
   auto locationsOf = [](GlProgram& p) {
-    return Locations{p.Uniform("uModel"), p.Uniform("uNormalMat"), p.Uniform("uColor"), p.Uniform("uTexScale"),
-                     p.Uniform("uSmooth")};
+    return Locations{p.Uniform("uModel"),    p.Uniform("uNormalMat"),   p.Uniform("uColor"),   p.Uniform("uTexScale"),
+                     p.Uniform("uSmooth"),   p.Uniform("uWorldMapped"), p.Uniform("uDetailOn")};
   };
   const Locations litLocations = locationsOf(lit), unlitLocations = locationsOf(unlit_);
   Frustum frustum(view.viewProj);
@@ -837,6 +905,15 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
         glUniform4f(at->color, m.color.r, m.color.g, m.color.b, m.color.a);
         glUniform1f(at->texScale, m.textureScale);
         glUniform1f(at->smooth, std::clamp(m.smoothness, 0.0f, 1.0f));
+        glUniform1i(at->worldMapped, m.worldMapped ? 1 : 0);
+        // The bumps and roughness cost a lookup per pixel: from the medium level up only.
+        const bool detail = quality_.surfaceDetail && m.detailTexture && !m.unlit;
+        glUniform1i(at->detailOn, detail ? 1 : 0);
+        if (detail) {
+          glActiveTexture(GL_TEXTURE3);
+          glBindTexture(GL_TEXTURE_2D, TextureHandle(m.detailTexture));
+          glActiveTexture(GL_TEXTURE0);
+        }
         glBindTexture(GL_TEXTURE_2D, TextureHandle(m.mainTexture));
         lastMaterial = &m;
       }

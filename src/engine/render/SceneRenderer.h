@@ -36,6 +36,7 @@ struct QualitySettings {
   int shadowMapSize = 1024;
   int msaaSamples = 0;
   int shadowTaps = 1;  // filtered shadow-map lookups per pixel
+  bool surfaceDetail = false;  // surfaces' bumps and roughness (a texture lookup per pixel)
   static QualitySettings ForLevel(int level);
 };
 
@@ -133,8 +134,9 @@ class SceneRenderer {
     bool shadows;
   };
   struct Sky {
-    Vec3 top, horizon, fog;
+    Vec3 top, horizon, fog, groundBounce;
     float fogStart, fogEnd;
+    int skyline;  // 0 none, 1 hills, 2 a city before hills
   };
   struct PostSettings {
     bool active = false;

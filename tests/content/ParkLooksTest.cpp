@@ -1,0 +1,207 @@
+// The park's looks: the surface pictures the game draws itself, how park files choose them, and
+// the light baked into the obstacles' corners.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "content/BakedOcclusion.h"
+#include "content/ParkBuilder.h"
+#include "content/ParkFile.h"
+#include "content/SurfaceTextures.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/MeshRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr SurfaceLook kLooks[] = {SurfaceLook::BrushedConcrete, SurfaceLook::StreetConcrete, SurfaceLook::Asphalt,
+                                  SurfaceLook::PaintedMetal,    SurfaceLook::BareMetal,      SurfaceLook::Wood,
+                                  SurfaceLook::Grass,           SurfaceLook::Gravel};
+
+float Luma(const Texture& t, int x, int y) {
+  Color c = t.GetPixel(x, y);
+  return (c.r + c.g + c.b) / 3;
+}
+
+// Mean difference between two columns of the picture, x and x2.
+float ColumnStep(const Texture& t, int x, int x2) {
+  float sum = 0;
+  for (int y = 0; y < t.height(); ++y) sum += std::fabs(Luma(t, x, y) - Luma(t, x2, y));
+  return sum / float(t.height());
+}
+
+TEST(SurfaceTextures, EveryLookIsNamedTilesAndLeavesTheMaterialsColourInCharge) {
+  EXPECT_FALSE(ParseSurfaceLook("marble"));
+  EXPECT_EQ(ParseSurfaceLook("plain"), SurfaceLook::Plain);
+  EXPECT_FALSE(MakeSurfaceTextures(SurfaceLook::Plain).color);
+  for (SurfaceLook look : kLooks) {
+    SCOPED_TRACE(SurfaceLookName(look));
+    EXPECT_EQ(ParseSurfaceLook(SurfaceLookName(look)), look);
+    SurfaceTexturePair pair = MakeSurfaceTextures(look);
+    ASSERT_TRUE(pair.color && pair.detail);
+    const Texture& c = *pair.color;
+    ASSERT_EQ(c.width(), c.height());
+    EXPECT_EQ(c.pixels(), MakeSurfaceTextures(look).color->pixels());  // the same every time
+    // A tint near white on average, so that a park file's colour still decides the surface's.
+    double mean = 0;
+    for (int y = 0; y < c.height(); y += 4)
+      for (int x = 0; x < c.width(); x += 4) mean += Luma(c, x, y);
+    mean /= double(c.width() / 4) * double(c.height() / 4);
+    EXPECT_GT(mean, 0.75);
+    EXPECT_LE(mean, 1.0);
+    // The last column runs on into the first as smoothly as any two columns inside the picture
+    // (a seam would show at every repeat).
+    const int n = c.width();
+    float inside = 0;
+    for (int x = 1; x < n - 1; x += 7) inside = std::max(inside, ColumnStep(c, x, x + 1));
+    EXPECT_LE(ColumnStep(c, n - 1, 0), inside * 1.05f + 0.01f);
+    // The detail's normal leans but still faces out of the surface: red and green near the middle.
+    const Texture& d = *pair.detail;
+    Color middle = d.GetPixel(n / 3, n / 3);
+    EXPECT_NEAR(middle.r, 0.5f, 0.45f);
+    EXPECT_NEAR(middle.g, 0.5f, 0.45f);
+  }
+}
+
+TEST(SurfaceTextures, ConcreteHasDarkJointsBetweenItsSlabs) {
+  SurfaceTexturePair pair = MakeSurfaceTextures(SurfaceLook::BrushedConcrete);
+  const Texture& c = *pair.color;
+  const int n = c.width();
+  // Joints at the picture's edges and halfway: 2 m slabs on a 4 m picture.
+  EXPECT_FLOAT_EQ(pair.metres, 4);
+  float joint = 0, slab = 0;
+  for (int y = 0; y < n; y += 3) {
+    joint += Luma(c, n / 2, y) + Luma(c, 0, y);
+    slab += Luma(c, n / 4, y) + Luma(c, 3 * n / 4, y);
+  }
+  EXPECT_LT(joint, slab * 0.8f);
+}
+
+std::string ParkText(const std::string& materials) {
+  return R"({"materials": {)" + materials + R"(}, "elements": [{"kind": "spawn", "position": [0, 0, 0]},
+    {"kind": "ground", "size": [20, 20], "material": "floor"},
+    {"kind": "box", "name": "Bench", "position": [0, 0, 3], "size": [2, 0.5, 0.6], "material": "bench"},
+    {"kind": "ramp", "name": "Kicker", "position": [5, 0, 3], "size": [2, 0.6, 2]}]})";
+}
+
+TEST(ParkLooks, MaterialsTakeTheLookTheyNameOrOneOfTheirSurface) {
+  ParkFile park;
+  std::string error;
+  ASSERT_TRUE(ParkFile::Parse(ParkText(R"("floor": {"color": [0.6, 0.6, 0.6], "texture": "asphalt"},
+      "bench": {"color": [0.5, 0.4, 0.3], "surface": "wood"},
+      "handrail": {"color": [0.8, 0.2, 0.2], "surface": "metal"},
+      "metal": {"color": [0.6, 0.6, 0.6]},
+      "flat": {"color": [0.6, 0.6, 0.6], "texture": "plain"})"),
+                              "looks.json", park, error))
+      << error;
+  EXPECT_EQ(park.FindMaterial("floor")->look, SurfaceLook::Asphalt);
+  EXPECT_EQ(park.FindMaterial("bench")->look, SurfaceLook::Wood);
+  EXPECT_EQ(park.FindMaterial("handrail")->look, SurfaceLook::PaintedMetal);
+  EXPECT_EQ(park.FindMaterial("metal")->look, SurfaceLook::BareMetal);  // replaces the built-in, keeps its look
+  EXPECT_EQ(park.FindMaterial("flat")->look, SurfaceLook::Plain);
+  EXPECT_EQ(park.FindMaterial("grass")->look, SurfaceLook::Grass);
+  EXPECT_EQ(park.skyline, Environment::Skyline::Hills);
+}
+
+class BuiltLooks : public ::testing::Test {
+ protected:
+  void Build(const std::string& text) {
+    std::string error;
+    ASSERT_TRUE(ParkFile::Parse(text, "looks.json", park_, error)) << error;
+    engine_.RegisterScene(1, "looks", [this](Scene& s) { BuildPark(s, park_); });
+    engine_.LoadSceneNow(1);
+  }
+  MeshRenderer* Renderer(const std::string& name) {
+    GameObject* o = engine_.activeScene()->Find(name);
+    return o ? o->GetComponent<MeshRenderer>() : nullptr;
+  }
+  // The light baked into the ground's vertex nearest to (x, z).
+  float GroundLight(float x, float z) {
+    MeshRenderer* ground = Renderer("Ground");
+    const Mesh& m = *ground->mesh;
+    EXPECT_EQ(m.colors.size(), m.vertices.size());
+    size_t best = 0;
+    float bestDistance = 1e9f;
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+      Vec3 p = ground->gameObject()->transform().TransformPoint(m.vertices[i]);
+      float d = std::hypot(p.x - x, p.z - z);
+      if (d < bestDistance) bestDistance = d, best = i;
+    }
+    return m.colors[best].r;
+  }
+  ParkFile park_;
+  Engine engine_;
+};
+
+TEST_F(BuiltLooks, SurfacesAreLaidOnInWorldUnitsAndTheGroundKeepsTheLightItLosesAtObstacles) {
+  Build(ParkText(R"("floor": {"color": [0.6, 0.6, 0.6], "texture": "brushed-concrete"},
+                    "bench": {"color": [0.5, 0.4, 0.3], "surface": "wood"})"));
+  MeshRenderer* ground = Renderer("Ground");
+  MeshRenderer* bench = Renderer("Bench");
+  MeshRenderer* kicker = Renderer("Kicker");
+  ASSERT_TRUE(ground && bench && kicker);
+  EXPECT_TRUE(ground->material->worldMapped);
+  EXPECT_FLOAT_EQ(ground->material->textureScale, 0.25f);  // one 4 m picture of concrete
+  EXPECT_TRUE(ground->material->detailTexture);
+  EXPECT_EQ(bench->material->mainTexture->name, "wood colour");
+  // Two materials of the same look share its pictures.
+  EXPECT_EQ(kicker->material->mainTexture, ground->material->mainTexture);
+
+  // The ground at the foot of the bench and of the kicker's high end is darker than open ground.
+  const float open = GroundLight(-7, -7);
+  EXPECT_GT(open, 0.97f);
+  EXPECT_LT(GroundLight(0, 3 - 0.5f), open - 0.1f);  // beside the bench's long side
+  EXPECT_LT(GroundLight(5, 4.5f), open - 0.1f);      // behind the kicker's tall end
+  // The kicker's own slope is not darkened by itself, only where it meets the ground.
+  const Mesh& k = *kicker->mesh;
+  ASSERT_EQ(k.colors.size(), k.vertices.size());
+  float brightestSlope = 0;
+  for (size_t i = 0; i < k.vertices.size(); ++i)
+    if (k.normals[i].y > 0.5f && k.normals[i].y < 0.99f) brightestSlope = std::max(brightestSlope, k.colors[i].r);
+  EXPECT_GT(brightestSlope, 0.95f);
+}
+
+TEST(BakedOcclusion, CornersAndFeetAreDarkerThanOpenFacesAndAHugeGroundStaysSmall) {
+  // A 1 m cube on a flat floor.
+  BakedOcclusion field({-5, -5}, {5, 5}, 0.1f);
+  auto floor = Mesh::HeightField(10, 10, 2, 2, std::vector<float>(9, 0.0f));
+  field.AddMesh(*floor, {}, {});
+  auto cube = Mesh::Box({1, 1, 1});
+  field.AddMesh(*cube, {0, 0.5f, 0}, {});
+  EXPECT_NEAR(field.HeightAt(0, 0), 1, 1e-4f);
+  EXPECT_NEAR(field.HeightAt(3, 3), 0, 1e-4f);
+  const struct {
+    const char* what;
+    Vec3 point, normal;
+    float lo, hi;
+  } cases[] = {
+      {"open floor", {3, 0, 3}, {0, 1, 0}, 0.99f, 1.0f},
+      {"the cube's top", {0, 1, 0}, {0, 1, 0}, 0.99f, 1.0f},
+      {"floor at the cube's foot", {0.6f, 0, 0}, {0, 1, 0}, 0.35f, 0.8f},
+      {"the cube's face at its foot", {0.5f, 0.02f, 0}, {1, 0, 0}, 0.35f, 0.8f},
+      {"the cube's face near its top", {0.5f, 0.95f, 0}, {1, 0, 0}, 0.95f, 1.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const float light = field.LightAt(c.point, c.normal);
+    EXPECT_GE(light, c.lo);
+    EXPECT_LE(light, c.hi);
+  }
+  // A slope sees the sky over its own plane: a ramp's face is not hidden by the ramp.
+  BakedOcclusion ramp({-5, -5}, {5, 5}, 0.1f);
+  ramp.AddMesh(*Mesh::Wedge({2, 1, 4}), {0, 0.5f, 0}, {});
+  const Vec3 slopeNormal = Vec3{0, 4, -1}.Normalized();
+  EXPECT_GT(ramp.LightAt({0, 0.5f, 0}, slopeNormal), 0.97f);
+
+  // A ground of 20 km either way gets coarser cells, not billions of them.
+  BakedOcclusion huge({-20000, -20000}, {20000, 20000}, 0.15f);
+  huge.AddMesh(*floor, {}, {});
+  EXPECT_NEAR(huge.HeightAt(0, 0), 0, 1e-4f);
+}
+
+}  // namespace
