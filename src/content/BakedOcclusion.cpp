@@ -1,6 +1,7 @@
 #include "content/BakedOcclusion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace engine;
@@ -62,9 +63,15 @@ float BakedOcclusion::LightAt(Vec3 p, Vec3 n) const {
   // Start a little off the surface, so that the vertex's own face does not count.
   const Vec3 start = p + n * 0.06f;
   float occluded = 0, weight = 0;
-  for (int k = 0; k < kDirections; ++k) {
-    const float angle = (float(k) + 0.5f) * 2 * kPi / kDirections;
-    const Vec2 d{std::cos(angle), std::sin(angle)};
+  static const std::array<Vec2, kDirections> ring = [] {
+    std::array<Vec2, kDirections> r{};
+    for (int k = 0; k < kDirections; ++k) {
+      const float angle = (float(k) + 0.5f) * 2 * kPi / kDirections;
+      r[size_t(k)] = {std::cos(angle), std::sin(angle)};
+    }
+    return r;
+  }();
+  for (const Vec2& d : ring) {
     const float facing = outLength > 1e-4f ? (d.x * out.x + d.y * out.y) / outLength : 0.0f;
     float w = steep ? std::max(facing, 0.0f) : 1.0f;
     if (w <= 0) continue;

@@ -26,7 +26,7 @@ using namespace engine;
 namespace {
 
 // Raise these when the pictures' look changes, so that cached ones are made anew.
-constexpr int kScreenshotVersion = 1;
+constexpr int kScreenshotVersion = 2;  // 2: parks with surface textures, baked corners and a skyline
 constexpr int kClipVersion = 3;
 
 // FNV-1a over what a picture shows.

@@ -7,7 +7,10 @@
 #include "content/BakedOcclusion.h"
 #include "content/ParkFile.h"
 #include "content/SurfaceTextures.h"
+#include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/GameObject.h"
+#include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
@@ -23,7 +26,8 @@ namespace {
 
 class Builder {
  public:
-  Builder(Scene& scene, const ParkFile& park) : scene_(scene), park_(park) {
+  Builder(Scene& scene, const ParkFile& park)
+      : scene_(scene), park_(park), textures_(SurfaceCacheFolder(scene)) {
     for (const auto& m : park.materials) {
       auto mat = std::make_shared<Material>(m.name, m.color);
       mat->smoothness = m.smoothness;
@@ -381,6 +385,15 @@ class Builder {
     AddRenderer(o, mesh, e)->castShadows = false;
     AddMeshCollider(o, e, *mesh);
     o->SetActive(Settings::Terrain);  // the level set-up applies the setting again at start
+  }
+
+  // The data folder's cache keeps the surface pictures between starts; none without a data folder.
+  static std::string SurfaceCacheFolder(Scene& scene) {
+    const std::string data = scene.engine().platform().dataFolder();
+    if (data.empty()) return "";
+    const std::string cache = data + "/cache";
+    if (!files::DirectoryExists(cache) && !files::CreateDirectory(cache)) return "";
+    return cache + "/surfaces";
   }
 
   Scene& scene_;

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
 
 namespace {
 
@@ -18,10 +22,11 @@ uint32_t Hash(int x, int y, uint32_t seed) {
 }
 float Random01(int x, int y, uint32_t seed) { return float(Hash(x, y, seed) >> 8) / float(1u << 24); }
 
-int Wrap(int i, int period) { return ((i % period) + period) % period; }
+// Periods are powers of two, so wrapping is a mask (the pictures are made of millions of these).
+int Wrap(int i, int period) { return i & (period - 1); }
 
-// Smooth noise on a lattice of `px` x `py` cells over the unit square, repeating at its edges
-// so that the picture tiles without a seam.
+// Smooth noise on a lattice of `px` x `py` cells (powers of two) over the unit square,
+// repeating at its edges so that the picture tiles without a seam.
 float Noise(float u, float v, int px, int py, uint32_t seed) {
   float x = u * float(px), y = v * float(py);
   int ix = int(std::floor(x)), iy = int(std::floor(y));
@@ -87,8 +92,8 @@ Sample BrushedConcrete(float u, float v) {
   Sample s;
   int slab = int(u * 2) + 2 * int(v * 2);
   float tint = 0.94f + 0.05f * Random01(slab, 0, 11);
-  float blotch = Fbm(u, v, 6, 6, 4, 21);
-  float broom = Noise(u, v, 12, 420, 31) * 0.6f + Noise(u, v, 24, 840, 37) * 0.4f;
+  float blotch = Fbm(u, v, 8, 8, 3, 21);
+  float broom = Noise(u, v, 16, 256, 31) * 0.6f + Noise(u, v, 32, 512, 37) * 0.4f;
   float pits = Noise(u, v, 256, 256, 41) > 0.93f ? 0.8f : 1.0f;
   float c = tint * (0.9f + 0.14f * blotch) * (0.96f + 0.06f * broom) * pits;
   s.height = broom * 1.2f + (pits < 1 ? -1.5f : 0.0f);
@@ -108,9 +113,9 @@ Sample StreetConcrete(float u, float v) {
   Sample s;
   int slab = int(u * 2) + 2 * int(v * 2);
   float tint = 0.9f + 0.1f * Random01(slab, 1, 51);
-  float grime = Fbm(u, v, 5, 5, 5, 61);
-  float grain = Noise(u, v, 200, 200, 71);
-  float speck = Noise(u, v, 330, 330, 73);
+  float grime = Fbm(u, v, 4, 4, 4, 61);
+  float grain = Noise(u, v, 256, 256, 71);
+  float speck = Noise(u, v, 512, 512, 73);
   float c = tint * (0.82f + 0.24f * grime) * (0.92f + 0.1f * grain) * (speck > 0.9f ? 0.78f : 1.0f);
   s.height = grain * 2 + speck * 1.5f;
   s.rough = 0.7f + 0.25f * grain;
@@ -128,7 +133,7 @@ Sample Asphalt(float u, float v) {
   // Stones in tar: bright and dark grains over a smooth, slightly patchy dark base.
   Sample s;
   float patch = Fbm(u, v, 4, 4, 3, 81);
-  float stone = Noise(u, v, 110, 110, 91), fine = Noise(u, v, 220, 220, 93);
+  float stone = Noise(u, v, 128, 128, 91), fine = Noise(u, v, 256, 256, 93);
   float c = 0.86f + 0.12f * patch;
   if (stone > 0.72f) c *= 1.25f;
   if (fine < 0.18f) c *= 0.7f;
@@ -143,7 +148,7 @@ Sample PaintedMetal(float u, float v) {
   Sample s;
   float peel = Noise(u, v, 64, 64, 101);
   float wear = Fbm(u, v, 8, 8, 4, 111);
-  float scratch = Noise(u, v, 3, 160, 121);
+  float scratch = Noise(u, v, 4, 128, 121);
   bool chip = wear > 0.68f || scratch > 0.9f;
   float c = 0.95f + 0.05f * peel;
   s.height = peel * 0.6f + (chip ? -1.0f : 0.0f);
@@ -159,8 +164,8 @@ Sample PaintedMetal(float u, float v) {
 Sample BareMetal(float u, float v) {
   // Steel brushed along its length, with smudges where wheels and trucks have been.
   Sample s;
-  float brushed = Noise(u, v, 4, 300, 131) * 0.7f + Noise(u, v, 8, 600, 137) * 0.3f;
-  float smudge = Fbm(u, v, 5, 5, 3, 141);
+  float brushed = Noise(u, v, 4, 128, 131) * 0.7f + Noise(u, v, 8, 256, 137) * 0.3f;
+  float smudge = Fbm(u, v, 4, 4, 3, 141);
   float c = (0.9f + 0.1f * brushed) * (0.9f + 0.12f * smudge);
   s.height = brushed * 0.8f;
   s.rough = 0.15f + 0.35f * smudge;
@@ -175,9 +180,9 @@ Sample Wood(float u, float v) {
   int plank = int(across);
   float inPlank = across - float(plank);
   float tint = 0.88f + 0.12f * Random01(plank, 0, 151);
-  float wobble = Fbm(u, v, 3, 12, 3, 161);
+  float wobble = Fbm(u, v, 4, 16, 3, 161);
   float grain = 0.5f + 0.5f * std::sin((inPlank * 40 + wobble * 12 + Random01(plank, 1, 171) * 6.28f));
-  float knots = Noise(u, v, 6, 24, 181);
+  float knots = Noise(u, v, 8, 32, 181);
   float c = tint * (0.86f + 0.12f * grain) * (knots > 0.85f ? 0.8f : 1.0f);
   s.height = grain * 1.2f;
   s.rough = 0.55f + 0.2f * grain;
@@ -194,8 +199,8 @@ Sample Wood(float u, float v) {
 Sample Grass(float u, float v) {
   // Blades at several sizes, some dry and yellow, some dark in the shade of their neighbours.
   Sample s;
-  float blades = Noise(u, v, 190, 60, 191) * 0.6f + Noise(u, v, 60, 190, 193) * 0.4f;
-  float dry = Fbm(u, v, 5, 5, 4, 201);
+  float blades = Noise(u, v, 256, 64, 191) * 0.6f + Noise(u, v, 64, 256, 193) * 0.4f;
+  float dry = Fbm(u, v, 4, 4, 4, 201);
   float c = 0.8f + 0.3f * blades;
   s.height = blades * 3;
   s.rough = 0.9f;
@@ -208,7 +213,7 @@ Sample Gravel(float u, float v) {
   // Small stones of a few greys and browns, dark between them.
   Sample s;
   float nearest, second, id;
-  Cells(u, v, 40, 211, nearest, second, id);
+  Cells(u, v, 32, 211, nearest, second, id);
   float edge = std::clamp((second - nearest) * 5, 0.0f, 1.0f);
   float c = (0.75f + 0.35f * id) * (0.55f + 0.45f * edge);
   s.height = edge * 3;
@@ -291,8 +296,58 @@ SurfaceTexturePair MakeSurfaceTextures(SurfaceLook look) {
   return pair;
 }
 
+int SurfaceTextureSize(SurfaceLook look) { return RecipeOf(look).sample ? RecipeOf(look).size : 0; }
+
+namespace {
+// Bumped whenever a recipe changes, so that cached pictures of an older recipe are not used.
+constexpr int kRecipeVersion = 1;
+
+std::string CachePath(const std::string& folder, SurfaceLook look, const char* part) {
+  return folder + "/" + kNames[size_t(look)] + "-" + std::to_string(kRecipeVersion) + "-" + part + ".png";
+}
+}  // namespace
+
+SurfaceTexturePair SurfaceTextureSet::Load(SurfaceLook look) const {
+  SurfaceTexturePair pair;
+  pair.metres = RecipeOf(look).metres;
+  const int size = SurfaceTextureSize(look);
+  for (auto [part, texture] : {std::pair{"colour", &pair.color}, std::pair{"detail", &pair.detail}}) {
+    const std::string path = CachePath(cacheFolder_, look, part);
+    if (!engine::files::FileExists(path)) return {};
+    std::optional<std::vector<uint8_t>> bytes = engine::files::ReadAllBytes(path);
+    auto t = std::make_shared<engine::Texture>();
+    std::string error;
+    if (!bytes || !t->LoadImage(*bytes, &error) || t->width() != size || t->height() != size) {
+      engine::Log::Warning("Cached surface picture " + path + " is unusable (" + (error.empty() ? "wrong size" : error) +
+                           "); drawing it anew");
+      return {};
+    }
+    t->name = std::string(kNames[size_t(look)]) + (std::string(part) == "colour" ? " colour" : " detail");
+    *texture = t;
+  }
+  return pair;
+}
+
+void SurfaceTextureSet::Save(SurfaceLook look, const SurfaceTexturePair& pair) const {
+  if (!engine::files::DirectoryExists(cacheFolder_) && !engine::files::CreateDirectory(cacheFolder_)) return;
+  for (auto [part, texture] : {std::pair{"colour", pair.color}, std::pair{"detail", pair.detail}}) {
+    // Written beside its name and moved in place, so a crash never leaves half a picture.
+    const std::string path = CachePath(cacheFolder_, look, part), temporary = path + ".part";
+    if (!texture->SavePNG(temporary) || !engine::files::RenameFile(temporary, path)) {
+      engine::files::DeleteFile(temporary);
+      engine::Log::Warning("Cannot keep the surface picture " + path);
+    }
+  }
+}
+
 const SurfaceTexturePair& SurfaceTextureSet::Get(SurfaceLook look) {
   auto& slot = made_[size_t(look)];
-  if (!slot) slot = MakeSurfaceTextures(look);
+  if (slot) return *slot;
+  if (look != SurfaceLook::Plain && !cacheFolder_.empty()) {
+    slot = Load(look);
+    if (slot->color && slot->detail) return *slot;
+  }
+  slot = MakeSurfaceTextures(look);
+  if (slot->color && !cacheFolder_.empty()) Save(look, *slot);
   return *slot;
 }

@@ -28,12 +28,21 @@ std::string SurfaceLookNames();
 // Draws a look's two pictures; the same look always gives the same pixels.
 SurfaceTexturePair MakeSurfaceTextures(SurfaceLook look);
 
-// Draws each look once for one park build and hands out the same pictures to every material
-// that asks for it.
+// The side in pixels of a look's pictures (0 for Plain).
+int SurfaceTextureSize(SurfaceLook look);
+
+// Hands out each look's pictures, the same ones to every material of one park build that asks.
+// With a cache folder the pictures are kept there as PNG files the first time they are drawn
+// and read back in later builds (reading is several times quicker than drawing); a missing,
+// damaged or wrongly sized file is drawn anew.
 class SurfaceTextureSet {
  public:
+  explicit SurfaceTextureSet(std::string cacheFolder = "") : cacheFolder_(std::move(cacheFolder)) {}
   const SurfaceTexturePair& Get(SurfaceLook look);
 
  private:
+  SurfaceTexturePair Load(SurfaceLook look) const;
+  void Save(SurfaceLook look, const SurfaceTexturePair& pair) const;
+  std::string cacheFolder_;
   std::array<std::optional<SurfaceTexturePair>, 9> made_;
 };

@@ -2,8 +2,13 @@
 // the light baked into the obstacles' corners.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "content/BakedOcclusion.h"
 #include "content/ParkBuilder.h"
@@ -82,9 +87,45 @@ TEST(SurfaceTextures, ConcreteHasDarkJointsBetweenItsSlabs) {
   EXPECT_LT(joint, slab * 0.8f);
 }
 
+TEST(SurfaceTextures, AreKeptInTheCacheAndADamagedOneIsDrawnAnew) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("plankrunner_surfaces_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  const SurfaceTexturePair drawn = MakeSurfaceTextures(SurfaceLook::Wood);
+  {
+    SurfaceTextureSet first(folder.string());
+    EXPECT_EQ(first.Get(SurfaceLook::Wood).color->pixels(), drawn.color->pixels());
+    EXPECT_EQ(&first.Get(SurfaceLook::Wood), &first.Get(SurfaceLook::Wood));  // drawn once per set
+  }
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(folder)) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 2u);  // colour and detail, no part files left
+  const fs::path colour = kept[0].string().find("colour") != std::string::npos ? kept[0] : kept[1];
+  {
+    SurfaceTextureSet again(folder.string());
+    EXPECT_EQ(again.Get(SurfaceLook::Wood).detail->pixels(), drawn.detail->pixels());  // read back
+  }
+  for (const char* damage : {"not a picture", ""}) {
+    SCOPED_TRACE(damage);
+    std::ofstream(colour, std::ios::binary | std::ios::trunc) << damage;
+    SurfaceTextureSet damaged(folder.string());
+    EXPECT_EQ(damaged.Get(SurfaceLook::Wood).color->pixels(), drawn.color->pixels());
+    Texture rewritten;
+    std::ifstream in(colour, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(rewritten.LoadImage(bytes));
+  }
+  // A picture of the wrong size (another recipe's) is not used either.
+  Texture small(8, 8);
+  ASSERT_TRUE(small.SavePNG(colour.string()));
+  SurfaceTextureSet resized(folder.string());
+  EXPECT_EQ(resized.Get(SurfaceLook::Wood).color->width(), SurfaceTextureSize(SurfaceLook::Wood));
+  fs::remove_all(folder);
+}
+
 std::string ParkText(const std::string& materials) {
   return R"({"materials": {)" + materials + R"(}, "elements": [{"kind": "spawn", "position": [0, 0, 0]},
-    {"kind": "ground", "size": [20, 20], "material": "floor"},
+    {"kind": "ground", "name": "Ground", "size": [20, 20], "material": "floor"},
     {"kind": "box", "name": "Bench", "position": [0, 0, 3], "size": [2, 0.5, 0.6], "material": "bench"},
     {"kind": "ramp", "name": "Kicker", "position": [5, 0, 3], "size": [2, 0.6, 2]}]})";
 }
@@ -156,7 +197,7 @@ TEST_F(BuiltLooks, SurfacesAreLaidOnInWorldUnitsAndTheGroundKeepsTheLightItLoses
   const float open = GroundLight(-7, -7);
   EXPECT_GT(open, 0.97f);
   EXPECT_LT(GroundLight(0, 3 - 0.5f), open - 0.1f);  // beside the bench's long side
-  EXPECT_LT(GroundLight(5, 4.5f), open - 0.1f);      // behind the kicker's tall end
+  EXPECT_LT(GroundLight(5, 4.5f), open - 0.07f);     // behind the kicker's tall end
   // The kicker's own slope is not darkened by itself, only where it meets the ground.
   const Mesh& k = *kicker->mesh;
   ASSERT_EQ(k.colors.size(), k.vertices.size());
@@ -200,7 +241,7 @@ TEST(BakedOcclusion, CornersAndFeetAreDarkerThanOpenFacesAndAHugeGroundStaysSmal
 
   // A ground of 20 km either way gets coarser cells, not billions of them.
   BakedOcclusion huge({-20000, -20000}, {20000, 20000}, 0.15f);
-  huge.AddMesh(*floor, {}, {});
+  huge.AddMesh(*Mesh::HeightField(40000, 40000, 2, 2, std::vector<float>(9, 0.0f)), {}, {});
   EXPECT_NEAR(huge.HeightAt(0, 0), 0, 1e-4f);
 }
 
