@@ -443,11 +443,11 @@ GameObject* BuildPark(Scene& scene, const ParkFile& park) {
 
   // Dust where the board slams down or the rider falls, tinted by the ground; sparks where
   // trucks grind a metal rail.
-  Color dustColour{0.74f, 0.7f, 0.64f, 0.5f};
+  Color dustColour{0.74f, 0.7f, 0.64f, 0.62f};
   for (const ParkElement& e : park.elements)
     if (e.kind == ParkElement::Kind::Ground)
       if (const ParkMaterial* m = park.FindMaterial(e.material)) {
-        dustColour = {0.45f + 0.45f * m->color.r, 0.45f + 0.45f * m->color.g, 0.45f + 0.45f * m->color.b, 0.5f};
+        dustColour = {0.45f + 0.45f * m->color.r, 0.45f + 0.45f * m->color.g, 0.45f + 0.45f * m->color.b, 0.62f};
         break;
       }
   auto* dust = scene.CreateObject("Dust")->AddComponent<ParticleBurst>();
