@@ -6,12 +6,14 @@
 # usage: scripts/frame-ratio.sh [LABEL=TREE ...]   (default: this tree, labelled "this")
 # Each TREE needs build/plankrunner and build-web/ (make build web); this tree also needs
 # build/fill_ceiling. Several trees are measured in one run, side by side (before and after).
-# FRAMES (desktop, default 60) and MEASURE_SECONDS (web, default 4) set the lengths; figures and
+# FRAMES (desktop, default 60), REPEATS (desktop runs per row, default 3; the table shows
+# medians) and MEASURE_SECONDS (web, default 4) set the lengths; figures and
 # screenshots go to ${RATIO_ARTIFACTS:-build-web/ratio}.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here="$(pwd)"
 frames="${FRAMES:-60}"
+repeats="${REPEATS:-3}"
 artifacts="${RATIO_ARTIFACTS:-build-web/ratio}"
 mkdir -p "$artifacts"
 [ $# -gt 0 ] || set -- "this=$here"
@@ -24,23 +26,38 @@ desktop() {  # binary width height [args...]
   xvfb-run -a -s "-screen 0 ${w}x${h}x24" "$bin" --width "$w" --height "$h" "$@" 2>&1 | fps_of
 }
 
-echo "== desktop under Xvfb: game fps / ceiling fps, $frames frames each"
-printf '%-8s %-10s %-8s %8s %8s %6s\n' build size quality game ceiling ratio
-for build in "$@"; do
-  label="${build%%=*}" tree="${build#*=}"
-  for size in 1280x720 2400x1080 1080x2400; do
-    w="${size%x*}" h="${size#*x}"
-    for q in 0 1 2; do
-      data="$(mktemp -d)"
-      game="$(desktop "$tree/build/plankrunner" "$w" "$h" --scene 1 --quality "$q" --frames "$frames" --no-sound \
-        --data-dir "$data" --screenshot "$artifacts/$label-desktop-q$q-$size.png")"
-      rm -rf "$data"
-      ceiling="$(desktop build/fill_ceiling "$w" "$h" --frames "$frames")"
-      ratio="$(awk -v a="$game" -v b="$ceiling" 'BEGIN { printf "%.2f", a / b }')"
-      printf '%-8s %-10s %-8s %8s %8s %6s\n' "$label" "$size" "$q" "$game" "$ceiling" "$ratio"
+# RATIO_PARTS (default "desktop,sizes,phone") picks the parts: the desktop table, the web table
+# of sizes, the emulated phone (PHONE_REPEATS times).
+parts="${RATIO_PARTS:-desktop,sizes,phone}"
+export RATIO_PARTS="$parts"
+if [[ ",$parts," == *,desktop,* ]]; then
+echo "== desktop under Xvfb: game fps / ceiling fps, $frames frames each, medians of $repeats runs"
+echo "   (each run: the game, then the ceiling at the same size right after it; trees side by side)"
+printf '%-8s %-10s %-8s %8s %8s %6s  %-22s %s\n' build size quality game ceiling ratio "ratios" "load average"
+median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { printf "%.3g", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+for size in 1280x720 2400x1080 1080x2400; do
+  w="${size%x*}" h="${size#*x}"
+  for q in 0 1 2; do
+    for build in "$@"; do
+      label="${build%%=*}" tree="${build#*=}"
+      games="" ceilings="" ratios="" loads=""
+      for run in $(seq "$repeats"); do
+        data="$(mktemp -d)"
+        loads="$loads $(cut -d' ' -f1 /proc/loadavg)"
+        game="$(desktop "$tree/build/plankrunner" "$w" "$h" --scene 1 --quality "$q" --frames "$frames" --no-sound \
+          --data-dir "$data" --screenshot "$artifacts/$label-desktop-q$q-$size.png")"
+        rm -rf "$data"
+        ceiling="$(desktop build/fill_ceiling "$w" "$h" --frames "$frames")"
+        games="$games $game" ceilings="$ceilings $ceiling"
+        ratios="$ratios $(awk -v a="$game" -v b="$ceiling" 'BEGIN { printf "%.2f", a / b }')"
+      done
+      printf '%-8s %-10s %-8s %8s %8s %6s  %-22s %s\n' "$label" "$size" "$q" "$(median <<< "$games")" \
+        "$(median <<< "$ceilings")" "$(median <<< "$ratios")" "${ratios# }" "${loads# }"
     done
   done
 done
+fi
+[[ ",$parts," == *,sizes,* || ",$parts," == *,phone,* ]] || exit 0
 
 if [ ! -d tests/web/node_modules/puppeteer-core ]; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)

@@ -20,6 +20,10 @@ fs.mkdirSync(artifacts, { recursive: true });
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const seconds = Number(process.env.MEASURE_SECONDS || 4);
 const sizes = [[1280, 720], [2400, 1080], [1080, 2400]];
+// RATIO_PARTS picks what is measured: "sizes" (park 1 per quality and size), "phone" (the
+// emulated phone), both by default; PHONE_REPEATS measures the phone that many times.
+const parts = (process.env.RATIO_PARTS || 'sizes,phone').split(',');
+const phoneRepeats = Math.max(1, Number(process.env.PHONE_REPEATS || 1));
 const qualities = [0, 1, 2];
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'plankrunner-ratio-'));
@@ -77,7 +81,8 @@ async function game(url, viewport, query, shot, throughMenu = false) {
       const s = await waitFor(page, (st) => st.widgets && st.widgets[name], name);
       const r = s.widgets[name];
       const x = (r[0] + r[2]) / 2, y = (r[1] + r[3]) / 2;
-      if (viewport.hasTouch) await page.touchscreen.tap(x, y); else await page.mouse.click(x, y);
+      // A press and release within one frame is lost on the widgets: hold the button a while.
+      if (viewport.hasTouch) await page.touchscreen.tap(x, y); else await page.mouse.click(x, y, { delay: 120 });
     };
     await tap('NameOk');
     await sleep(500);
@@ -99,7 +104,7 @@ function report(row) {
 }
 for (const build of builds) {
   const [label, url] = build.split(/=(.*)/s);
-  for (const [width, height] of sizes) {
+  for (const [width, height] of parts.includes('sizes') ? sizes : []) {
     const viewport = { width, height, deviceScaleFactor: 1 };
     for (const quality of qualities) {
       const g = await game(url, viewport, `?scene=1&quality=${quality}&sound=0`, `${label}-web-q${quality}-${width}x${height}.png`);
@@ -109,12 +114,14 @@ for (const build of builds) {
     }
   }
   const phone = { width: 915, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
-  const c = await ceiling(phone);
-  for (const [what, query, menu] of [['phone, default settings (menu, Free skate)', '?sound=0', true],
-    ['phone, a link (?scene=1)', '?scene=1&sound=0', false]]) {
-    const g = await game(url, phone, query, `${label}-web-phone-${menu ? 'menu' : 'link'}.png`, menu);
-    report({ build: label, where: what, width: 915, height: 412, dpr: 2.625, fps: g.fps, ceiling: c.fps,
-      ceilingSize: c.size, scale: g.scale, problems: g.problems });
+  for (let repeat = 0; parts.includes('phone') && repeat < phoneRepeats; ++repeat) {
+    const c = await ceiling(phone);
+    for (const [what, query, menu] of [['phone, default settings (menu, Free skate)', '?sound=0', true],
+      ['phone, a link (?scene=1)', '?scene=1&sound=0', false]]) {
+      const g = await game(url, phone, query, `${label}-web-phone-${menu ? 'menu' : 'link'}.png`, menu);
+      report({ build: label, where: what, width: 915, height: 412, dpr: 2.625, fps: g.fps, ceiling: c.fps,
+        ratio: Math.round((g.fps / c.fps) * 100) / 100, ceilingSize: c.size, scale: g.scale, problems: g.problems });
+    }
   }
 }
 fs.writeFileSync(path.join(artifacts, 'web-frame-ratio.json'), JSON.stringify(rows, null, 2) + '\n');
