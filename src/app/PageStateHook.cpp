@@ -65,7 +65,7 @@ void PageStateHook::AfterFrame(engine::Engine& engine, long frame, SessionParks&
       engine::ScreenRect r = engine::WidgetLayout::RectOf(*w, screen);
       widgets[w->gameObject()->name] = {r.min.x, r.min.y, r.max.x, r.max.y};
       if (auto* text = dynamic_cast<engine::Text*>(w)) texts[w->gameObject()->name] = text->text;
-      if (engine::TakesPresses(*w)) pressable.push_back(w->gameObject()->name);
+      if (engine::ThumbPresses(*w)) pressable.push_back(w->gameObject()->name);
     }
   }
   line["widgets"] = std::move(widgets);

@@ -29,7 +29,7 @@ Rect OnScreen(const Widget& w, Vec2 screen) {
   Vec2 half = w.ScreenSize(screen) * 0.5f;
   return {w.ScreenCenter(screen) - half, w.ScreenCenter(screen) + half};
 }
-bool Pressable(const Widget& w) { return TakesPresses(w); }
+bool Pressable(const Widget& w) { return ThumbPresses(w); }
 bool Within(const GameObject* child, const GameObject* parent) {
   for (const GameObject* o = child; o; o = o->parent())
     if (o == parent) return true;
@@ -117,12 +117,14 @@ TEST_P(ScreenLayout, FitsWithoutOverlap) {
         << s.rect.max.y;
   }
   // What a thumb presses on a phone is at least 44 CSS pixels each way.
-  if (Widget::PhoneScreen(screen))
-    for (const Seen& s : seen)
-      if (Pressable(*s.widget))
-        EXPECT_TRUE(s.rect.max.x - s.rect.min.x >= 44 - slack && s.rect.max.y - s.rect.min.y >= 44 - slack)
-            << s.name << " is " << s.rect.max.x - s.rect.min.x << "x" << s.rect.max.y - s.rect.min.y
-            << " CSS pixels, under a thumb's 44";
+  if (Widget::PhoneScreen(screen)) {
+    for (const Seen& s : seen) {
+      if (!Pressable(*s.widget)) continue;
+      EXPECT_TRUE(s.rect.max.x - s.rect.min.x >= 44 - slack && s.rect.max.y - s.rect.min.y >= 44 - slack)
+          << s.name << " is " << s.rect.max.x - s.rect.min.x << "x" << s.rect.max.y - s.rect.min.y
+          << " CSS pixels, under a thumb's 44";
+    }
+  }
   for (size_t i = 0; i < seen.size(); ++i)
     for (size_t j = i + 1; j < seen.size(); ++j) {
       const Seen &a = seen[i], &b = seen[j];

@@ -59,7 +59,9 @@ TEST_F(Bursts, ParticlesFlyFadeAndGoFacingTheEye) {
   // Older particles are fainter; past their lives they are gone and nothing is drawn.
   const float early = m.colors[0].a;
   burst_->Advance(0.45f, eye);
-  if (burst_->alive() > 0) EXPECT_LT(burst_->mesh().colors[0].a, early);
+  if (burst_->alive() > 0) {
+    EXPECT_LT(burst_->mesh().colors[0].a, early);
+  }
   burst_->Advance(2, eye);
   EXPECT_EQ(burst_->alive(), 0);
   EXPECT_TRUE(burst_->mesh().vertices.empty());

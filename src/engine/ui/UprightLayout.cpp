@@ -38,7 +38,8 @@ void UprightLayout::Add(Widget* widget, Shape shape, Place place) {
   auto it = std::find_if(entries_.begin(), entries_.end(), [widget](const Entry& e) { return e.widget.Get() == widget; });
   if (it == entries_.end()) {
     // The widget stands in its landscape place until now, or in the place already laid out.
-    Entry e{Ref<Widget>(widget)};
+    Entry e;
+    e.widget = Ref<Widget>(widget);
     e.places[kLandscape] = {widget->anchor, widget->offset, widget->size};
     entries_.push_back(e);
     it = entries_.end() - 1;

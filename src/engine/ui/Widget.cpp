@@ -32,12 +32,12 @@ Vec2 Widget::ScreenCenter(Vec2 screen) const {
 
 Vec2 Widget::ScreenSize(Vec2 screen) const {
   Vec2 pixels = size * ScreenScale(screen);
-  if (PhoneScreen(screen) && TakesPresses(*this))
+  if (PhoneScreen(screen) && ThumbPresses(*this))
     pixels = {std::max(pixels.x, kThumbPixels), std::max(pixels.y, kThumbPixels)};
   return pixels;
 }
 
-bool TakesPresses(const Widget& w) {
+bool ThumbPresses(const Widget& w) {
   if (auto* s = dynamic_cast<const Slider*>(&w)) return s->interactable;
   return dynamic_cast<const Button*>(&w) || dynamic_cast<const Toggle*>(&w) || dynamic_cast<const Dropdown*>(&w) ||
          dynamic_cast<const InputField*>(&w) || dynamic_cast<const HoldButton*>(&w) ||

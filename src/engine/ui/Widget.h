@@ -122,8 +122,9 @@ class Widget : public Component {
   }
 };
 
-// Buttons, toggles, sliders the player moves, lists, text fields and the on-screen controls.
-bool TakesPresses(const Widget& w);
+// What a thumb presses, sized for one on a phone: buttons, toggles, sliders the player moves,
+// lists, text fields and the on-screen controls.
+bool ThumbPresses(const Widget& w);
 
 class Text : public Widget {
  public:
