@@ -39,8 +39,10 @@ void BuildPark(Scene& scene) {
     o->SetLayer(9 + i % 3);
     o->transform().SetPosition({-30.0f + 6.0f * (i % 10), 0.3f, 8.0f + 7.0f * (i / 10)});
     o->transform().SetRotation(Quat::Euler(0, 15.0f * i, 0));
-    if (i % 3 == 0) o->AddComponent<CapsuleCollider>(0.05f, 4.0f, 0);
-    else o->AddComponent<BoxCollider>(Vec3{2, 0.6f, 1});
+    if (i % 3 == 0)
+      o->AddComponent<CapsuleCollider>(0.05f, 4.0f, 0);
+    else
+      o->AddComponent<BoxCollider>(Vec3{2, 0.6f, 1});
   }
   GameObject* skater = scene.CreateObject("Skater");
   skater->SetLayer(11);

@@ -48,7 +48,8 @@ struct ReplayScene {
   engine::Engine engine;
   Replay* replay = nullptr;
   ReplayScene() {
-    engine.RegisterScene(1, "bench", [this](engine::Scene& s) { replay = s.CreateObject("Replay")->AddComponent<Replay>(); });
+    engine.RegisterScene(1, "bench",
+                         [this](engine::Scene& s) { replay = s.CreateObject("Replay")->AddComponent<Replay>(); });
     engine.LoadSceneNow(1);
   }
 };
@@ -71,9 +72,20 @@ const std::vector<Sample>& Samples() {
     std::vector<Sample> v;
     for (int i = 0; i < 16; ++i) {
       const float f = static_cast<float>(i);
-      v.push_back({f * 0.25f, {f, 0.1f, -f}, Quat::Euler(0, 20 * f, 0), i == 0 ? Quat::Identity() : Quat::Euler(0, 0, f),
-                   Quat::Euler(5, 0, f), Quat::Euler(-5, 0, f), i % 3 != 0, i % 7 == 0, i % 5 == 0, i % 4 == 0,
-                   i == 0 ? 0.0f : 1.0f, i == 0 ? &kKickflip : &kNone, {0.1f, 0.2f, 0.3f}, {-0.1f, 0.2f, -0.3f}});
+      v.push_back({f * 0.25f,
+                   {f, 0.1f, -f},
+                   Quat::Euler(0, 20 * f, 0),
+                   i == 0 ? Quat::Identity() : Quat::Euler(0, 0, f),
+                   Quat::Euler(5, 0, f),
+                   Quat::Euler(-5, 0, f),
+                   i % 3 != 0,
+                   i % 7 == 0,
+                   i % 5 == 0,
+                   i % 4 == 0,
+                   i == 0 ? 0.0f : 1.0f,
+                   i == 0 ? &kKickflip : &kNone,
+                   {0.1f, 0.2f, 0.3f},
+                   {-0.1f, 0.2f, -0.3f}});
     }
     return v;
   }();

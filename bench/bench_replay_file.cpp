@@ -28,13 +28,14 @@ struct FullRecording {
     std::FILE* f = std::fopen(park.c_str(), "w");
     std::fputs("{\"name\": \"Plaza\"}", f);
     std::fclose(f);
-    engine.RegisterScene(1, "bench", [this](engine::Scene& s) { replay = s.CreateObject("Replay")->AddComponent<Replay>(); });
+    engine.RegisterScene(1, "bench",
+                         [this](engine::Scene& s) { replay = s.CreateObject("Replay")->AddComponent<Replay>(); });
     engine.LoadSceneNow(1);
     for (int i = 0; i < Replay::kMaxFrames; ++i) {
       float t = float(i) * 0.02f;
-      replay->SaveValue(t, {t, 0.1f * t, -t}, Quat::Euler(0, float(i % 360), 0), i % 3 != 0, i % 40 ? "none" : "Kickflip",
-                        Quat::Euler(float(i % 90), 0, 0), 1, i % 2 == 0, false, Quat::Euler(0, 0, 3), Quat::Euler(0, 0, -3),
-                        i % 9 == 0, {t, 0, 1}, {t, 0, -1});
+      replay->SaveValue(t, {t, 0.1f * t, -t}, Quat::Euler(0, float(i % 360), 0), i % 3 != 0,
+                        i % 40 ? "none" : "Kickflip", Quat::Euler(float(i % 90), 0, 0), 1, i % 2 == 0, false,
+                        Quat::Euler(0, 0, 3), Quat::Euler(0, 0, -3), i % 9 == 0, {t, 0, 1}, {t, 0, -1});
     }
     data = ReplayFile::Capture(*replay, park);
     for (int k = 0; k < 20; ++k) data.keyFrames.push_back({float(k), {float(k), 2, 0}, Quat::Euler(5, 0, 0), 68});

@@ -46,9 +46,10 @@ struct PlaybackScene {
     engine.LoadSceneNow(1);
     for (int i = 0; i < frames; ++i) {
       const float f = static_cast<float>(i);
-      replay->SaveValue(f * 0.25f, {0, 0, f * 0.5f}, Quat::Euler(0, f, 0), i % 9 != 0, i % 40 == 5 ? "Kickflip" : "none",
-                        Quat::Euler(2, 0, 0), i % 9 != 0 ? 1.0f : 0.0f, false, i % 4 == 0, Quat::Euler(0, 0, 3),
-                        Quat::Euler(0, 0, -3), i % 50 == 7, {0.1f, 0.1f, 0.2f}, {-0.1f, 0.1f, -0.2f});
+      replay->SaveValue(f * 0.25f, {0, 0, f * 0.5f}, Quat::Euler(0, f, 0), i % 9 != 0,
+                        i % 40 == 5 ? "Kickflip" : "none", Quat::Euler(2, 0, 0), i % 9 != 0 ? 1.0f : 0.0f, false,
+                        i % 4 == 0, Quat::Euler(0, 0, 3), Quat::Euler(0, 0, -3), i % 50 == 7, {0.1f, 0.1f, 0.2f},
+                        {-0.1f, 0.1f, -0.2f});
     }
     for (int k : {frames / 4, frames / 2, frames * 3 / 4}) {
       replay->GoToFrame(k);

@@ -48,9 +48,12 @@ int main(int argc, char** argv) {
   int width = 1280, height = 720, frames = 300;
   for (int i = 1; i + 1 < argc; i += 2) {
     int value = std::atoi(argv[i + 1]);
-    if (!std::strcmp(argv[i], "--width")) width = value;
-    else if (!std::strcmp(argv[i], "--height")) height = value;
-    else if (!std::strcmp(argv[i], "--frames")) frames = value;
+    if (!std::strcmp(argv[i], "--width"))
+      width = value;
+    else if (!std::strcmp(argv[i], "--height"))
+      height = value;
+    else if (!std::strcmp(argv[i], "--frames"))
+      frames = value;
   }
   if (width < 1 || height < 1 || frames < 10) {
     std::fprintf(stderr, "usage: fill_ceiling [--width W] [--height H] [--frames N (10 or more)]\n");

@@ -56,9 +56,9 @@ void ReportTimings(std::ostream& out, const engine::PictureTiming& window, const
                 "encoding %.2f, sound %.2f (mixing %.2f, encoding %.2f); whole frame %.2f\n"
                 "Export took %.2f s for %.2f s of film: %.3f s per film second\n",
                 window.pictures, window.logic / n * 1000, window.drawing / n * 1000, window.readBack / n * 1000,
-                film.converting / n * 1000, film.encodingPictures / n * 1000,
-                (mixing + film.encodingSound) / n * 1000, mixing / n * 1000, film.encodingSound / n * 1000,
-                wall / n * 1000, wall, filmSeconds, wall / filmSeconds);
+                film.converting / n * 1000, film.encodingPictures / n * 1000, (mixing + film.encodingSound) / n * 1000,
+                mixing / n * 1000, film.encodingSound / n * 1000, wall / n * 1000, wall, filmSeconds,
+                wall / filmSeconds);
   out << line << std::flush;
 }
 
@@ -195,8 +195,9 @@ int RunFilmExport(const FilmExportOptions& options, std::ostream& out, std::ostr
   while (opened && failure.empty() && !g_cancelled && window.Frame()) {
   }
   const double exportSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - exportStart).count();
-  if (options.timings) ReportTimings(out, window.pictureTiming(), film.timing(), mixingSeconds, exportSeconds,
-                                     double(film.picturesWritten()) / options.fps);
+  if (options.timings)
+    ReportTimings(out, window.pictureTiming(), film.timing(), mixingSeconds, exportSeconds,
+                  double(film.picturesWritten()) / options.fps);
   if (terminal) std::fprintf(stderr, "\n");
   std::signal(SIGINT, previousInt);
   std::signal(SIGTERM, previousTerm);
@@ -215,8 +216,8 @@ int RunFilmExport(const FilmExportOptions& options, std::ostream& out, std::ostr
     err << me << failure << "\n";
     status = 1;
   } else {
-    out << "Film written to " << options.outPath << " (" << total << " frames, "
-        << double(total) / options.fps << " s)" << std::endl;
+    out << "Film written to " << options.outPath << " (" << total << " frames, " << double(total) / options.fps << " s)"
+        << std::endl;
   }
   engine::Log::AttachFile("");
   return status;

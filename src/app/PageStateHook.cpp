@@ -21,14 +21,20 @@ void PageStateHook::AfterFrame(engine::Engine& engine, long frame, SessionParks&
   });
   if (pickedBytes > 0) {
     std::string path(size_t(pickedBytes), '\0');
-    EM_ASM({
-      stringToUTF8(Module.plankrunnerWatch, $0, $1);
-      Module.plankrunnerWatch = null;
-    }, path.data(), pickedBytes);
+    EM_ASM(
+        {
+          stringToUTF8(Module.plankrunnerWatch, $0, $1);
+          Module.plankrunnerWatch = null;
+        },
+        path.data(), pickedBytes);
     path.resize(std::strlen(path.c_str()));
     std::string refusal;
     if (!ReplayLibrary::Watch(engine, parks, path, refusal))
-      EM_ASM({ if (Module.plankrunnerRefused) Module.plankrunnerRefused(UTF8ToString($0)); }, refusal.c_str());
+      EM_ASM(
+          {
+            if (Module.plankrunnerRefused) Module.plankrunnerRefused(UTF8ToString($0));
+          },
+          refusal.c_str());
   }
   engine::Scene* scene = engine.activeScene();
   std::optional<SkaterSnapshot> skater;

@@ -71,8 +71,8 @@ bool ReadVectors(const json& line, const char* key, std::map<std::string, engine
   if (!line.contains(key)) return true;
   const json& v = line[key];
   auto isPair = [](const json& e) {
-    return e.is_array() && e.size() == 2 && e[0].is_number() && e[1].is_number() &&
-           std::isfinite(e[0].get<double>()) && std::isfinite(e[1].get<double>());
+    return e.is_array() && e.size() == 2 && e[0].is_number() && e[1].is_number() && std::isfinite(e[0].get<double>()) &&
+           std::isfinite(e[1].get<double>());
   };
   if (!v.is_object() || !std::all_of(v.begin(), v.end(), isPair)) {
     error = std::string("\"") + key + "\" must map widget names to [x, y] number pairs";
@@ -110,8 +110,8 @@ bool ParseStep(const json& line, InputStep& step, std::string& error) {
     error = "each line must be a JSON object";
     return false;
   }
-  static const char* known[] = {"frames", "lx",   "ly",    "rx",   "ry",    "push",  "left",
-                                "right",  "axes", "buttons", "set", "click", "hold", "stick", "drag"};
+  static const char* known[] = {"frames", "lx",      "ly",  "rx",    "ry",   "push",  "left", "right",
+                                "axes",   "buttons", "set", "click", "hold", "stick", "drag"};
   for (auto it = line.begin(); it != line.end(); ++it)
     if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
         std::end(known)) {
@@ -157,8 +157,8 @@ bool ParseStep(const json& line, InputStep& step, std::string& error) {
         return false;
       }
       if (!IsOneOf(b.get<std::string>(), engine::Input::kButtons)) {
-        error = "unknown button \"" + b.get<std::string>() + "\" (buttons are " +
-                JoinNames(engine::Input::kButtons) + ")";
+        error =
+            "unknown button \"" + b.get<std::string>() + "\" (buttons are " + JoinNames(engine::Input::kButtons) + ")";
         return false;
       }
       step.buttons.push_back(b.get<std::string>());

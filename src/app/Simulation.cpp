@@ -42,7 +42,8 @@ json SnapshotJson(long frame, double time, const std::optional<SkaterSnapshot>& 
     line["replay_frames"] = s->replayFrames;
     line["yaw"] = s->yaw;
   } else {
-    for (const char* k : {"pos", "speed", "grounded", "grinding", "fakie", "points", "replay_frames", "yaw"}) line[k] = nullptr;
+    for (const char* k : {"pos", "speed", "grounded", "grinding", "fakie", "points", "replay_frames", "yaw"})
+      line[k] = nullptr;
   }
   line["trick"] = trick ? json(*trick) : json(nullptr);
   return line;
@@ -80,7 +81,8 @@ void AddComboFields(json& line, engine::Scene* scene) {
   }
   line["combo"] = {{"base", c->Base()}, {"multiplier", c->Multiplier()}};
   const ManualBalance& m = c->Manual();
-  line["manual"] = m.Active() ? json{{"name", m.Name()}, {"balance", m.Balance()}, {"seconds", m.Seconds()}} : json(nullptr);
+  line["manual"] =
+      m.Active() ? json{{"name", m.Name()}, {"balance", m.Balance()}, {"seconds", m.Seconds()}} : json(nullptr);
   line["grab"] = c->GrabName().empty() ? json(nullptr) : json(c->GrabName());
   line["grind_name"] = c->GrindName().empty() ? json(nullptr) : json(c->GrindName());
   line["spin"] = c->SpinDegrees();
@@ -194,13 +196,11 @@ int RunSimulation(const SimulationOptions& options, std::ostream& out, std::ostr
     engine::Scene* scene = engine.activeScene();
     if (!scene || scene == watched) return;
     watched = scene;
-    WatchSkater(
-        *scene,
-        [&](const std::string& name, int) {
-          lastTrick = name;
-          trickThisFrame = &lastTrick;
-          tricks.push_back(name);
-        });
+    WatchSkater(*scene, [&](const std::string& name, int) {
+      lastTrick = name;
+      trickThisFrame = &lastTrick;
+      tricks.push_back(name);
+    });
   };
 
   auto wallStart = std::chrono::steady_clock::now();

@@ -19,8 +19,8 @@ struct SimulationOptions {
   std::string tracePath;  // "-" for stdout, "" for none
   std::string dataDir;
   std::string parkFile;
-  std::string replayIn;   // a replay file loaded into the park's recording before the first frame
-  std::string replayOut;  // the run's recording is saved here at the end
+  std::string replayIn;       // a replay file loaded into the park's recording before the first frame
+  std::string replayOut;      // the run's recording is saved here at the end
   std::string ads = "ready";  // the local ad service's outcome: ready, never, skip or fail
 };
 

@@ -44,14 +44,15 @@ struct WindowedRun {
   engine::Engine engine;
   std::optional<ScriptedInput> script;
   std::shared_ptr<SessionParks> parks;  // the parks the scenes share, for watching replay files
-  std::string scriptError;  // the first line of the script that failed
+  std::string scriptError;              // the first line of the script that failed
 #ifdef __EMSCRIPTEN__
   PageStateHook stateHook;
 #endif
 };
 
-int RunWindowedGame(int scene, int quality, float renderScale, const std::string& parkFile, const std::string& inputPath,
-                    const std::string& watchPath, const std::string& dataDir, engine::WindowOptions windowOptions) {
+int RunWindowedGame(int scene, int quality, float renderScale, const std::string& parkFile,
+                    const std::string& inputPath, const std::string& watchPath, const std::string& dataDir,
+                    engine::WindowOptions windowOptions) {
   // Everything the command line names is checked before a window opens.
   auto run = std::make_shared<WindowedRun>();
   engine::Engine& engine = run->engine;
@@ -176,7 +177,8 @@ int main(int argc, char** argv) {
   app.add_option("--quality", quality, "Graphics quality level for this run (0 lightest)")
       ->check(CLI::Range(0, highestQuality));
   float renderScale = 0;
-  app.add_option("--render-scale", renderScale, "Draw the scene at this share of the window's pixels for this run (0.4 to 1)")
+  app.add_option("--render-scale", renderScale,
+                 "Draw the scene at this share of the window's pixels for this run (0.4 to 1)")
       ->check(CLI::Range(engine::kMinRenderScale, engine::kMaxRenderScale));
   bool noSound = false;
   app.add_flag("--no-sound", noSound, "Play without sound");
@@ -200,22 +202,26 @@ int main(int argc, char** argv) {
   CLI::App* dataCommand = app.add_subcommand("data", "Open or seal a data file: data open FILE | data seal FILE");
   dataCommand->add_option("args", dataArgs, "open FILE or seal FILE")->expected(2)->required();
 
-  CLI::App* replayCommand = app.add_subcommand("replay", "Replay files: replay info FILE | replay export FILE --out FILM");
+  CLI::App* replayCommand =
+      app.add_subcommand("replay", "Replay files: replay info FILE | replay export FILE --out FILM");
   replayCommand->require_subcommand(1);
   std::string replayInfoFile;
-  CLI::App* replayInfo = replayCommand->add_subcommand("info", "Print a replay file's park, frames, duration, key frames and tricks");
+  CLI::App* replayInfo =
+      replayCommand->add_subcommand("info", "Print a replay file's park, frames, duration, key frames and tricks");
   replayInfo->add_option("file", replayInfoFile, "Replay file")->required();
 #ifndef __EMSCRIPTEN__
   FilmExportOptions film;
   std::string filmSize = "1280x720";
-  CLI::App* replayExport = replayCommand->add_subcommand("export", "Render a replay file to an MP4 film through its camera path");
+  CLI::App* replayExport =
+      replayCommand->add_subcommand("export", "Render a replay file to an MP4 film through its camera path");
   replayExport->add_option("file", film.replayPath, "Replay file")->required();
   replayExport->add_option("--out", film.outPath, "The film to write (.mp4 or .webm)")->required();
   replayExport->add_option("--size", filmSize, "Film size, e.g. 1280x720")
       ->check(CLI::Validator(
           [](std::string& text) {
             int w, h;
-            return ParseFilmSize(text, w, h) ? std::string() : "must be WIDTHxHEIGHT, even numbers from 320x240 to 3840x2160";
+            return ParseFilmSize(text, w, h) ? std::string()
+                                             : "must be WIDTHxHEIGHT, even numbers from 320x240 to 3840x2160";
           },
           "WxH"));
   replayExport->add_option("--fps", film.fps, "Frames per second: 30 or 60")->check(CLI::IsMember({30, 60}));
@@ -227,8 +233,7 @@ int main(int argc, char** argv) {
 #endif
 
   MediaOptions media;
-  CLI::App* mediaCommand =
-      app.add_subcommand("media", "Make the menu's park pictures and clips now and list them");
+  CLI::App* mediaCommand = app.add_subcommand("media", "Make the menu's park pictures and clips now and list them");
   mediaCommand->add_option("--data-dir", media.dataDir, "Folder for settings, profile, log and the cache");
   mediaCommand->add_option("--park", media.parkFile, "Use this park file as park 1");
 

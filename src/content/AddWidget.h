@@ -97,13 +97,15 @@ W* Upright(W* widget, engine::Anchor anchor, engine::Vec2 offset) {
 template <class W>
 W* Phone(W* widget, engine::Anchor anchor, engine::Vec2 offset, engine::Vec2 size) {
   if (widget)
-    engine::UprightLayout::Of(widget->scene()).Add(widget, engine::UprightLayout::kPhoneLandscape, {anchor, offset, size});
+    engine::UprightLayout::Of(widget->scene())
+        .Add(widget, engine::UprightLayout::kPhoneLandscape, {anchor, offset, size});
   return widget;
 }
 template <class W>
 W* PhoneUpright(W* widget, engine::Anchor anchor, engine::Vec2 offset, engine::Vec2 size) {
   if (widget)
-    engine::UprightLayout::Of(widget->scene()).Add(widget, engine::UprightLayout::kPhoneUpright, {anchor, offset, size});
+    engine::UprightLayout::Of(widget->scene())
+        .Add(widget, engine::UprightLayout::kPhoneUpright, {anchor, offset, size});
   return widget;
 }
 // The same place on a phone's screen whichever way it is held.

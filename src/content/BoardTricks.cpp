@@ -43,11 +43,12 @@ std::string NollieName(const std::string& regular) {
 
 const std::vector<std::string>& BoardTricks::TrickNames() {
   static const std::vector<std::string> names = {
-      "Ollie", "Kickflip", "Heelflip", "BSShov", "FSShov", "VarialFlip", "InwardHeel", "Hardflip", "VarialHeel",
-      "TreFlip", "360BSShove", "LaserFlip", "360FSShove",
-      "Nollie", "NollieKickflip", "NollieHeel", "NollieBSShov", "NollieFSShov", "NollieVarialFlip",
-      "NollieInwardHeel", "NollieHardflip", "NollieVarialHeel", "NollieTreFlip", "Nollie360BSShove",
-      "NollieLaserFlip", "Nollie360FSShove"};
+      "Ollie",           "Kickflip",         "Heelflip",      "BSShov",           "FSShov",
+      "VarialFlip",      "InwardHeel",       "Hardflip",      "VarialHeel",       "TreFlip",
+      "360BSShove",      "LaserFlip",        "360FSShove",    "Nollie",           "NollieKickflip",
+      "NollieHeel",      "NollieBSShov",     "NollieFSShov",  "NollieVarialFlip", "NollieInwardHeel",
+      "NollieHardflip",  "NollieVarialHeel", "NollieTreFlip", "Nollie360BSShove", "NollieLaserFlip",
+      "Nollie360FSShove"};
   return names;
 }
 

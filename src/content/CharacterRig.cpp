@@ -37,7 +37,8 @@ constexpr float kSpineLength = 0.12f, kChestLength = 0.25f, kNeck = 0.24f;
 constexpr float kUpperArm = 0.28f, kForeArm = 0.26f;
 constexpr float kHipWidth = 0.1f, kShoulderWidth = 0.2f;
 // Ankle height of a foot standing on the deck, and of one standing on the ground.
-constexpr float kDeckTopAnkle = SkaterBuilder::kDeckTop + CharacterRig::kAnkleHeight, kGroundAnkle = CharacterRig::kAnkleHeight;
+constexpr float kDeckTopAnkle = SkaterBuilder::kDeckTop + CharacterRig::kAnkleHeight,
+                kGroundAnkle = CharacterRig::kAnkleHeight;
 
 // The rotation that points a bone hanging straight down along `dir`.
 Quat Swing(Vec3 dir) { return Quat::FromToRotation({0, -1, 0}, dir.Normalized()); }
@@ -95,7 +96,8 @@ std::shared_ptr<AnimationClip> MakeClip(const std::string& name, bool loop,
       tracks.resize(l.rotations.size());
       for (size_t i = 0; i < l.rotations.size(); ++i) tracks[i].path = l.rotations[i].first;
     }
-    for (size_t i = 0; i < l.rotations.size(); ++i) tracks[i].rotations.push_back({keys[k].first, l.rotations[i].second});
+    for (size_t i = 0; i < l.rotations.size(); ++i)
+      tracks[i].rotations.push_back({keys[k].first, l.rotations[i].second});
     tracks[0].positions.push_back({keys[k].first, l.hipsPosition});
   }
   clip->tracks = std::move(tracks);
@@ -274,18 +276,22 @@ std::shared_ptr<AnimatorController> MakeController() {
 
   c->AddState("Ride", MakeClip("Ride", true, {{0, Ride()}, {1.0f, Bob(Ride(), -0.015f)}, {2.0f, Ride()}}));
   c->AddState("Crouch", MakeClip("Crouch", true, {{0, Crouch()}, {1.0f, Bob(Crouch(), -0.01f)}, {2.0f, Crouch()}}));
-  c->AddState("Switch", MakeClip("Switch", true, {{0, SwitchRide()}, {1.0f, Bob(SwitchRide(), -0.015f)}, {2.0f, SwitchRide()}}));
+  c->AddState("Switch",
+              MakeClip("Switch", true, {{0, SwitchRide()}, {1.0f, Bob(SwitchRide(), -0.015f)}, {2.0f, SwitchRide()}}));
   c->AddState("Air", MakeClip("Air", true, {{0, Air()}, {1.0f, Bob(Air(), 0.008f)}, {2.0f, Air()}}));
   // The pops come down into the air pose as the board's trick (0.45 s) brings it back under the feet.
-  c->AddState("PopOllie", MakeClip("PopOllie", false, {{0, Crouch()}, {0.1f, Snap()}, {0.22f, Tuck()}, {0.46f, Air()}}));
-  c->AddState("PopFlip", MakeClip("PopFlip", false, {{0, Crouch()}, {0.1f, Snap()}, {0.2f, Flick(-1)}, {0.3f, Tuck()}, {0.46f, Air()}}));
-  c->AddState("PopHeel", MakeClip("PopHeel", false, {{0, Crouch()}, {0.1f, Snap()}, {0.2f, Flick(1)}, {0.3f, Tuck()}, {0.46f, Air()}}));
+  c->AddState("PopOllie",
+              MakeClip("PopOllie", false, {{0, Crouch()}, {0.1f, Snap()}, {0.22f, Tuck()}, {0.46f, Air()}}));
+  c->AddState("PopFlip", MakeClip("PopFlip", false,
+                                  {{0, Crouch()}, {0.1f, Snap()}, {0.2f, Flick(-1)}, {0.3f, Tuck()}, {0.46f, Air()}}));
+  c->AddState("PopHeel", MakeClip("PopHeel", false,
+                                  {{0, Crouch()}, {0.1f, Snap()}, {0.2f, Flick(1)}, {0.3f, Tuck()}, {0.46f, Air()}}));
   c->AddState("Push", MakeClip("Push", true,
-                                {{0, Push({0.2f, 0.24f, 0.2f})},
-                                 {0.18f, Push({-0.12f, kGroundAnkle, 0.27f})},
-                                 {0.5f, Push({0.42f, kGroundAnkle, 0.25f})},
-                                 {0.68f, Push({0.4f, 0.26f, 0.12f})},
-                                 {0.85f, Push({0.2f, 0.24f, 0.2f})}}));
+                               {{0, Push({0.2f, 0.24f, 0.2f})},
+                                {0.18f, Push({-0.12f, kGroundAnkle, 0.27f})},
+                                {0.5f, Push({0.42f, kGroundAnkle, 0.25f})},
+                                {0.68f, Push({0.4f, 0.26f, 0.12f})},
+                                {0.85f, Push({0.2f, 0.24f, 0.2f})}}));
   c->AddState("Grind", MakeClip("Grind", true, {{0, Grind()}, {0.6f, Bob(Grind(), 0.02f)}, {1.2f, Grind()}}));
   c->defaultState = "Ride";
 
@@ -302,8 +308,10 @@ std::shared_ptr<AnimatorController> MakeController() {
   c->AddTransition(When("Air", "Switch", {{"IsGrounded", true}, {"Switch", true}}, 0.08f));
   c->AddTransition(When("Air", "Ride", {{"IsGrounded", true}}, 0.08f));
 
-  for (const char* ground : {"Ride", "Crouch", "Switch", "Push"}) c->AddTransition(When(ground, "Air", {{"IsGrounded", false}}, 0.15f));
-  for (const char* riding : {"Ride", "Switch"}) c->AddTransition(When(riding, "Push", {{"Push", true}, {"Crouch", false}}, 0.15f));
+  for (const char* ground : {"Ride", "Crouch", "Switch", "Push"})
+    c->AddTransition(When(ground, "Air", {{"IsGrounded", false}}, 0.15f));
+  for (const char* riding : {"Ride", "Switch"})
+    c->AddTransition(When(riding, "Push", {{"Push", true}, {"Crouch", false}}, 0.15f));
   c->AddTransition(When("Push", "Crouch", {{"Crouch", true}}));
   c->AddTransition(When("Push", "Switch", {{"Push", false}, {"Switch", true}}, 0.2f));
   c->AddTransition(When("Push", "Ride", {{"Push", false}}, 0.2f));
@@ -387,7 +395,8 @@ CharacterRig CharacterRig::BuildFigure(Scene& scene, GameObject* parent, const s
   bones.foreArmLength = kForeArm;
   for (int side : {-1, 1}) {
     bool left = side < 0;
-    GameObject* arm = Bone(scene, left ? "LeftArm" : "RightArm", chest, {side * kShoulderWidth, kChestLength - 0.03f, 0});
+    GameObject* arm =
+        Bone(scene, left ? "LeftArm" : "RightArm", chest, {side * kShoulderWidth, kChestLength - 0.03f, 0});
     GameObject* fore = Bone(scene, left ? "LeftForeArm" : "RightForeArm", arm, {0, -kUpperArm, 0});
     Shape(scene, fore, Mesh::Sphere(0.045f), skin, {0, -kForeArm - 0.03f, 0});
 
@@ -408,7 +417,8 @@ CharacterRig CharacterRig::BuildFigure(Scene& scene, GameObject* parent, const s
   return rig;
 }
 
-CharacterRig CharacterRig::Build(Scene& scene, GameObject* parent, const std::string& name, const SkaterOutfit& outfit) {
+CharacterRig CharacterRig::Build(Scene& scene, GameObject* parent, const std::string& name,
+                                 const SkaterOutfit& outfit) {
   CharacterRig rig = BuildFigure(scene, parent, name, outfit);
   rig.root->transform().SetLocalRotation(Quat::Euler(0, 90, 0));
   ApplyPose(rig.root, Ride());

@@ -26,7 +26,7 @@ class ClipFrames {
   bool Read(int index, std::vector<uint8_t>& png, std::string& error) const;
 
  private:
-  std::string path_;  // empty when the frames are held in memory
+  std::string path_;               // empty when the frames are held in memory
   std::vector<uint64_t> offsets_;  // in the file
   std::vector<uint32_t> sizes_;    // in the file
   std::vector<std::vector<uint8_t>> inMemory_;

@@ -13,7 +13,7 @@ class CustomizationTextures {
   static engine::TexturePtr DefaultBottom();    // denim
   static engine::TexturePtr DefaultShoes();     // canvas shoes with a white sole band
   static engine::TexturePtr DefaultSkin();
-  static engine::TexturePtr DefaultWheels();    // urethane with a bearing ring
+  static engine::TexturePtr DefaultWheels();  // urethane with a bearing ring
   // The built-in texture of a slot; null for `Unknown`.
   static engine::TexturePtr ForSlot(ItemType type);
 };

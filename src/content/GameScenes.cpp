@@ -43,8 +43,8 @@ std::vector<std::string> ListParkFiles(const std::string& folder) {
   return parks;
 }
 
-bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std::string& error,
-                        ParkPaths* parkPaths, std::shared_ptr<SessionParks>* sessionOut) {
+bool RegisterGameScenes(engine::Engine& engine, const SceneOptions& options, std::string& error, ParkPaths* parkPaths,
+                        std::shared_ptr<SessionParks>* sessionOut) {
   engine.RegisterScene(0, "MainMenu", BuildMainMenuScene);  // its goals page is added once the parks are read
 
   std::vector<std::shared_ptr<ParkFile>> parks;

@@ -29,7 +29,6 @@ GameObject* AddShape(Scene& scene, const char* name, GameObject* parent, MeshPtr
   return o;
 }
 
-
 void BuildStage(Scene& scene) {
   scene.CreateObject("Environment")->AddComponent<Environment>();
   GameObject* sun = scene.CreateObject("Sun");
@@ -82,8 +81,8 @@ GameObject* BuildProfileWidgets(Scene& scene, GameProfile& profile) {
   profile.LevelSlider->interactable = false;
   profile.NextLevelNbr =
       AddLabel(scene, "NextLevelNbr", mainMenu, Anchor::TopLeft, {305, 112}, {40, 24}, "2", Text::Align::Center);
-  profile.BalanceText = AddLabel(scene, "Balance", mainMenu, Anchor::TopRight, {-150, 40}, {260, 30}, "Balance : 0$",
-                                Text::Align::Right);
+  profile.BalanceText =
+      AddLabel(scene, "Balance", mainMenu, Anchor::TopRight, {-150, 40}, {260, 30}, "Balance : 0$", Text::Align::Right);
 
   // The customization lists, one row per slot down the right side of their own page.
   GameObject* customization = scene.CreateObject("Customization", mainMenu);
@@ -113,8 +112,8 @@ GameObject* BuildProfileWidgets(Scene& scene, GameProfile& profile) {
     ++row;
   };
   for (const SlotList& slot : slots) {
-    Text* label = AddLabel(scene, (std::string(slot.label) + " label").c_str(), customization, Anchor::Right,
-                           {-300, y}, {110, 34}, slot.label, Text::Align::Right);
+    Text* label = AddLabel(scene, (std::string(slot.label) + " label").c_str(), customization, Anchor::Right, {-300, y},
+                           {110, 34}, slot.label, Text::Align::Right);
     Dropdown* list = AddWidget<Dropdown>(scene, (std::string(slot.label) + " list").c_str(), customization,
                                          Anchor::Right, {-130, y}, {220, 34});
     phonePlaces(label, list);

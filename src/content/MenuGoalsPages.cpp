@@ -56,15 +56,17 @@ void BuildHowTo(Scene& scene, GameObject* page) {
   HowToPlay* howTo = page->AddComponent<HowToPlay>();
   Image* backdrop = AddWidget<Image>(scene, "HowToBackdrop", page, Anchor::Center, {0, -10}, {1240, 620});
   backdrop->color = Color{0.05f, 0.06f, 0.08f, 0.85f};
-  AddLabel(scene, "HowToTitle", page, Anchor::Center, {0, -300}, {600, 36}, "How to play: left stick front foot, right stick back foot",
-           Text::Align::Center)->fontSize = 24;
+  AddLabel(scene, "HowToTitle", page, Anchor::Center, {0, -300}, {600, 36},
+           "How to play: left stick front foot, right stick back foot", Text::Align::Center)
+      ->fontSize = 24;
   const auto& gestures = HowToPlay::Gestures();
   const int perColumn = int(gestures.size() + 1) / 2;
   for (int i = 0; i < int(gestures.size()); ++i) {
     const float x = i < perColumn ? -600 : 20;
     const float y = -250 + 62.0f * float(i % perColumn);
     const std::string diagramName = "HowToDiagram" + std::to_string(i);
-    InputOverlay* diagram = AddWidget<InputOverlay>(scene, diagramName.c_str(), page, Anchor::Center, {x + 60, y}, {112, 58});
+    InputOverlay* diagram =
+        AddWidget<InputOverlay>(scene, diagramName.c_str(), page, Anchor::Center, {x + 60, y}, {112, 58});
     howTo->diagrams.push_back(diagram);
     const std::string lineName = "HowToLine" + std::to_string(i);
     Text* line = AddLabel(scene, lineName.c_str(), page, Anchor::Center, {x + 355, y}, {460, 58},

@@ -114,7 +114,8 @@ std::string SceneKey(Scene& scene) {
     f.Add(r->mesh->indices.data(), r->mesh->indices.size() * sizeof(uint32_t));
     if (r->material) f.Add(r->material->color);
   }
-  for (Light* l : scene.Registered<Light>()) f.Add(l->gameObject()->transform().rotation()), f.Add(l->color), f.Add(l->intensity);
+  for (Light* l : scene.Registered<Light>())
+    f.Add(l->gameObject()->transform().rotation()), f.Add(l->color), f.Add(l->intensity);
   for (Environment* e : scene.Registered<Environment>()) f.Add(e->skyTop), f.Add(e->skyHorizon), f.Add(e->fogColor);
   for (Camera* c : scene.Registered<Camera>())
     if (c->enabled() && c->gameObject()->activeInHierarchy())
@@ -186,13 +187,22 @@ struct ClipPlan {
 const std::vector<ClipPlan>& ClipPlans() {
   // Push for a second and a half, load the tail, let go (with the front foot flicked for a flip).
   static const std::vector<ClipPlan> plans = {
-      {"Kickflip", "01-plaza.json", {0, 0.05f, -14}, 0,
-       {{90, 0, 0, 0, 0, true}, {10, 0, 0, 0, -1}, {3, -0.6f}}, 30, 200},
-      {"Grind", "01-plaza.json", {-3, 0.05f, -13.5f}, 0,
-       {{90, 0, 0, 0, 0, true}, {10, 0, 0, 0, -1}}, 40, 250},
+      {"Kickflip",
+       "01-plaza.json",
+       {0, 0.05f, -14},
+       0,
+       {{90, 0, 0, 0, 0, true}, {10, 0, 0, 0, -1}, {3, -0.6f}},
+       30,
+       200},
+      {"Grind", "01-plaza.json", {-3, 0.05f, -13.5f}, 0, {{90, 0, 0, 0, 0, true}, {10, 0, 0, 0, -1}}, 40, 250},
       // The street spot's hubba from the upper plaza, then a kickflip on the street below.
-      {"Line", "03-street.json", {2.45f, 0.95f, 21}, 180,
-       {{90, 0, 0, 0, 0, true}, {85}, {10, 0, 0, 0, -1}, {150}, {10, 0, 0, 0, -1}, {3, -0.6f}}, 140, 420},
+      {"Line",
+       "03-street.json",
+       {2.45f, 0.95f, 21},
+       180,
+       {{90, 0, 0, 0, 0, true}, {85}, {10, 0, 0, 0, -1}, {150}, {10, 0, 0, 0, -1}, {3, -0.6f}},
+       140,
+       420},
       // Into the transition park's bowl, up its wall and back.
       {"Bowl", "02-transition.json", {0, 0.05f, -16}, 0, {{120, 0, 0, 0, 0, true}}, 300, 500},
   };

@@ -25,15 +25,17 @@ void BuildMainPage(Scene& scene, GameObject* page, MainMenu& menu) {
   // The carousel down the right side: picture, name between the arrows, the two ways in.
   RawImage* picture = AddWidget<RawImage>(scene, "SkateparkImg", page, Anchor::Right, {-250, -150}, {400, 225});
   menu.SkateparkImg = picture;
-  menu.SkateparkText = AddLabel(scene, "SkateparkText", page, Anchor::Right, {-250, -12}, {230, 44}, "",
-                             Text::Align::Center);
+  menu.SkateparkText =
+      AddLabel(scene, "SkateparkText", page, Anchor::Right, {-250, -12}, {230, 44}, "", Text::Align::Center);
   menu.SkateparkText->fontSize = 28;
-  Button* previous = AddButton(scene, "PrevMap", page, Anchor::Right, {-415, -12}, {70, 48}, "<", CallOn(self, &MainMenu::PreviousMap));
-  Button* next = AddButton(scene, "NextMap", page, Anchor::Right, {-85, -12}, {70, 48}, ">", CallOn(self, &MainMenu::NextMap));
-  Button* freeSkate = AddButton(scene, "FreeSkate", page, Anchor::Right, {-250, 50}, {330, 54},
-            "Free skate", CallOn(self, &MainMenu::LoadMap, false));
-  Button* arcade = AddButton(scene, "ArcadeRun", page, Anchor::Right, {-250, 112}, {330, 54},
-            "Arcade run (2 min)", CallOn(self, &MainMenu::LoadMap, true));
+  Button* previous = AddButton(scene, "PrevMap", page, Anchor::Right, {-415, -12}, {70, 48}, "<",
+                               CallOn(self, &MainMenu::PreviousMap));
+  Button* next =
+      AddButton(scene, "NextMap", page, Anchor::Right, {-85, -12}, {70, 48}, ">", CallOn(self, &MainMenu::NextMap));
+  Button* freeSkate = AddButton(scene, "FreeSkate", page, Anchor::Right, {-250, 50}, {330, 54}, "Free skate",
+                                CallOn(self, &MainMenu::LoadMap, false));
+  Button* arcade = AddButton(scene, "ArcadeRun", page, Anchor::Right, {-250, 112}, {330, 54}, "Arcade run (2 min)",
+                             CallOn(self, &MainMenu::LoadMap, true));
   // On a phone the carousel's buttons are a thumb high: the picture moves up a little (and is
   // smaller in landscape).
   const float thumb = Widget::kThumb;
@@ -52,8 +54,8 @@ void BuildMainPage(Scene& scene, GameObject* page, MainMenu& menu) {
   menu.clips = GameClips(scene.engine());
   RawImage* clip = AddWidget<RawImage>(scene, "ClipVideo", page, Anchor::BottomRight, {-250, -105}, {300, 169});
   clip->texture = player->targetTexture;
-  Button* nextClip = AddButton(scene, "NextClip", page, Anchor::BottomRight, {-470, -105}, {120, 48},
-                               "Next clip", CallOn(self, &MainMenu::NextClip));
+  Button* nextClip = AddButton(scene, "NextClip", page, Anchor::BottomRight, {-470, -105}, {120, 48}, "Next clip",
+                               CallOn(self, &MainMenu::NextClip));
   // Upright, the clip stands above the row of page buttons instead of beside it.
   Upright(clip, Anchor::BottomRight, {-170, -200});
   Upright(nextClip, Anchor::BottomLeft, {100, -200});
@@ -63,19 +65,19 @@ void BuildMainPage(Scene& scene, GameObject* page, MainMenu& menu) {
 
   // The other pages and the chat group along the bottom left.
   Button* pages[] = {
-      AddButton(scene, "SettingsPage", page, Anchor::BottomLeft, {110, -45}, {180, 54},
-                "Settings", CallOn(self, &MainMenu::SwitchMenu, 1)),
-      AddButton(scene, "CustomizePage", page, Anchor::BottomLeft, {305, -45}, {180, 54},
-                "Customize", CallOn(self, &MainMenu::SwitchMenu, 2)),
-      AddButton(scene, "Discord", page, Anchor::BottomLeft, {500, -45}, {180, 54},
-                "Join the crew", CallOn(self, &MainMenu::OpenDiscord)),
+      AddButton(scene, "SettingsPage", page, Anchor::BottomLeft, {110, -45}, {180, 54}, "Settings",
+                CallOn(self, &MainMenu::SwitchMenu, 1)),
+      AddButton(scene, "CustomizePage", page, Anchor::BottomLeft, {305, -45}, {180, 54}, "Customize",
+                CallOn(self, &MainMenu::SwitchMenu, 2)),
+      AddButton(scene, "Discord", page, Anchor::BottomLeft, {500, -45}, {180, 54}, "Join the crew",
+                CallOn(self, &MainMenu::OpenDiscord)),
   };
   for (Button* b : pages) OnPhones(b, Anchor::BottomLeft, {b->offset.x, -50}, {180, thumb});
 }
 
 struct PhoneCell {
-  Text* label;            // left of the control in landscape, above it upright; may be null
-  Widget* control;        // a slider or a toggle
+  Text* label;               // left of the control in landscape, above it upright; may be null
+  Widget* control;           // a slider or a toggle
   Widget* second = nullptr;  // a second toggle sharing the cell
 };
 
@@ -118,7 +120,8 @@ void PlacePhoneCells(const std::vector<PhoneCell>& cells, Widget* backdrop, Widg
     const PhoneCell& c = cells[i];
     const float x = i % 2 == 0 ? -180.0f : 180.0f, cellTop = top + cellPitch * float(i / 2);
     put(c.label, UprightLayout::kPhoneUpright, Anchor::Top, {x, cellTop + labelHeight * 0.5f}, {340, labelHeight});
-    put(c.control, UprightLayout::kPhoneUpright, Anchor::Top, {x, cellTop + labelHeight + 6 + kThumb * 0.5f}, {340, kThumb});
+    put(c.control, UprightLayout::kPhoneUpright, Anchor::Top, {x, cellTop + labelHeight + 6 + kThumb * 0.5f},
+        {340, kThumb});
     y = cellTop + cellPitch;
   }
   for (; i < cells.size(); ++i, y += kPitch) {
@@ -168,18 +171,18 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
   const SliderRow rows[] = {
       {"ReplayFreqSlider", "ReplayFreqText", &MainMenu::ReplayFreqSlider, &MainMenu::ReplayFreqText,
        &MainMenu::FreqSliderChange, 5, 60, false},
-      {"QualitySlider", "QualityText", &MainMenu::QualitySlider, &MainMenu::QualityText,
-       &MainMenu::QualitySliderChange, 0, float(qualityLevels - 1), true},
+      {"QualitySlider", "QualityText", &MainMenu::QualitySlider, &MainMenu::QualityText, &MainMenu::QualitySliderChange,
+       0, float(qualityLevels - 1), true},
       {"DeckWidthSlider", "DeckWidthText", &MainMenu::DeckWidthSlider, &MainMenu::DeckWidthText,
        &MainMenu::DeckWidthChange, setting_ranges::kDeckWidth.min, setting_ranges::kDeckWidth.max, false},
       {"DeckLengthSlider", "DeckLengthText", &MainMenu::DeckLengthSlider, &MainMenu::DeckLengthText,
        &MainMenu::DeckLengthChange, setting_ranges::kDeckLength.min, setting_ranges::kDeckLength.max, false},
       {"WheelSizeSlider", "WheelSizeText", &MainMenu::WheelSizeSlider, &MainMenu::WheelSizeText,
        &MainMenu::WheelSizeChange, setting_ranges::kWheelSize.min, setting_ranges::kWheelSize.max, false},
-      {"PopForceSlider", "PopForceText", &MainMenu::PopForceSlider, &MainMenu::PopForceText,
-       &MainMenu::PopForceChange, setting_ranges::kPopForce.min, setting_ranges::kPopForce.max, false},
-      {"MaxSpeedSlider", "MaxSpeedText", &MainMenu::MaxSpeedSlider, &MainMenu::MaxSpeedText,
-       &MainMenu::MaxSpeedChange, setting_ranges::kMaxSpeed.min, setting_ranges::kMaxSpeed.max, false},
+      {"PopForceSlider", "PopForceText", &MainMenu::PopForceSlider, &MainMenu::PopForceText, &MainMenu::PopForceChange,
+       setting_ranges::kPopForce.min, setting_ranges::kPopForce.max, false},
+      {"MaxSpeedSlider", "MaxSpeedText", &MainMenu::MaxSpeedSlider, &MainMenu::MaxSpeedText, &MainMenu::MaxSpeedChange,
+       setting_ranges::kMaxSpeed.min, setting_ranges::kMaxSpeed.max, false},
       {"RenderScaleSlider", "RenderScaleText", &MainMenu::RenderScaleSlider, &MainMenu::RenderScaleText,
        &MainMenu::RenderScaleChange, engine::kMinRenderScale, engine::kMaxRenderScale, false},
   };
@@ -305,8 +308,8 @@ MainMenu* BuildMenuPages(Scene& scene, GameObject* menuPanel, GameObject* custom
   BuildSettingsPage(scene, settings, *menu, int(scene.engine().platform().qualityNames().size()));
 
   Ref<MainMenu> self(menu);
-  Button* back = AddButton(scene, "Back", menuPanel, Anchor::BottomLeft, {110, -45}, {180, 54},
-                           "Back", CallOn(self, &MainMenu::BackToMainMenu));
+  Button* back = AddButton(scene, "Back", menuPanel, Anchor::BottomLeft, {110, -45}, {180, 54}, "Back",
+                           CallOn(self, &MainMenu::BackToMainMenu));
   OnPhones(back, Anchor::BottomLeft, {110, -50}, {180, kThumb});
   back->gameObject()->SetActive(false);
   menu->BackButton = back->gameObject();

@@ -26,8 +26,7 @@ namespace {
 
 class Builder {
  public:
-  Builder(Scene& scene, const ParkFile& park)
-      : scene_(scene), park_(park), textures_(SurfaceCacheFolder(scene)) {
+  Builder(Scene& scene, const ParkFile& park) : scene_(scene), park_(park), textures_(SurfaceCacheFolder(scene)) {
     for (const auto& m : park.materials) {
       auto mat = std::make_shared<Material>(m.name, m.color);
       mat->smoothness = m.smoothness;
@@ -101,7 +100,8 @@ class Builder {
     GameObject* solid = scene_.CreateObject(e.name + " Solid");
     solid->SetLayer(kIgnoreRaycastLayer);
     solid->transform().SetPositionAndRotation(o->transform().position(), o->transform().rotation());
-    solid->AddComponent<SolidCollider>(SolidCollider::UnderSurface(mesh.vertices, mesh.indices))->material = PhysicsOf(e);
+    solid->AddComponent<SolidCollider>(SolidCollider::UnderSurface(mesh.vertices, mesh.indices))->material =
+        PhysicsOf(e);
   }
   // A block's collider; one standing on the ground reaches a little way down into it, so a body
   // pressed against the block's foot meets its face, never an edge to slip under.
@@ -147,7 +147,6 @@ class Builder {
   }
 
  private:
-
   void Ground(const ParkElement& e) {
     GameObject* o = Create(e, 0);
     o->transform().SetPosition(e.position + Vec3{0, -0.5f, 0});
@@ -252,14 +251,14 @@ class Builder {
   void Bowl(const ParkElement& e) {
     GameObject* o = Create(e, 0);
     o->transform().SetPositionAndRotation(e.position, Quat::Euler(0, e.yaw, 0));
-    const int open = e.openSide == ParkElement::Front  ? 0
+    const int open = e.openSide == ParkElement::Front   ? 0
                      : e.openSide == ParkElement::Right ? 1
                      : e.openSide == ParkElement::Back  ? 2
                      : e.openSide == ParkElement::Left  ? 3
                                                         : -1;
     std::vector<Vec3> lip;
-    MeshPtr mesh =
-        Mesh::Bowl({e.size.x, e.size.z}, e.radius, e.height, e.deck, open, TransitionSegments(e.radius, e.height), &lip);
+    MeshPtr mesh = Mesh::Bowl({e.size.x, e.size.z}, e.radius, e.height, e.deck, open,
+                              TransitionSegments(e.radius, e.height), &lip);
     AddRenderer(o, mesh, e);
     AddSolidMeshCollider(o, e, *mesh);
     if (e.coping) Coping(o, e, lip);
@@ -401,7 +400,7 @@ class Builder {
   std::map<std::string, MaterialPtr> materials_;
   SurfaceTextureSet textures_;
   std::vector<MeshRenderer*> shaded_;  // every renderer of the park's pieces
-  std::vector<float> groundTops_;  // heights of the ground slabs' tops
+  std::vector<float> groundTops_;      // heights of the ground slabs' tops
 };
 
 }  // namespace

@@ -186,7 +186,9 @@ ParkElement ReadElement(const ObjectReader& r, const std::string& kind, ParkFile
     e.size = {r.CheckNumber(s[0], "size", 0.1f, kMaxSize), 0, r.CheckNumber(s[1], "size", 0.1f, kMaxSize)};
     e.position = r.Vector("position", -kMaxCoordinate, kMaxCoordinate, {});
   } else if (kind == "box" || kind == "ramp" || kind == "ledge") {
-    e.kind = kind == "box" ? ParkElement::Kind::Box : kind == "ramp" ? ParkElement::Kind::Ramp : ParkElement::Kind::Ledge;
+    e.kind = kind == "box"    ? ParkElement::Kind::Box
+             : kind == "ramp" ? ParkElement::Kind::Ramp
+                              : ParkElement::Kind::Ledge;
     if (e.kind == ParkElement::Kind::Ledge)
       r.AllowOnly({"kind", "name", "material", "position", "yaw", "size", "layer"});
     else
@@ -289,11 +291,12 @@ ParkElement ReadElement(const ObjectReader& r, const std::string& kind, ParkFile
     e.seed = r.Integer("seed", 0, 1 << 30, 1);
     e.name = "Terrain";  // level set-up finds it by this name
   } else {
-    r.Fail("unknown element kind \"" + kind +
-           "\" (known: ground, box, ramp, quarterpipe, bowl, pyramid, stairs, rail, ledge, hubba, fence, terrain, spawn)");
+    r.Fail(
+        "unknown element kind \"" + kind +
+        "\" (known: ground, box, ramp, quarterpipe, bowl, pyramid, stairs, rail, ledge, hubba, fence, terrain, spawn)");
   }
-  std::string defaultMaterial = e.kind == ParkElement::Kind::Rail     ? "metal"
-                                : e.kind == ParkElement::Kind::Ground ? "asphalt"
+  std::string defaultMaterial = e.kind == ParkElement::Kind::Rail      ? "metal"
+                                : e.kind == ParkElement::Kind::Ground  ? "asphalt"
                                 : e.kind == ParkElement::Kind::Terrain ? "grass"
                                                                        : "concrete";
   e.material = r.String("material", defaultMaterial);
@@ -520,8 +523,10 @@ void ReadPark(const json& root, ParkFile& park) {
     if (!el.contains("kind") || !el.at("kind").is_string())
       throw ParkError(where + ": \"kind\" is missing or not a text");
     std::string kind = el.at("kind").get<std::string>();
-    if (el.contains("name") && el.at("name").is_string()) where += " (" + kind + " \"" + el.at("name").get<std::string>() + "\")";
-    else where += " (" + kind + ")";
+    if (el.contains("name") && el.at("name").is_string())
+      where += " (" + kind + " \"" + el.at("name").get<std::string>() + "\")";
+    else
+      where += " (" + kind + ")";
     ObjectReader r(el, where);
     if (kind == "spawn") {
       r.AllowOnly({"kind", "position", "yaw"});

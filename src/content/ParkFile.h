@@ -14,8 +14,8 @@ struct ParkMaterial {
   std::string name;
   engine::Color color;
   float smoothness = 0.2f;
-  float friction = 0.04f;  // the wheels' grip; the rolling resistance is half of it
-  Surface surface = Surface::Concrete;  // what the wheels sound like on it
+  float friction = 0.04f;                           // the wheels' grip; the rolling resistance is half of it
+  Surface surface = Surface::Concrete;              // what the wheels sound like on it
   SurfaceLook look = SurfaceLook::BrushedConcrete;  // the pictures laid on it
 };
 
@@ -76,14 +76,14 @@ struct ParkGap {
 struct ParkGoal {
   enum class Kind { Score, Gap, Grind, Manual, Combo, Letters };
   Kind kind = Kind::Score;
-  std::string id;    // stable key of its progress
-  std::string text;  // what the goals page and the toast say
-  int points = 0;    // score: arcade points in one run
-  int count = 0;     // combo: tricks in one combo
-  std::string gap;   // gap: the gap's name
-  std::string trick; // gap: the trick popped over it ("" for any jump)
-  std::string rail;  // grind: the rail's or ledge's name
-  float length = 0;  // grind: metres along it in one grind
+  std::string id;       // stable key of its progress
+  std::string text;     // what the goals page and the toast say
+  int points = 0;       // score: arcade points in one run
+  int count = 0;        // combo: tricks in one combo
+  std::string gap;      // gap: the gap's name
+  std::string trick;    // gap: the trick popped over it ("" for any jump)
+  std::string rail;     // grind: the rail's or ledge's name
+  float length = 0;     // grind: metres along it in one grind
   ParkVolume from, to;  // manual: held without a break from one volume into the other
 };
 

@@ -26,7 +26,8 @@ using namespace engine;
 
 namespace {
 
-void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuning, std::shared_ptr<SessionParks> parks) {
+void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuning,
+                    std::shared_ptr<SessionParks> parks) {
   GameObject* spawn = BuildPark(scene, park);
   const SkaterSounds& sounds = SkaterSounds::Shared();
   // Built first: a park started on its own reads the saved settings and profile here. A park

@@ -74,9 +74,11 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   // Takes the place of "HideUI" while the editing controls are hidden (the pause menu keeps it so).
   Button* showUi = AddButton(scene, "ShowUI", gui, Anchor::TopRight, {-100, 40}, {170, 50}, "Show controls");
   // A way from watching a run into the park itself, shown while it plays too.
-  Button* skateThisPark = AddButton(scene, "SkateThisPark", gui, Anchor::TopRight, {-285, 40}, {180, 50}, "Skate this park");
+  Button* skateThisPark =
+      AddButton(scene, "SkateThisPark", gui, Anchor::TopRight, {-285, 40}, {180, 50}, "Skate this park");
   showUi->gameObject()->SetActive(false);
-  Image* iconTemplate = AddWidget<Image>(scene, "KeyFrameIcon", timeline->gameObject(), Anchor::Bottom, {0, 0}, {6, 52});
+  Image* iconTemplate =
+      AddWidget<Image>(scene, "KeyFrameIcon", timeline->gameObject(), Anchor::Bottom, {0, 0}, {6, 52});
   iconTemplate->color = Color(1.0f, 0.8f, 0.1f);
   iconTemplate->gameObject()->SetActive(false);
   // A bottom corner, clear of the rider in the middle of the picture, of the timeline below and
@@ -101,14 +103,14 @@ void BuildReplayEditor(Scene& scene, Replay& replay, LoadSettings& settings, Pau
   fov->SetMax(120);
   fov->SetValueWithoutNotify(68);
   Button* addKey = AddButton(scene, "AddKeyframe", controls, Anchor::Right, {-150, -10}, {260, 50}, "");
-  Text* addKeyText = AddText(scene, "AddKeyframeText", addKey->gameObject(), Anchor::Right, {-150, -10}, {260, 50},
-                             "Add Keyframe");
+  Text* addKeyText =
+      AddText(scene, "AddKeyframeText", addKey->gameObject(), Anchor::Right, {-150, -10}, {260, 50}, "Add Keyframe");
   addKeyText->order = 1;
   Toggle* preview = AddWidget<Toggle>(scene, "Preview", controls, Anchor::Right, {-150, 50}, {260, 40});
   preview->label = "Preview path";
   Button* fisheye = AddButton(scene, "Fisheye", controls, Anchor::Right, {-150, 105}, {260, 50}, "Fisheye");
-  OnScreenStick* stick = AddWidget<OnScreenStick>(scene, "FreeCamStick", controls, Anchor::BottomLeft, {150, -210},
-                                                  {200, 200});
+  OnScreenStick* stick =
+      AddWidget<OnScreenStick>(scene, "FreeCamStick", controls, Anchor::BottomLeft, {150, -210}, {200, 200});
   HoldButton* up = AddWidget<HoldButton>(scene, "FreeCamUp", controls, Anchor::BottomRight, {-80, -190}, {110, 70});
   up->label = "Up";
   HoldButton* down = AddWidget<HoldButton>(scene, "FreeCamDown", controls, Anchor::BottomRight, {-80, -110}, {110, 70});

@@ -16,8 +16,20 @@ namespace {
 
 // The bone list every piece's weights index.
 enum Bone {
-  kHips, kSpine, kChest, kLeftArm, kLeftForeArm, kRightArm, kRightForeArm,
-  kLeftThigh, kLeftShin, kLeftFoot, kRightThigh, kRightShin, kRightFoot, kBoneCount
+  kHips,
+  kSpine,
+  kChest,
+  kLeftArm,
+  kLeftForeArm,
+  kRightArm,
+  kRightForeArm,
+  kLeftThigh,
+  kLeftShin,
+  kLeftFoot,
+  kRightThigh,
+  kRightShin,
+  kRightFoot,
+  kBoneCount
 };
 
 // One round of a tube, across its upright axis at height `y` (at rest every limb hangs
@@ -121,16 +133,17 @@ namespace rider_skin {
 
 void Build(Scene& scene, GameObject* root, const RiderBones& b, const MaterialPtr& top, const MaterialPtr& bottom,
            const MaterialPtr& skin) {
-  const std::vector<GameObject*> bones = {b.hips,      b.spine,     b.chest,     b.leftArm,  b.leftForeArm,
-                                          b.rightArm,  b.rightForeArm, b.leftThigh, b.leftShin, b.leftFoot,
-                                          b.rightThigh, b.rightShin, b.rightFoot};
+  const std::vector<GameObject*> bones = {b.hips,       b.spine,        b.chest,     b.leftArm,  b.leftForeArm,
+                                          b.rightArm,   b.rightForeArm, b.leftThigh, b.leftShin, b.leftFoot,
+                                          b.rightThigh, b.rightShin,    b.rightFoot};
   auto at = [root](GameObject* bone) { return root->transform().InverseTransformPoint(bone->transform().position()); };
   const float hips = at(b.hips).y, spine = at(b.spine).y, chest = at(b.chest).y;
 
   // The pelvis and the legs, in the bottom's material. Each leg's top lies inside the pelvis
   // and follows it and the thigh, so a raised knee folds the hip instead of opening a gap.
   Piece legs;
-  AddTube(legs, {{0, 0}, {{hips - 0.08f, 0.155f, 0.095f, On(kHips)}, {hips + 0.08f, 0.15f, 0.095f, On(kHips)}}, true, false});
+  AddTube(legs,
+          {{0, 0}, {{hips - 0.08f, 0.155f, 0.095f, On(kHips)}, {hips + 0.08f, 0.15f, 0.095f, On(kHips)}}, true, false});
   for (int side : {-1, 1}) {
     const bool left = side < 0;
     const int thigh = left ? kLeftThigh : kRightThigh, shin = left ? kLeftShin : kRightShin;
@@ -164,7 +177,8 @@ void Build(Scene& scene, GameObject* root, const RiderBones& b, const MaterialPt
                    {chest + 0.08f, 0.19f, 0.105f, On(kChest)},
                    {chest + 0.17f, 0.19f, 0.105f, On(kChest)},
                    {chest + 0.23f, 0.16f, 0.095f, On(kChest)}},
-                  false, true});
+                  false,
+                  true});
   for (int side : {-1, 1}) {
     const bool left = side < 0;
     const int arm = left ? kLeftArm : kRightArm, fore = left ? kLeftForeArm : kRightForeArm;
@@ -175,7 +189,8 @@ void Build(Scene& scene, GameObject* root, const RiderBones& b, const MaterialPt
                      {elbow.y + 0.05f, 0.05f, 0.05f, Between(arm, fore, 0.15f)},
                      {shoulder.y - 0.1f, 0.052f, 0.052f, On(arm)},
                      {shoulder.y - 0.02f, 0.055f, 0.055f, Between(arm, kChest, 0.4f)}},
-                    false, true});
+                    false,
+                    true});
   }
   AddPiece(scene, root, "BodyTop", std::move(shirt), bones, top);
 
@@ -191,7 +206,8 @@ void Build(Scene& scene, GameObject* root, const RiderBones& b, const MaterialPt
                         {elbow.y - 0.12f, 0.039f, 0.039f, On(fore)},
                         {elbow.y - 0.02f, 0.042f, 0.042f, Between(fore, arm, 0.4f)},
                         {elbow.y + 0.02f, 0.042f, 0.042f, Between(fore, arm, 0.6f)}},
-                       true, true});
+                       true,
+                       true});
   }
   AddPiece(scene, root, "BodySkin", std::move(forearms), bones, skin);
 }

@@ -114,8 +114,8 @@ SkaterBuilder::Board SkaterBuilder::BuildBoard(Scene& scene, GameObject* parent,
   // wood so they never fight it for the pixel.
   AddShape(Child(scene, "Graphic", b.deck, {}), DeckFace("Graphic", -0.0006f, false, kDeckWidth), outfit.deck);
   AddShape(Child(scene, "DeckWear", b.deck, {}), DeckFace("DeckWear", -0.0012f, false, kDeckWidth), outfit.deckWear);
-  AddShape(Child(scene, "Griptape", b.deck, {}), DeckFace("Griptape", kDeckThickness + 0.0006f, true, kDeckWidth * 0.97f),
-           outfit.grip);
+  AddShape(Child(scene, "Griptape", b.deck, {}),
+           DeckFace("Griptape", kDeckThickness + 0.0006f, true, kDeckWidth * 0.97f), outfit.grip);
   if (live) {
     b.deck->AddComponent<Deck>();
     auto* c = b.deck->AddComponent<BoxCollider>(Vec3{kDeckWidth, 0.02f, kDeckLength});
@@ -190,8 +190,8 @@ void SkaterBuilder::AddCharacter(Scene& scene, SkaterBuilder& r, const SkaterTun
   r.feet->BackFootMaxOffset = tuning.BackFootMaxOffset;
 }
 
-SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const SkaterTuning& tuning, const SkaterSounds& sounds,
-                                   const SkaterOutfit& outfit) {
+SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const SkaterTuning& tuning,
+                                   const SkaterSounds& sounds, const SkaterOutfit& outfit) {
   SkaterBuilder r;
   r.skater = scene.CreateObject("Skater");
   r.skater->tag = "Player";
@@ -268,7 +268,8 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
   r.cameraHolder = scene.CreateObject("CameraHolder");
   r.cameraHolder->transform().SetPositionAndRotation(r.skater->transform().position() + tuning.CameraOffset,
                                                      Quat::Euler(0, r.skater->transform().eulerAngles().y, 0));
-  r.cameraObject = Child(scene, "Main Camera", r.cameraHolder, tuning.CameraLocalPosition, Quat::Euler(tuning.CameraPitch, 0, 0));
+  r.cameraObject =
+      Child(scene, "Main Camera", r.cameraHolder, tuning.CameraLocalPosition, Quat::Euler(tuning.CameraPitch, 0, 0));
   r.cameraObject->tag = "MainCamera";
   r.camera = r.cameraObject->AddComponent<Camera>();
   // Ramps, walls and ledges keep the camera out; the rider's own colliders do not.

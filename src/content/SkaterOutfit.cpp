@@ -18,9 +18,9 @@ struct SlotKey {
   ItemType type;
   const char* key;  // the slot's name in lower case, as the sim summary writes it
 };
-constexpr SlotKey kSlots[] = {{ItemType::Deck, "deck"},     {ItemType::DeckWear, "deckwear"}, {ItemType::Grip, "grip"},
-                              {ItemType::Top, "top"},       {ItemType::Bottom, "bottom"},     {ItemType::Shoes, "shoes"},
-                              {ItemType::Skin, "skin"},     {ItemType::Wheels, "wheels"}};
+constexpr SlotKey kSlots[] = {{ItemType::Deck, "deck"}, {ItemType::DeckWear, "deckwear"}, {ItemType::Grip, "grip"},
+                              {ItemType::Top, "top"},   {ItemType::Bottom, "bottom"},     {ItemType::Shoes, "shoes"},
+                              {ItemType::Skin, "skin"}, {ItemType::Wheels, "wheels"}};
 
 // A new material for the slot, wearing its built-in texture.
 MaterialPtr SlotMaterial(ItemType type) {
@@ -88,8 +88,8 @@ std::map<std::string, std::string> SkaterOutfit::ItemsWornBy(const engine::GameO
     for (const SlotKey& slot : kSlots) {
       if (r->material->name != ItemTypeName(slot.type)) continue;
       // With no profile this run, nothing but the built-in textures was ever put on.
-      worn[slot.key] = profile ? profile->ItemNameOf(slot.type, r->material->mainTexture)
-                               : GameProfile::BuiltInName(slot.type);
+      worn[slot.key] =
+          profile ? profile->ItemNameOf(slot.type, r->material->mainTexture) : GameProfile::BuiltInName(slot.type);
     }
   }
   return worn;

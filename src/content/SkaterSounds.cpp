@@ -53,7 +53,9 @@ struct Resonator {
   }
 };
 
-uint32_t Mix(uint32_t seed, int kind, int variant) { return seed * 2654435761u + uint32_t(kind) * 97u + uint32_t(variant) * 7919u; }
+uint32_t Mix(uint32_t seed, int kind, int variant) {
+  return seed * 2654435761u + uint32_t(kind) * 97u + uint32_t(variant) * 7919u;
+}
 
 // Scales to a peak of `peak` of full scale and converts to 16-bit samples.
 AudioClipPtr Finish(const std::string& name, std::vector<float>& x, float peak = 0.8f) {
@@ -268,7 +270,8 @@ AudioClipPtr SkaterSounds::GrindRailLand(int variant, uint32_t seed) {
   for (size_t i = 0; i < n; ++i) {
     float t = float(i) / kRate;
     float v = 0;
-    for (int k = 0; k < 5; ++k) v += std::sin(kTwoPi * base * ratios[k] * t) * std::exp(-t * (4.0f + 5.0f * k)) / float(k + 1);
+    for (int k = 0; k < 5; ++k)
+      v += std::sin(kTwoPi * base * ratios[k] * t) * std::exp(-t * (4.0f + 5.0f * k)) / float(k + 1);
     float strike = t < 0.01f ? rng.White() * (1 - t / 0.01f) : 0.0f;
     x[i] = v * Envelope(t, 0.001f, 10) + 0.8f * strike;
   }

@@ -15,7 +15,7 @@ class SkaterSounds {
 
   std::vector<engine::AudioClipPtr> land, pop, rolling;
   std::vector<engine::AudioClipPtr> rolling_wood, rolling_metal;  // "rolling" is on concrete
-  std::vector<engine::AudioClipPtr> slam;                          // the rider hits the ground
+  std::vector<engine::AudioClipPtr> slam;                         // the rider hits the ground
   std::vector<engine::AudioClipPtr> grind_rail, grind_rail_land, grind_concrete;
 
   // Made once per process; the clips are shared by every scene.

@@ -1,10 +1,14 @@
 #include "content/Surface.h"
 
 bool ParseSurface(const std::string& text, Surface& out) {
-  if (text == "concrete") out = Surface::Concrete;
-  else if (text == "wood") out = Surface::Wood;
-  else if (text == "metal") out = Surface::Metal;
-  else return false;
+  if (text == "concrete")
+    out = Surface::Concrete;
+  else if (text == "wood")
+    out = Surface::Wood;
+  else if (text == "metal")
+    out = Surface::Metal;
+  else
+    return false;
   return true;
 }
 

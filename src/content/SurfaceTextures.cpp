@@ -12,8 +12,9 @@
 
 namespace {
 
-constexpr const char* kNames[] = {"plain", "brushed-concrete", "street-concrete", "asphalt", "painted-metal",
-                                  "bare-metal", "wood", "grass", "gravel"};
+constexpr const char* kNames[] = {
+    "plain", "brushed-concrete", "street-concrete", "asphalt", "painted-metal", "bare-metal", "wood", "grass",
+    "gravel"};
 
 uint32_t Hash(int x, int y, uint32_t seed) {
   uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
@@ -227,7 +228,7 @@ struct LookRecipe {
   int size;      // pixels along each side
   float metres;  // ground one repeat covers
   Sample (*sample)(float, float);
-  float bumps;   // how strongly the heights bend the normal
+  float bumps;  // how strongly the heights bend the normal
 };
 
 LookRecipe RecipeOf(SurfaceLook look) {
@@ -271,13 +272,16 @@ SurfaceTexturePair MakeSurfaceTextures(SurfaceLook look) {
   const int n = recipe.size;
   std::vector<Sample> samples(size_t(n) * n);
   for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) samples[size_t(y) * n + x] = recipe.sample((float(x) + 0.5f) / n, (float(y) + 0.5f) / n);
+    for (int x = 0; x < n; ++x)
+      samples[size_t(y) * n + x] = recipe.sample((float(x) + 0.5f) / n, (float(y) + 0.5f) / n);
   std::vector<uint8_t> color(size_t(n) * n * 4), detail(size_t(n) * n * 4);
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
       const size_t k = size_t(y) * n + x;
       const Sample& s = samples[k];
-      auto height = [&](int dx, int dy) { return samples[size_t(Wrap(y + dy, n)) * n + size_t(Wrap(x + dx, n))].height; };
+      auto height = [&](int dx, int dy) {
+        return samples[size_t(Wrap(y + dy, n)) * n + size_t(Wrap(x + dx, n))].height;
+      };
       // The slope of the bumps across and along the picture, as a normal leaning away from it.
       float sx = (height(1, 0) - height(-1, 0)) * 0.5f * recipe.bumps;
       float sy = (height(0, 1) - height(0, -1)) * 0.5f * recipe.bumps;
@@ -318,8 +322,8 @@ SurfaceTexturePair SurfaceTextureSet::Load(SurfaceLook look) const {
     auto t = std::make_shared<engine::Texture>();
     std::string error;
     if (!bytes || !t->LoadImage(*bytes, &error) || t->width() != size || t->height() != size) {
-      engine::Log::Warning("Cached surface picture " + path + " is unusable (" + (error.empty() ? "wrong size" : error) +
-                           "); drawing it anew");
+      engine::Log::Warning("Cached surface picture " + path + " is unusable (" +
+                           (error.empty() ? "wrong size" : error) + "); drawing it anew");
       return {};
     }
     t->name = std::string(kNames[size_t(look)]) + (std::string(part) == "colour" ? " colour" : " detail");

@@ -11,7 +11,17 @@
 
 #include "engine/graphics/Texture.h"
 
-enum class SurfaceLook { Plain, BrushedConcrete, StreetConcrete, Asphalt, PaintedMetal, BareMetal, Wood, Grass, Gravel };
+enum class SurfaceLook {
+  Plain,
+  BrushedConcrete,
+  StreetConcrete,
+  Asphalt,
+  PaintedMetal,
+  BareMetal,
+  Wood,
+  Grass,
+  Gravel
+};
 
 struct SurfaceTexturePair {
   engine::TexturePtr color, detail;  // both null for Plain

@@ -45,7 +45,8 @@ std::optional<SkaterLook> ReadSkaterLook(engine::Scene& scene) {
   if (!skater) return std::nullopt;
   SkaterLook look;
   look.outfit = SkaterOutfit::ItemsWornBy(*skater->gameObject());
-  if (const Haircut* hair = skater->gameObject()->GetComponentInChildren<Haircut>(true)) look.haircut = hair->ShownIndex();
+  if (const Haircut* hair = skater->gameObject()->GetComponentInChildren<Haircut>(true))
+    look.haircut = hair->ShownIndex();
   return look;
 }
 

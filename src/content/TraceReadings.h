@@ -19,7 +19,7 @@ struct SkaterSnapshot {
   bool fakie = false;
   int points = 0;
   int replayFrames = 0;
-  float yaw = 0;   // heading, degrees about the up axis
+  float yaw = 0;  // heading, degrees about the up axis
   int bails = 0;
 };
 
@@ -32,10 +32,10 @@ struct SkaterLook {
 
 // What the trace reads of the replay editor and the camera the scene is seen through.
 struct EditorSnapshot {
-  bool editor = false;   // the replay editor is open
+  bool editor = false;  // the replay editor is open
   bool playing = false;
-  int replayFrame = 0;   // the frame shown or being played from
-  engine::Vec3 puppet;   // the puppet body's position
+  int replayFrame = 0;  // the frame shown or being played from
+  engine::Vec3 puppet;  // the puppet body's position
   int keyframes = 0;
   bool hasCamera = false;
   engine::Vec3 cameraPosition;

@@ -16,8 +16,7 @@ void Component::SetEnabled(bool on) {
 }
 
 bool Behaviour::IsActiveAndEnabled() const {
-  return IsAlive() && enabled() && gameObject() && gameObject()->IsAlive() &&
-         gameObject()->activeInHierarchy();
+  return IsAlive() && enabled() && gameObject() && gameObject()->IsAlive() && gameObject()->activeInHierarchy();
 }
 
 }  // namespace engine

@@ -38,10 +38,10 @@ class Component {
   virtual std::unique_ptr<Component> Clone() const { return nullptr; }
 
   // Engine hooks.
-  virtual void OnAttach() {}                      // just added to its object
-  virtual void OnDetach() {}                      // about to be removed
-  virtual void OnTransformChanged() {}            // its object's (or an ancestor's) transform was set
-  virtual void OnHierarchyActiveChanged() {}      // its object became active or inactive
+  virtual void OnAttach() {}                  // just added to its object
+  virtual void OnDetach() {}                  // about to be removed
+  virtual void OnTransformChanged() {}        // its object's (or an ancestor's) transform was set
+  virtual void OnHierarchyActiveChanged() {}  // its object became active or inactive
   virtual void OnEnabledChanged() {}
 
  private:

@@ -96,8 +96,7 @@ std::optional<std::string> ReadAllText(const std::string& path) {
   auto bytes = ReadAllBytes(path);
   if (!bytes) return std::nullopt;
   const auto& b = *bytes;
-  if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-    return std::string(b.begin() + 3, b.end());
+  if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return std::string(b.begin() + 3, b.end());
   if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) return Utf16ToUtf8(b, 2, false);
   if (b.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) return Utf16ToUtf8(b, 2, true);
   return std::string(b.begin(), b.end());

@@ -8,8 +8,7 @@
 
 namespace engine {
 
-GameObject::GameObject(Scene* scene, std::string name_)
-    : name(std::move(name_)), scene_(scene), transform_(this) {}
+GameObject::GameObject(Scene* scene, std::string name_) : name(std::move(name_)), scene_(scene), transform_(this) {}
 
 GameObject::~GameObject() = default;
 
@@ -67,8 +66,10 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     scene_->RemoveRoot(this);
   }
   parent_ = newParent;
-  if (parent_) parent_->children_.push_back(this);
-  else scene_->AdoptRoot(this);
+  if (parent_)
+    parent_->children_.push_back(this);
+  else
+    scene_->AdoptRoot(this);
   if (keepWorld) {
     transform_.worldValid_ = false;
     Transform* p = transform_.parent();

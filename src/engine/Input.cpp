@@ -21,13 +21,9 @@ bool Input::GetButton(const std::string& name) const {
   return false;
 }
 
-void Input::SetAxis(const std::string& source, const std::string& name, float value) {
-  axes_[source][name] = value;
-}
+void Input::SetAxis(const std::string& source, const std::string& name, float value) { axes_[source][name] = value; }
 
-void Input::SetButton(const std::string& source, const std::string& name, bool held) {
-  buttons_[source][name] = held;
-}
+void Input::SetButton(const std::string& source, const std::string& name, bool held) { buttons_[source][name] = held; }
 
 void Input::ClearSource(const std::string& source) {
   axes_.erase(source);

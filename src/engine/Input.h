@@ -22,8 +22,8 @@ class Input {
   static constexpr const char* kButtons[] = {"Push", "Marker", "Respawn", "FrameBack", "FrameForward", "SkateOn"};
 
  private:
-  std::map<std::string, std::map<std::string, float>> axes_;     // source -> name -> value
-  std::map<std::string, std::map<std::string, bool>> buttons_;   // source -> name -> held
+  std::map<std::string, std::map<std::string, float>> axes_;    // source -> name -> value
+  std::map<std::string, std::map<std::string, bool>> buttons_;  // source -> name -> held
 };
 
 }  // namespace engine

@@ -66,9 +66,7 @@ void Log::SetSink(Sink sink) { State().sink = std::move(sink); }
 void Log::SetStderrLevel(LogLevel level) { State().stderrLevel = level; }
 
 LogCapture::LogCapture() {
-  Log::SetSink([this](LogLevel level, std::string_view text) {
-    lines_.push_back({level, std::string(text)});
-  });
+  Log::SetSink([this](LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); });
 }
 LogCapture::~LogCapture() { Log::SetSink({}); }
 

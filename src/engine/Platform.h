@@ -58,7 +58,7 @@ class Platform {
   float drawnRenderScale() const { return drawnRenderScale_; }
   void SetDrawnRenderScale(float scale) { drawnRenderScale_ = scale; }
 
-  std::vector<std::string> openedLinks;  // what OpenLink was asked, for tests and logs
+  std::vector<std::string> openedLinks;       // what OpenLink was asked, for tests and logs
   std::vector<std::string> offeredDownloads;  // what OfferDownload was asked
 
   // A browser tab is closed, reloaded or discarded without the game hearing of a quit: what

@@ -7,7 +7,9 @@
 namespace engine {
 
 Scene::Scene(Engine& engine, int buildIndex, std::string name)
-    : engine_(engine), buildIndex_(buildIndex), name_(std::move(name)),
+    : engine_(engine),
+      buildIndex_(buildIndex),
+      name_(std::move(name)),
       physics_(std::make_unique<PhysicsWorld>(*this)) {}
 
 Scene::~Scene() {
@@ -136,9 +138,8 @@ std::vector<GameObject*> Scene::FindAll(const std::string& name) const {
 
 void Scene::AwakeAndStartPending() {
   if (behavioursNeedSort_) {
-    std::stable_sort(behaviours_.begin(), behaviours_.end(), [](Behaviour* a, Behaviour* b) {
-      return a->ExecutionOrder() < b->ExecutionOrder();
-    });
+    std::stable_sort(behaviours_.begin(), behaviours_.end(),
+                     [](Behaviour* a, Behaviour* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
     behavioursNeedSort_ = false;
   }
   // Awake may create further behaviours; index loops see them too.

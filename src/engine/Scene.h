@@ -58,7 +58,9 @@ class Scene {
 
   // Registries of engine components by kind (colliders, animators, cameras, widgets ...).
   template <class T>
-  void Register(T* c) { registry_[typeid(T)].push_back(c); }
+  void Register(T* c) {
+    registry_[typeid(T)].push_back(c);
+  }
   template <class T>
   void Unregister(T* c) {
     auto& v = registry_[typeid(T)];

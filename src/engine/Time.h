@@ -6,11 +6,11 @@
 namespace engine {
 
 struct Time {
-  double time = 0;           // game clock, seconds
-  float deltaTime = 0;       // scaled frame delta, seconds
+  double time = 0;      // game clock, seconds
+  float deltaTime = 0;  // scaled frame delta, seconds
   float unscaledDeltaTime = 0;
   float fixedDeltaTime = 0.02f;  // length of one physics step, seconds
-  float timeScale = 1;       // the game's own pace; the pause overlay sets 0
+  float timeScale = 1;           // the game's own pace; the pause overlay sets 0
   // Holds on the clock besides the game's pace (an ad that plays): while any is on the clock
   // stands still, and once the last is let go it runs at whatever timeScale says then, so a
   // game paused meanwhile stays paused.

@@ -87,9 +87,7 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 
 void Transform::Rotate(Vec3 eulerDeg) { SetLocalRotation(localRotation_ * Quat::Euler(eulerDeg)); }
 
-void Transform::RotateLocalAxis(Vec3 axis, float deg) {
-  SetLocalRotation(localRotation_ * Quat::AngleAxis(deg, axis));
-}
+void Transform::RotateLocalAxis(Vec3 axis, float deg) { SetLocalRotation(localRotation_ * Quat::AngleAxis(deg, axis)); }
 
 void Transform::LookAt(Vec3 target, Vec3 worldUp) {
   Vec3 dir = target - position();

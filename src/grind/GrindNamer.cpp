@@ -13,7 +13,7 @@ struct Rate {
   int perSecond;
 };
 constexpr Rate kRates[] = {
-    {"50-50", 10},     {"5-0", 15},       {"Nosegrind", 15}, {"Crooked", 20},  {"Feeble", 20},
+    {"50-50", 10},      {"5-0", 15},      {"Nosegrind", 15}, {"Crooked", 20},   {"Feeble", 20},
     {"Boardslide", 12}, {"Lipslide", 15}, {"Noseslide", 18}, {"Tailslide", 18},
 };
 

@@ -21,12 +21,12 @@
 #include "engine/Math.h"
 
 struct GrindPose {
-  engine::Vec3 railDirection;  // along the current segment (either way)
-  engine::Vec3 boardForward;   // towards the nose
+  engine::Vec3 railDirection;          // along the current segment (either way)
+  engine::Vec3 boardForward;           // towards the nose
   engine::Vec3 frontTruck, backTruck;  // world positions of the trucks
-  engine::Vec3 contact;        // the rail's point under the skater
-  engine::Vec3 approach;       // the skater's motion as he came onto the rail
-  int tip = 0;                 // +1 tail tipped down, -1 nose tipped down, 0 level
+  engine::Vec3 contact;                // the rail's point under the skater
+  engine::Vec3 approach;               // the skater's motion as he came onto the rail
+  int tip = 0;                         // +1 tail tipped down, -1 nose tipped down, 0 level
 };
 
 class GrindNamer {

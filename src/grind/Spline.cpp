@@ -22,7 +22,8 @@ void Spline::Start() {
   player = nullptr;
   if (engine::GameObject* skater = scene().FindWithTag("Player")) player.Reset(skater->GetComponent<SkController>());
   if (!player && n >= 2)
-    engine::Log::Warning("Spline '" + gameObject()->name + "': no SkController on an object tagged \"Player\"; the path cannot hand over grinds");
+    engine::Log::Warning("Spline '" + gameObject()->name +
+                         "': no SkController on an object tagged \"Player\"; the path cannot hand over grinds");
 }
 
 void Spline::Update() {

@@ -24,7 +24,9 @@ float SplineFollow::Now() const { return engine().time().Now(); }
 void SplineFollow::Start() {
   rb.Reset(gameObject()->GetComponent<engine::RigidBody>());
   sc.Reset(gameObject()->GetComponent<SkController>());
-  if (!rb || !sc) engine::Log::Error("SplineFollow on '" + gameObject()->name + "' needs a RigidBody and an SkController on its object");
+  if (!rb || !sc)
+    engine::Log::Error("SplineFollow on '" + gameObject()->name +
+                       "' needs a RigidBody and an SkController on its object");
 }
 
 void SplineFollow::StartFollow(Spline* sp, float speed, bool forward, int cp, float percent, Vec3 contact) {
@@ -70,11 +72,8 @@ void SplineFollow::StartFollow(Spline* sp, float speed, bool forward, int cp, fl
       skater->SetRandomClip(skater->grind_concrete);
       if (skater->audioSource) skater->audioSource->Play();
       break;
-    case kSlowRailLayer:
-      Speed /= kSlowRailDivisor;
-      break;
-    default:
-      break;
+    case kSlowRailLayer: Speed /= kSlowRailDivisor; break;
+    default: break;
   }
 
   Forward = forward;
@@ -180,7 +179,8 @@ void SplineFollow::Update() {
     const float t = duration > 0 ? (Now() - timeStarted) / duration : 1.0f;
     transform().SetPosition(a + (b - a) * mathf::Clamp01(t));
     const bool pathEnds = target <= 0 || target >= last;
-    const bool arrived = t >= 1 || (pathEnds && Vec3::Distance(transform().position() - offset, pts[target]) < kArrivalDistance);
+    const bool arrived =
+        t >= 1 || (pathEnds && Vec3::Distance(transform().position() - offset, pts[target]) < kArrivalDistance);
     if (!arrived) break;
     if (pathEnds) {
       engine::Log::Warning("Stop Follow");

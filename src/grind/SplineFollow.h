@@ -19,10 +19,10 @@ class SplineFollow : public engine::Behaviour {
   engine::Ref<Spline> spline;
   engine::Ref<engine::ParticleBurst> sparks_;  // the park's, found at the first grind on metal
   float sparksOwed_ = 0;                       // a share of a spark carried to the next frame
-  bool Forward = true;  // travel in the ascending order of the path's points
-  float Speed = 1;      // metres per second along the path
-  bool follow = false;  // a grind is under way
-  float duration = 0;   // seconds to travel the current segment
+  bool Forward = true;                         // travel in the ascending order of the path's points
+  float Speed = 1;                             // metres per second along the path
+  bool follow = false;                         // a grind is under way
+  float duration = 0;                          // seconds to travel the current segment
   int currentPoint = 0;
   float timeStarted = 0;  // game clock at which travel along the current segment began
   int nextPoint = 1;      // +1 forward, -1 backward
@@ -78,10 +78,10 @@ class SplineFollow : public engine::Behaviour {
   // Turns the skater about the up axis so he meets the current segment at his entry angle.
   void FaceAlongSegment();
 
-  float headingToRail = 0;        // the skater's heading minus the rail's at the grind's start
-  engine::Vec3 seatBeside_{};  // where the contact found the body, along and across the path
-  bool sliding_ = false;                  // the board meets the path across it
-  engine::Ref<Spline> lastRail;   // the path of the last grind
-  bool lastRailLeft = true;       // the skater has been clear of that path since
-  float awaySince_ = -1;  // game clock when the skater's object went inactive, -1 while present
+  float headingToRail = 0;       // the skater's heading minus the rail's at the grind's start
+  engine::Vec3 seatBeside_{};    // where the contact found the body, along and across the path
+  bool sliding_ = false;         // the board meets the path across it
+  engine::Ref<Spline> lastRail;  // the path of the last grind
+  bool lastRailLeft = true;      // the skater has been clear of that path since
+  float awaySince_ = -1;         // game clock when the skater's object went inactive, -1 while present
 };

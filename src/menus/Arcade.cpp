@@ -47,7 +47,8 @@ void Arcade::Update() {
 
 void Arcade::Finish() {
   if (Ads* a = ad.Get()) a->ShowVideo();
-  if (::ArcadePanel* panel = ArcadePanel.Get()) panel->Show(points, Money(points, false), Experience(points, false), false);
+  if (::ArcadePanel* panel = ArcadePanel.Get())
+    panel->Show(points, Money(points, false), Experience(points, false), false);
 }
 
 void Arcade::OnAdsError(const std::string& message) { engine::Log::Error(message); }
@@ -55,5 +56,6 @@ void Arcade::OnAdsError(const std::string& message) { engine::Log::Error(message
 void Arcade::OnAdsFinish(const std::string& placement, engine::ShowResult result) {
   const bool rewarded = placement == "Rewarded_Android" || placement == "Rewarded_iOS";
   if (!rewarded || result != engine::ShowResult::Finished) return;
-  if (::ArcadePanel* panel = ArcadePanel.Get()) panel->Show(points, Money(points, true), Experience(points, true), true);
+  if (::ArcadePanel* panel = ArcadePanel.Get())
+    panel->Show(points, Money(points, true), Experience(points, true), true);
 }

@@ -14,14 +14,14 @@ class ArcadePanel;
 
 class Arcade : public engine::Behaviour, public engine::AdsListener {
  public:
-  engine::Ref<Ads> ad;           // the advertising wrapper
-  int points = 0;                // score of the run, reset when the scene starts
-  float timeStarted = 0;         // game clock at which the current timer period began
-  float duration = 120;          // seconds of an arcade run and of the advertisement period
-  engine::Ref<engine::Text> text;  // the countdown line
+  engine::Ref<Ads> ad;                     // the advertising wrapper
+  int points = 0;                          // score of the run, reset when the scene starts
+  float timeStarted = 0;                   // game clock at which the current timer period began
+  float duration = 120;                    // seconds of an arcade run and of the advertisement period
+  engine::Ref<engine::Text> text;          // the countdown line
   engine::Ref<::ArcadePanel> ArcadePanel;  // the results panel
-  bool hasFinished = false;      // the arcade run has ended
-  bool active = false;           // this level is an arcade run (set by the level setup)
+  bool hasFinished = false;                // the arcade run has ended
+  bool active = false;                     // this level is an arcade run (set by the level setup)
 
   // The gains of a run with `points`: the normal end, and after a completed rewarded video.
   static int Money(int points, bool rewarded);

@@ -12,8 +12,8 @@
 void ArcadePanel::Show(int points, int m, int xp, bool ad) {
   money = m;
   exp = xp;
-  std::string line = "Score: " + std::to_string(points) + "\nYou earnt: " + std::to_string(money) + " $\nand " +
-                     std::to_string(exp);
+  std::string line =
+      "Score: " + std::to_string(points) + "\nYou earnt: " + std::to_string(money) + " $\nand " + std::to_string(exp);
   if (ad) {
     line += " EXP\nYou already watched an ad.";
     if (AdButton) AdButton->interactable = false;
@@ -36,8 +36,8 @@ void ArcadePanel::BackToMainMenu() {
   paid_ = true;
   GameProfile* profile = GameProfile::GetInstance();
   if (!profile) {
-    engine::Log::Error("No player profile to pay the run's " + std::to_string(money) + " $ and " +
-                       std::to_string(exp) + " EXP into");
+    engine::Log::Error("No player profile to pay the run's " + std::to_string(money) + " $ and " + std::to_string(exp) +
+                       " EXP into");
     return;
   }
   profile->Balance += money;

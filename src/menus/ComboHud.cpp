@@ -12,8 +12,8 @@ constexpr size_t kPiecesShown = 4;  // a longer combo shows "... + " and its las
 }  // namespace
 
 std::string ComboHud::RunLine(int runScore, int bestCombo, const std::string& bestTrick, int bestTrickPoints) {
-  std::string line = "Combo score: " + std::to_string(runScore) + "   Best combo: " + std::to_string(bestCombo) +
-                     "   Best trick: ";
+  std::string line =
+      "Combo score: " + std::to_string(runScore) + "   Best combo: " + std::to_string(bestCombo) + "   Best trick: ";
   line += bestTrick.empty() ? "-" : bestTrick + " (" + std::to_string(bestTrickPoints) + ")";
   return line;
 }

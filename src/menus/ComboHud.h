@@ -18,14 +18,14 @@ class ComboHud : public engine::Behaviour {
  public:
   engine::Ref<Combo> combo;
   engine::Ref<Arcade> arcade;
-  engine::Ref<engine::Text> comboText;     // "Kickflip + 50-50\n35 x 2"
-  engine::Ref<engine::Text> actionText;    // "Crooked", "Backside 180", "Indy", "Manual"
+  engine::Ref<engine::Text> comboText;         // "Kickflip + 50-50\n35 x 2"
+  engine::Ref<engine::Text> actionText;        // "Crooked", "Backside 180", "Indy", "Manual"
   engine::Ref<engine::GameObject> balanceBar;  // shown during a manual
   engine::Ref<engine::Image> balanceNeedle;    // slides along the bar with the balance
   float balanceHalfWidth = 90;                 // reference pixels from the bar's centre to an end
-  engine::Ref<engine::Text> runText;       // free skating: the run's combo figures
-  engine::Ref<engine::Text> panelText;     // the results panel's combo line
-  float showSeconds = 1.6f;                // how long a banked or lost combo stays up
+  engine::Ref<engine::Text> runText;           // free skating: the run's combo figures
+  engine::Ref<engine::Text> panelText;         // the results panel's combo line
+  float showSeconds = 1.6f;                    // how long a banked or lost combo stays up
 
   void Start() override;
   void Update() override;
@@ -36,6 +36,6 @@ class ComboHud : public engine::Behaviour {
   static std::string ComboLine(const Combo& c);
 
  private:
-  std::string result_;     // "Combo 105" or "Combo lost", shown for a moment
+  std::string result_;  // "Combo 105" or "Combo lost", shown for a moment
   float resultAt_ = -1;
 };

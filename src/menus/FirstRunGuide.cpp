@@ -48,8 +48,8 @@ void FirstRunGuide::Update() {
   SkController* s = skater.Get();
   GoalTracker* tracker = goals.Get();
   // Paused (or stopped for an ad) the hints make way for the overlay.
-  const bool skating = s && tracker && s->gameObject()->activeInHierarchy() && !scene().builtApart() &&
-                       !engine().time().stopped();
+  const bool skating =
+      s && tracker && s->gameObject()->activeInHierarchy() && !scene().builtApart() && !engine().time().stopped();
   if (skating) {
     // A hint is done whenever its move is made, even before its turn comes, so no hint asks
     // for what the player already knows.
@@ -73,7 +73,8 @@ void FirstRunGuide::Update() {
   if (hintText) hintText->text = hint.empty() ? "" : HintText(hint);
 
   const bool label = skating && tracker->progress().TricksLanded() < kTricksToLearnSticks;
-  for (auto [text, stick] : {std::pair{frontFootLabel.Get(), LeftStick.Get()}, std::pair{backFootLabel.Get(), RightStick.Get()}}) {
+  for (auto [text, stick] :
+       {std::pair{frontFootLabel.Get(), LeftStick.Get()}, std::pair{backFootLabel.Get(), RightStick.Get()}}) {
     if (!text) continue;
     text->gameObject()->SetActive(label && stick && stick->visible());
     if (label) PlaceLabel(text, stick);

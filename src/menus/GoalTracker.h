@@ -29,7 +29,7 @@ class GoalTracker : public engine::Behaviour {
 
   engine::Ref<SkController> skater;
   engine::Ref<Arcade> arcade;
-  engine::Ref<::Combo> combo;  // takes the gaps' points; reports banked combos and manuals
+  engine::Ref<::Combo> combo;             // takes the gaps' points; reports banked combos and manuals
   engine::Ref<engine::Text> toastText;    // "Goal: Kickflip the Street Gap  +100$"
   engine::Ref<engine::Text> gapText;      // "Street Gap +25"
   engine::Ref<engine::Text> lettersText;  // "S K _ _ _"

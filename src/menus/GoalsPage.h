@@ -20,7 +20,7 @@ class GoalsPage : public engine::Behaviour {
     std::string name;  // as the carousel shows it
     std::vector<ParkGoal> goals;
   };
-  std::vector<Park> parks;  // park k is entry k - 1
+  std::vector<Park> parks;     // park k is entry k - 1
   engine::Ref<MainMenu> menu;  // its CurrentMap is the park shown
   engine::Ref<engine::Text> title, summary, bests;
   std::vector<engine::Ref<engine::Text>> lines;  // one per goal, up to ParkFile::kMaxGoals

@@ -36,17 +36,28 @@ std::vector<HowToPlay::Key> Pop(bool nollie, float sweep, Vec2 flick) {
 const std::vector<HowToPlay::Gesture>& HowToPlay::Gestures() {
   // A held stick part-way down (a manual) and an ollie with a stick out sideways in the air
   // (a grab) or a turn button held in the air (a spin).
-  const std::vector<Key> manual = {{0, {}, {}}, {0.15f, {}, {0, -0.45f}}, {0.85f, {}, {0, -0.45f}}, {0.9f, {}, {}}, {1, {}, {}}};
-  const std::vector<Key> noseManual = {{0, {}, {}}, {0.15f, {0, 0.45f}, {}}, {0.85f, {0, 0.45f}, {}}, {0.9f, {}, {}}, {1, {}, {}}};
-  const std::vector<Key> grab = {{0, {}, {}},          {0.15f, {}, {0, -1}},      {0.5f, {}, {0, -1}},
-                                 {0.56f, {}, {}},       {0.64f, {}, {0.8f, 0}},    {0.84f, {}, {0.8f, 0}},
-                                 {0.88f, {}, {}},       {1, {}, {}}};
+  const std::vector<Key> manual = {
+      {0, {}, {}}, {0.15f, {}, {0, -0.45f}}, {0.85f, {}, {0, -0.45f}}, {0.9f, {}, {}}, {1, {}, {}}};
+  const std::vector<Key> noseManual = {
+      {0, {}, {}}, {0.15f, {0, 0.45f}, {}}, {0.85f, {0, 0.45f}, {}}, {0.9f, {}, {}}, {1, {}, {}}};
+  const std::vector<Key> grab = {{0, {}, {}},
+                                 {0.15f, {}, {0, -1}},
+                                 {0.5f, {}, {0, -1}},
+                                 {0.56f, {}, {}},
+                                 {0.64f, {}, {0.8f, 0}},
+                                 {0.84f, {}, {0.8f, 0}},
+                                 {0.88f, {}, {}},
+                                 {1, {}, {}}};
   std::vector<Key> spin = Pop(false, 0, {});
   for (Key& k : spin)
     if (k.t >= 0.58f && k.t <= 0.85f) k.held = kRight;
   static const std::vector<Gesture> gestures = {
-      {"Push", "hold PUSH to roll faster", {{0, {}, {}}, {0.1f, {}, {}, kPush}, {0.8f, {}, {}, kPush}, {0.8f, {}, {}}, {1, {}, {}}}},
-      {"Turn", "hold < or >", {{0, {}, {}, kLeft}, {0.45f, {}, {}, kLeft}, {0.5f, {}, {}, kRight}, {0.95f, {}, {}, kRight}, {1, {}, {}}}},
+      {"Push",
+       "hold PUSH to roll faster",
+       {{0, {}, {}}, {0.1f, {}, {}, kPush}, {0.8f, {}, {}, kPush}, {0.8f, {}, {}}, {1, {}, {}}}},
+      {"Turn",
+       "hold < or >",
+       {{0, {}, {}, kLeft}, {0.45f, {}, {}, kLeft}, {0.5f, {}, {}, kRight}, {0.95f, {}, {}, kRight}, {1, {}, {}}}},
       {"Ollie", "pull the right stick down, let it go", Pop(false, 0, {})},
       {"Nollie", "push the left stick up, let it go", Pop(true, 0, {})},
       {"Kickflip", "ollie, flick the left stick left", Pop(false, 0, {-0.7f, -0.4f})},

@@ -211,7 +211,8 @@ void MainMenu::MaxSpeedChange() {
 
 void MainMenu::ShowVolumes() {
   Load(EffectsVolumeSlider, Settings::EffectsVolume);
-  SetText(EffectsVolumeText, "Effects Volume: " + std::to_string(int(std::lround(Settings::EffectsVolume * 100))) + "%");
+  SetText(EffectsVolumeText,
+          "Effects Volume: " + std::to_string(int(std::lround(Settings::EffectsVolume * 100))) + "%");
   Load(MusicVolumeSlider, Settings::MusicVolume);
   SetText(MusicVolumeText, "Music Volume: " + std::to_string(int(std::lround(Settings::MusicVolume * 100))) + "%");
 }

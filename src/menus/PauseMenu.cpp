@@ -32,20 +32,28 @@ void PauseMenu::Update() {
   if (showControls && replay)
     showControls->SetActive(replay->InReplayEditor() && replay->guiControls && !replay->guiControls->activeSelf());
   if (replay && replay->InReplayEditor()) {
-    if (pause) ExitEditor();
-    else if (push) replay->Play();
-    else if (marker) replay->AddCameraKeyFrame();
-    else if (skateOnKey && skateOn) skateOn->Click();
-    else StepTimeline(*replay);  // not on a frame that leaves the editor
+    if (pause)
+      ExitEditor();
+    else if (push)
+      replay->Play();
+    else if (marker)
+      replay->AddCameraKeyFrame();
+    else if (skateOnKey && skateOn)
+      skateOn->Click();
+    else
+      StepTimeline(*replay);  // not on a frame that leaves the editor
     return;
   }
   if (!shown()) {
     if (pause) Show();
     return;
   }
-  if (pause || push) Hide();
-  else if (marker) GoToReplay();
-  else if (respawn) Respawn();
+  if (pause || push)
+    Hide();
+  else if (marker)
+    GoToReplay();
+  else if (respawn)
+    Respawn();
 }
 
 void PauseMenu::StepTimeline(Replay& replay) {

@@ -24,12 +24,12 @@ class PauseMenu : public engine::Behaviour {
   std::vector<engine::Ref<engine::GameObject>> hud;
   // The editor's "Show controls" button, present exactly while its editing controls are hidden.
   engine::Ref<engine::GameObject> showControls;
-  engine::Ref<SkController> skater;         // for the respawn
+  engine::Ref<SkController> skater;  // for the respawn
   // The arcade's results panel: once it shows, the park's controls it put away stay away.
   engine::Ref<ArcadePanel> results;
   // The editor's "Skate on from here" button, which the skate-on key presses.
   engine::Ref<engine::Button> skateOn;
-  engine::Event<> onEditorOpened;           // the replay editor has just opened
+  engine::Event<> onEditorOpened;  // the replay editor has just opened
 
   void Start() override;
   // Esc / Start and the other device buttons; the editor's "Show controls" button.

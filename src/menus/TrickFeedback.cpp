@@ -27,7 +27,8 @@ void TrickFeedback::Update() {
     pendingTrick_.clear();
   } else if (!pendingTrick_.empty()) {
     // The trick counts as landed once the board is back on the ground after the pop.
-    if (!s->IsGrounded) leftGround_ = true;
+    if (!s->IsGrounded)
+      leftGround_ = true;
     else if (leftGround_) {
       ShowLine(trick);
       pendingTrick_.clear();

@@ -23,11 +23,11 @@ std::string_view TrimAscii(std::string_view s) {
 
 // Lines are trimmed of all Unicode white space (a name typed on a phone may end in a
 // no-break space), not only ASCII.
-constexpr std::string_view kWideSpaces[] = {
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-    "\xE3\x80\x80"};
+constexpr std::string_view kWideSpaces[] = {"\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80",
+                                            "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84",
+                                            "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+                                            "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9",
+                                            "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
 
 std::string_view TrimUnicode(std::string_view s) {
   for (bool changed = true; changed;) {
@@ -71,8 +71,7 @@ std::optional<DataFile::Value> Convert(DataFile::Kind kind, std::string_view tex
     case DataFile::Kind::Float:
       if (auto v = DataFile::ParseFloat(text)) return DataFile::Value(*v);
       return std::nullopt;
-    case DataFile::Kind::Text:
-      return DataFile::Value(std::string(text));
+    case DataFile::Kind::Text: return DataFile::Value(std::string(text));
   }
   return std::nullopt;
 }
@@ -250,8 +249,7 @@ DataFile::Result DataFile::Write(const std::string& path, const std::string& hea
   StringCipher::Result sealed = StringCipher::Encrypt(BuildText(header, table), passPhrase);
   if (!sealed) return Fail("Cannot seal data file '" + path + "': " + sealed.error);
   std::string error;
-  if (!engine::files::WriteAllTextAtomic(path, sealed.text, &error))
-    return Fail("Cannot write data file: " + error);
+  if (!engine::files::WriteAllTextAtomic(path, sealed.text, &error)) return Fail("Cannot write data file: " + error);
   return Ok();
 }
 

@@ -26,7 +26,7 @@ class DataFile {
   using Value = std::variant<bool, int32_t, float, std::string>;
 
   struct Entry {
-    std::string key;                        // as written, e.g. "MaxSpeed"; matched lower-cased
+    std::string key;  // as written, e.g. "MaxSpeed"; matched lower-cased
     Kind kind = Kind::Text;
     std::function<void(const Value&)> set;  // receives a value of `kind`
     std::function<std::string()> get;       // the value text to write

@@ -189,9 +189,9 @@ void GameProfile::WearBuiltInTextures() {
 }
 
 void GameProfile::ApplySavedItems(bool write) {
-  for (std::string GameProfile::*saved : {&GameProfile::SkateName, &GameProfile::DeckWearName, &GameProfile::GripName,
-                                          &GameProfile::WheelName, &GameProfile::TopName, &GameProfile::BottomName,
-                                          &GameProfile::ShoesName, &GameProfile::SkinName}) {
+  for (std::string GameProfile::*saved :
+       {&GameProfile::SkateName, &GameProfile::DeckWearName, &GameProfile::GripName, &GameProfile::WheelName,
+        &GameProfile::TopName, &GameProfile::BottomName, &GameProfile::ShoesName, &GameProfile::SkinName}) {
     if ((this->*saved).empty()) continue;
     std::optional<Item> item = GetItemByName(this->*saved);
     if (!item) continue;
@@ -235,7 +235,7 @@ std::unique_ptr<GameProfile> GameProfile::DetachedCopy() const {
 }
 
 DataFile::Table GameProfile::FileTable() {
-  return {DataFile::Text("Username", &Username),     DataFile::Int("CurrentLevel", &CurrentLevel),
+  return {DataFile::Text("Username", &Username),      DataFile::Int("CurrentLevel", &CurrentLevel),
           DataFile::Int("CurrentXP", &CurrentXP),     DataFile::Int("LastLevelXP", &LastLevelXP),
           DataFile::Int("NextLevelXP", &NextLevelXP), DataFile::Int("Balance", &Balance),
           DataFile::Text("SkateName", &SkateName),    DataFile::Text("DeckWearName", &DeckWearName),
@@ -279,7 +279,8 @@ void GameProfile::TellUnsaved(const std::string& error) {
   // keeps the whole of it.
   const size_t colon = error.rfind(": ");
   const std::string reason = colon == std::string::npos ? error : error.substr(colon + 2);
-  SaveProblem->text = "Your progress could not be saved (" + reason + ").\nIt is kept, and saved again at the next change.";
+  SaveProblem->text =
+      "Your progress could not be saved (" + reason + ").\nIt is kept, and saved again at the next change.";
   SaveProblem->gameObject()->SetActive(true);
 }
 

@@ -43,10 +43,9 @@ class GameProfile : public engine::Behaviour {
   std::string DeckWearName, SkateName, GripName, WheelName, TopName, BottomName, ShoesName, SkinName;
 
  public:
-  engine::Ref<engine::Dropdown> SkateList, DeckWearList, GripList, WheelsList, TopList, BottomList, ShoesList,
-      SkinList;
-  engine::TexturePtr DefaultDeck, DefaultDeckWear, DefaultGrip, DefaultWheels, DefaultTop, DefaultBottom,
-      DefaultShoes, DefaultSkin;
+  engine::Ref<engine::Dropdown> SkateList, DeckWearList, GripList, WheelsList, TopList, BottomList, ShoesList, SkinList;
+  engine::TexturePtr DefaultDeck, DefaultDeckWear, DefaultGrip, DefaultWheels, DefaultTop, DefaultBottom, DefaultShoes,
+      DefaultSkin;
 
   engine::Ref<engine::Text> UsernameText;
   engine::Ref<engine::Text> LevelText;

@@ -8,8 +8,8 @@ void Haircut::UpdateHair() {
     if (model) model->SetActive(false);
   const int index = Settings::Haircut;
   if (index < 0 || index >= static_cast<int>(Haircuts.size())) {
-    engine::Log::Warning("Haircut " + std::to_string(index) + " is not one of the " +
-                         std::to_string(Haircuts.size()) + " hair models; showing none");
+    engine::Log::Warning("Haircut " + std::to_string(index) + " is not one of the " + std::to_string(Haircuts.size()) +
+                         " hair models; showing none");
     return;
   }
   if (Haircuts[index]) Haircuts[index]->SetActive(true);

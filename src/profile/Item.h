@@ -27,7 +27,7 @@ class Item {
   Item() = default;
   Item(std::string name, engine::TexturePtr texture, ItemType type);
 
-  std::string Name;             // the list entry's text and the name saved in the profile
-  engine::TexturePtr Texture;   // put on the slot's material
+  std::string Name;            // the list entry's text and the name saved in the profile
+  engine::TexturePtr Texture;  // put on the slot's material
   ItemType Type = ItemType::Unknown;
 };

@@ -74,7 +74,8 @@ bool PlayerProgress::Save() const {
 std::string PlayerProgress::ParkKey(const std::string& parkPath) {
   std::string key = engine::files::FileNameWithoutExtension(parkPath);
   // A key ends at its first ':' and a line at its line break.
-  std::replace_if(key.begin(), key.end(), [](char c) { return c == ':' || c == '\n' || c == '\r'; }, '_');
+  std::replace_if(
+      key.begin(), key.end(), [](char c) { return c == ':' || c == '\n' || c == '\r'; }, '_');
   return key;
 }
 

@@ -99,15 +99,16 @@ void PortableEncrypt(const uint32_t* rk, const uint8_t* in, uint8_t* out) {
   for (int round = 1; round < Rijndael::Rounds; ++round) {
     rk += 8;
     for (int j = 0; j < 8; ++j)
-      t[j] = te[0][s[j] & 0xff] ^ te[1][(s[(j + 1) & 7] >> 8) & 0xff] ^
-             te[2][(s[(j + 3) & 7] >> 16) & 0xff] ^ te[3][s[(j + 4) & 7] >> 24] ^ rk[j];
+      t[j] = te[0][s[j] & 0xff] ^ te[1][(s[(j + 1) & 7] >> 8) & 0xff] ^ te[2][(s[(j + 3) & 7] >> 16) & 0xff] ^
+             te[3][s[(j + 4) & 7] >> 24] ^ rk[j];
     std::memcpy(s, t, sizeof s);
   }
   rk += 8;
   const uint8_t* sb = kTables.s;
   for (int j = 0; j < 8; ++j)
     Store(Word(sb[s[j] & 0xff], sb[(s[(j + 1) & 7] >> 8) & 0xff], sb[(s[(j + 3) & 7] >> 16) & 0xff],
-               sb[s[(j + 4) & 7] >> 24]) ^ rk[j],
+               sb[s[(j + 4) & 7] >> 24]) ^
+              rk[j],
           out + 4 * j);
 }
 
@@ -118,15 +119,16 @@ void PortableDecrypt(const uint32_t* dk, const uint8_t* in, uint8_t* out) {
   for (int round = 1; round < Rijndael::Rounds; ++round) {
     dk += 8;
     for (int j = 0; j < 8; ++j)
-      t[j] = td[0][s[j] & 0xff] ^ td[1][(s[(j + 7) & 7] >> 8) & 0xff] ^
-             td[2][(s[(j + 5) & 7] >> 16) & 0xff] ^ td[3][s[(j + 4) & 7] >> 24] ^ dk[j];
+      t[j] = td[0][s[j] & 0xff] ^ td[1][(s[(j + 7) & 7] >> 8) & 0xff] ^ td[2][(s[(j + 5) & 7] >> 16) & 0xff] ^
+             td[3][s[(j + 4) & 7] >> 24] ^ dk[j];
     std::memcpy(s, t, sizeof s);
   }
   dk += 8;
   const uint8_t* ib = kTables.inv;
   for (int j = 0; j < 8; ++j)
     Store(Word(ib[s[j] & 0xff], ib[(s[(j + 7) & 7] >> 8) & 0xff], ib[(s[(j + 5) & 7] >> 16) & 0xff],
-               ib[s[(j + 4) & 7] >> 24]) ^ dk[j],
+               ib[s[(j + 4) & 7] >> 24]) ^
+              dk[j],
           out + 4 * j);
 }
 
@@ -233,8 +235,8 @@ RIJNDAEL_TARGET inline void DecryptHalves(const HalfKeys& k, const FixMasks& m, 
 RIJNDAEL_TARGET __m128i LoadU(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 RIJNDAEL_TARGET void StoreU(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-RIJNDAEL_TARGET void HardwareEncryptCbc(const uint32_t* rk, const uint8_t* iv, const uint8_t* in,
-                                        uint8_t* out, size_t blocks) {
+RIJNDAEL_TARGET void HardwareEncryptCbc(const uint32_t* rk, const uint8_t* iv, const uint8_t* in, uint8_t* out,
+                                        size_t blocks) {
   HalfKeys k;
   LoadKeys(rk, k);
   FixMasks m = LoadMasks(kEncryptFix);
@@ -248,8 +250,8 @@ RIJNDAEL_TARGET void HardwareEncryptCbc(const uint32_t* rk, const uint8_t* iv, c
   }
 }
 
-RIJNDAEL_TARGET void HardwareDecryptCbc(const uint32_t* dk, const uint8_t* iv, const uint8_t* in,
-                                        uint8_t* out, size_t blocks) {
+RIJNDAEL_TARGET void HardwareDecryptCbc(const uint32_t* dk, const uint8_t* iv, const uint8_t* in, uint8_t* out,
+                                        size_t blocks) {
   HalfKeys k;
   LoadKeys(dk, k);
   FixMasks m = LoadMasks(kDecryptFix);

@@ -13,7 +13,7 @@
 namespace engine {
 class AudioDevice;
 class Platform;
-}
+}  // namespace engine
 
 class Settings : public engine::Behaviour {
  public:

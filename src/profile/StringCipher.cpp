@@ -20,8 +20,7 @@ struct Wipe {
 
 bool DeriveKey(const std::string& passPhrase, const uint8_t* salt, uint8_t* key) {
   return PKCS5_PBKDF2_HMAC(passPhrase.data(), int(passPhrase.size()), salt, int(StringCipher::SaltSize),
-                           StringCipher::DerivationIterations, EVP_sha1(), int(Rijndael::KeySize),
-                           key) == 1;
+                           StringCipher::DerivationIterations, EVP_sha1(), int(Rijndael::KeySize), key) == 1;
 }
 
 bool IsBase64Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

@@ -14,7 +14,7 @@ class CameraKeyFrame : public engine::Behaviour {
   float time = 0;  // a time stamp of the recording
   engine::Vec3 pos{};
   engine::Quat rot{};
-  float fov = 0;  // degrees
+  float fov = 0;                    // degrees
   engine::Ref<engine::Image> icon;  // its marker on the editor's timeline
 
   // Takes the time stamp and field of view given and its own object's world placement.

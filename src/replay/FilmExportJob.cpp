@@ -56,8 +56,10 @@ bool FilmExportJob::ParseProgress(const std::string& line, long& done, long& tot
 }
 
 void FilmExportJob::Say(const std::string& line, bool problem) {
-  if (ReplayLibrary* lib = library.Get()) lib->Say(line, problem);
-  else if (problem) engine::Log::Warning("Film export: " + line);
+  if (ReplayLibrary* lib = library.Get())
+    lib->Say(line, problem);
+  else if (problem)
+    engine::Log::Warning("Film export: " + line);
 }
 
 void FilmExportJob::ShowPercent(int percent) {
@@ -98,8 +100,9 @@ bool FilmExportJob::StartExport() {
 
   const std::string exe = program.empty() ? OwnExecutable() : program;
   // The child keeps to this game's data folder (settings, log), never the per-user default.
-  std::vector<std::string> args = {exe,      "replay",     "export", replayPath_, "--out", outPath_, "--progress",
-                                   "--data-dir", engine().platform().dataFolder()};
+  std::vector<std::string> args = {exe,          "replay",     "export",
+                                   replayPath_,  "--out",      outPath_,
+                                   "--progress", "--data-dir", engine().platform().dataFolder()};
   if (engine::GameObject* o = scene().Find("InputOverlay"))
     if (auto* toggle = o->GetComponent<engine::Toggle>(); toggle && toggle->isOn()) args.push_back("--input-overlay");
   std::vector<char*> argv;
@@ -186,9 +189,12 @@ void FilmExportJob::Finish(int status) {
   // clear up itself.
   engine::files::DeleteFile(outPath_);
   engine::files::DeleteFile(engine::FilmEncoder::PartPathOf(outPath_));
-  if (cancelled_) Say("Film export cancelled", false);
-  else if (WIFEXITED(status)) Say("Film export failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")", true);
-  else Say("Film export failed (stopped by signal " + std::to_string(WTERMSIG(status)) + ")", true);
+  if (cancelled_)
+    Say("Film export cancelled", false);
+  else if (WIFEXITED(status))
+    Say("Film export failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")", true);
+  else
+    Say("Film export failed (stopped by signal " + std::to_string(WTERMSIG(status)) + ")", true);
 }
 
 void FilmExportJob::OnDestroy() {

@@ -18,11 +18,11 @@ class ReplayLibrary;
 class FilmExportJob : public engine::Behaviour {
  public:
   engine::Ref<Replay> replay;
-  engine::Ref<ReplayLibrary> library;          // the editor's message line, park and folders
+  engine::Ref<ReplayLibrary> library;             // the editor's message line, park and folders
   engine::Ref<engine::GameObject> progressPanel;  // shown while a film is made
   engine::Ref<engine::Slider> progressBar;        // 0..1
   engine::Ref<engine::Text> progressText;         // "Exporting film: N%"
-  std::string program;  // the executable to run; empty: the game's own (/proc/self/exe)
+  std::string program;                            // the executable to run; empty: the game's own (/proc/self/exe)
 
   // Reads the child's progress and notices its end.
   void Update() override;
@@ -47,7 +47,7 @@ class FilmExportJob : public engine::Behaviour {
   void Say(const std::string& line, bool problem);
 
   pid_t pid_ = -1;
-  int output_ = -1;  // read end of the child's stdout
+  int output_ = -1;      // read end of the child's stdout
   std::string pending_;  // a line not yet ended
   std::string replayPath_, outPath_;
   int percent_ = 0;

@@ -24,8 +24,10 @@ Replay* StageReplay(engine::Scene& scene, const ReplayFileData& data, const Repl
   if (staging.inputOverlay) {
     engine::GameObject* toggleObject = scene.Find("InputOverlay");
     engine::Toggle* toggle = toggleObject ? toggleObject->GetComponent<engine::Toggle>() : nullptr;
-    if (toggle) toggle->SetIsOn(true);
-    else engine::Log::Warning("Replay: this park's editor has no input overlay");
+    if (toggle)
+      toggle->SetIsOn(true);
+    else
+      engine::Log::Warning("Replay: this park's editor has no input overlay");
   }
   replay->GoToFrame(0);
   if (!replay->isPlaying) replay->Play();

@@ -20,9 +20,7 @@ void Replay::Start() {
   Frequency = Settings::ReplayFreq;
 }
 
-float Replay::SamplingInterval() const {
-  return 0.5f + static_cast<float>(Frequency) * -0.01f;
-}
+float Replay::SamplingInterval() const { return 0.5f + static_cast<float>(Frequency) * -0.01f; }
 
 void Replay::SaveValue(float time, Vec3 pos, Quat rot, bool ground, const std::string& trigger, Quat board_rot,
                        float foot_ik, bool sw, bool cr, Quat ftruckRot, Quat btruckRot, bool grind, Vec3 frontfoot,
@@ -360,12 +358,13 @@ void Replay::AddCameraKeyFrame() {
   k->Set(t, cam ? cam->fieldOfView : 0.0f);
   if (KeyFrameButtonText) KeyFrameButtonText->text = "Edit Keyframe";
   if (keyFrameIcon && slider) {
-    engine::GameObject* iconObject =
-        scene().Instantiate(*keyFrameIcon->gameObject(), slider->HandlePosition(), Quat::Identity(), slider->gameObject());
+    engine::GameObject* iconObject = scene().Instantiate(*keyFrameIcon->gameObject(), slider->HandlePosition(),
+                                                         Quat::Identity(), slider->gameObject());
     iconObject->SetActive(true);
     engine::Image* icon = iconObject->GetComponent<engine::Image>();
     icon->anchor = slider->anchor;
-    icon->offset = slider->HandleOffsetAt(static_cast<float>(currentFrame));  // the frame's place, wherever the handle is
+    icon->offset =
+        slider->HandleOffsetAt(static_cast<float>(currentFrame));  // the frame's place, wherever the handle is
     icon->order = slider->order + 1;
     kficons.push_back(icon);
     k->icon = icon;

@@ -54,13 +54,16 @@ class Replay : public engine::Behaviour,
 
   // Appends one frame; the 10001st frame drops the oldest.
   void SaveValue(float time, engine::Vec3 pos, engine::Quat rot, bool ground, const std::string& trigger,
-                 engine::Quat board_rot, float foot_ik, bool sw, bool cr, engine::Quat ftruckRot, engine::Quat btruckRot,
-                 bool grind, engine::Vec3 frontfoot, engine::Vec3 backfoot);
+                 engine::Quat board_rot, float foot_ik, bool sw, bool cr, engine::Quat ftruckRot,
+                 engine::Quat btruckRot, bool grind, engine::Vec3 frontfoot, engine::Vec3 backfoot);
   // Empties the recording and removes every camera key frame and marker icon.
   void Reset();
   // The thumbs of the frame appended next; SaveValue takes them from the live skater unless
   // a replay file's frames are being put back.
-  void SetNextThumbs(const ThumbSample& sample) { nextThumbs_ = sample; hasNextThumbs_ = true; }
+  void SetNextThumbs(const ThumbSample& sample) {
+    nextThumbs_ = sample;
+    hasNextThumbs_ = true;
+  }
 
   // The stamp of a frame recorded now: the game clock, moved on so that a recording put back
   // from a file, or held while the editor was open, runs on from its last stamp and never

@@ -36,5 +36,5 @@ class ReplayCameraPath {
   void ShiftKeyFrames(float by);
 
   std::vector<engine::Ref<engine::Image>> kficons;  // the marker icons placed since the last Reset
-  float lastCamKeyFrameChange = 0;  // game clock of the last key-frame advance during playback
+  float lastCamKeyFrameChange = 0;                  // game clock of the last key-frame advance during playback
 };

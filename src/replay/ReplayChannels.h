@@ -18,9 +18,9 @@ struct ReplayChannels {
   Column<engine::Vec3> positions;  // the skater's body, in the park
   Column<engine::Quat> rotations;
   Column<bool> isgrounded;
-  Column<bool> switchStance;       // the character's "Switch" parameter
-  Column<bool> crouch;             // the character's "Crouch" parameter
-  Column<std::string> triggers;    // "none", or the trick that started on this frame
+  Column<bool> switchStance;            // the character's "Switch" parameter
+  Column<bool> crouch;                  // the character's "Crouch" parameter
+  Column<std::string> triggers;         // "none", or the trick that started on this frame
   Column<engine::Quat> boardrotation;   // relative to the body; identity while a board trick plays
   Column<float> footik;                 // foot weight: 1 feet on the board, 0 feet free
   Column<engine::Quat> ftruckrotation;  // relative to the board

@@ -9,9 +9,9 @@
 class LoadSettings;
 
 struct ReplayEditorWidgets {
-  engine::Ref<engine::GameObject> Skater;   // the live skater, hidden while the editor is open
-  engine::Ref<engine::GameObject> Camera;   // the gameplay camera, hidden the same way
-  engine::Ref<engine::GameObject> FreeCam;  // the free camera's object, shown in the editor
+  engine::Ref<engine::GameObject> Skater;       // the live skater, hidden while the editor is open
+  engine::Ref<engine::GameObject> Camera;       // the gameplay camera, hidden the same way
+  engine::Ref<engine::GameObject> FreeCam;      // the free camera's object, shown in the editor
   engine::Ref<engine::GameObject> gui;          // the editor's overlay
   engine::Ref<engine::GameObject> guiControls;  // its editing controls, hidden while playing
   engine::Ref<engine::Slider> slider;           // the timeline: one step per frame

@@ -165,8 +165,7 @@ constexpr int FlagChannels() {
   ReplayChannelKinds kinds{};
   int flags = 0;
   VisitReplayChannels(
-      [&](const auto& kind) { flags += std::is_same_v<typename std::decay_t<decltype(kind)>::Element, bool>; },
-      kinds);
+      [&](const auto& kind) { flags += std::is_same_v<typename std::decay_t<decltype(kind)>::Element, bool>; }, kinds);
   return flags;
 }
 static_assert(FlagChannels() <= 8, "the flags of a frame share one byte");
@@ -298,8 +297,10 @@ std::string ImplausibleValue(const ReplayFileData& d) {
     float value;
     SettingRange range;
   } settings[] = {
-      {"deck length", d.deckLength, setting_ranges::kDeckLength}, {"deck width", d.deckWidth, setting_ranges::kDeckWidth},
-      {"wheel size", d.wheelSize, setting_ranges::kWheelSize},    {"pop force", d.popForce, setting_ranges::kPopForce},
+      {"deck length", d.deckLength, setting_ranges::kDeckLength},
+      {"deck width", d.deckWidth, setting_ranges::kDeckWidth},
+      {"wheel size", d.wheelSize, setting_ranges::kWheelSize},
+      {"pop force", d.popForce, setting_ranges::kPopForce},
       {"top speed", d.maxSpeed, setting_ranges::kMaxSpeed},
   };
   for (const auto& s : settings)

@@ -29,7 +29,7 @@ struct ReplayFileData : ReplayChannels<ReplayFileColumn> {
   // Raised whenever the list of channels or the bytes of one change.
   static constexpr uint16_t kVersion = 1;
 
-  std::string parkFile;              // the park file's name, e.g. "plaza.json"
+  std::string parkFile;                // the park file's name, e.g. "plaza.json"
   std::array<uint8_t, 32> parkHash{};  // SHA-256 of the park file's bytes
   // Settings the run was skated with.
   float deckLength = 1, deckWidth = 1, wheelSize = 1, popForce = 220, maxSpeed = 6.5f;

@@ -106,8 +106,11 @@ std::string ReplayLibrary::Share() {
   // The page hands the file to the browser as a download.
   auto bytes = engine::files::ReadAllBytes(path);
   if (bytes)
-    EM_ASM({ if (Module.plankrunnerDownload) Module.plankrunnerDownload(UTF8ToString($0), HEAPU8.slice($1, $1 + $2)); },
-           name.c_str(), bytes->data(), bytes->size());
+    EM_ASM(
+        {
+          if (Module.plankrunnerDownload) Module.plankrunnerDownload(UTF8ToString($0), HEAPU8.slice($1, $1 + $2));
+        },
+        name.c_str(), bytes->data(), bytes->size());
   Say("Saved " + name + " for sharing: it is downloaded", false);
 #else
   Say("Saved " + name + " in the Replays folder for sharing", false);
@@ -225,6 +228,8 @@ void ReplayLibrary::Say(const std::string& line, bool problem) {
     t->text = line;
     t->color = problem ? engine::Color(1.0f, 0.55f, 0.45f) : engine::Color::White();
   }
-  if (problem) engine::Log::Warning("Replay editor: " + line);
-  else engine::Log::Info("Replay editor: " + line);
+  if (problem)
+    engine::Log::Warning("Replay editor: " + line);
+  else
+    engine::Log::Info("Replay editor: " + line);
 }

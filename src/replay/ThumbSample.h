@@ -16,9 +16,7 @@ struct ThumbSample {
   uint8_t buttons = 0;
 
   bool held(Button b) const { return (buttons & b) != 0; }
-  bool operator==(const ThumbSample& o) const {
-    return left == o.left && right == o.right && buttons == o.buttons;
-  }
+  bool operator==(const ThumbSample& o) const { return left == o.left && right == o.right && buttons == o.buttons; }
   // The sticks and buttons of the skater object's controller this frame; all zero without one.
   static ThumbSample Read(const engine::GameObject* skater);
 };

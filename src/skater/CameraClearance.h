@@ -17,11 +17,11 @@ class CameraClearance : public engine::Behaviour {
   // Where the camera sits below its rig with nothing in the way; its local position (and
   // rotation) at Start when left at zero.
   engine::Vec3 restLocalPosition{};
-  float radius = 0.25f;            // room kept between the camera and a surface, metres
-  float easeOutPerSecond = 3;      // how fast the camera goes back out, in whole distances a second
-  float minDistance = 1.6f;        // the camera never comes nearer the pivot (the rider's chest)
-  float maxRise = 80;              // degrees the camera may rise over the pivot
-  float lowerPerSecond = 60;       // degrees a second it comes back down once clear
+  float radius = 0.25f;        // room kept between the camera and a surface, metres
+  float easeOutPerSecond = 3;  // how fast the camera goes back out, in whole distances a second
+  float minDistance = 1.6f;    // the camera never comes nearer the pivot (the rider's chest)
+  float maxRise = 80;          // degrees the camera may rise over the pivot
+  float lowerPerSecond = 60;   // degrees a second it comes back down once clear
   // With this above 0, a height counts as clear only when the camera also sees the point this
   // far below the pivot (the rider's board), not just his chest over the top of a wall.
   float lowestSeenBelowPivot = 0;

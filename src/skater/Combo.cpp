@@ -20,9 +20,7 @@ constexpr float kPopWithoutAir = 0.3f;
 
 float Combo::Now() const { return engine().time().Now(); }
 
-std::string Combo::SpinName() const {
-  return inAir_ ? SpinCounter::Label(spin_.Turned(), Goofy) : std::string();
-}
+std::string Combo::SpinName() const { return inAir_ ? SpinCounter::Label(spin_.Turned(), Goofy) : std::string(); }
 
 void Combo::Start() {
   if (!skater) skater.Reset(gameObject()->GetComponent<SkController>());
@@ -141,8 +139,10 @@ void Combo::TrackGrind(SkController& sk, float dt) {
   constexpr float kTipNear = 0.12f, kTipFar = 0.3f;
   const float back = -sk.R_curYAxis, front = sk.L_curYAxis;
   int tip = 0;
-  if (back > kTipNear && back < kTipFar) tip = 1;
-  else if (front > kTipNear && front < kTipFar) tip = -1;
+  if (back > kTipNear && back < kTipFar)
+    tip = 1;
+  else if (front > kTipNear && front < kTipFar)
+    tip = -1;
   // Coming onto the rail from a manual keeps that truck down until a stick says otherwise.
   if (tip != 0) heldTip_ = 0;
   grindTip_ = tip != 0 ? tip : heldTip_;

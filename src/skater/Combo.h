@@ -135,8 +135,8 @@ class Combo : public engine::Behaviour {
   std::string grindName_;
   engine::GameObject* rail_ = nullptr;
   engine::Vec3 grindApproach_{};
-  int grindTip_ = 0;  // +1 on the back truck, -1 on the front one, 0 level
-  int heldTip_ = 0;   // the truck a manual brought onto the rail
+  int grindTip_ = 0;                                               // +1 on the back truck, -1 on the front one, 0 level
+  int heldTip_ = 0;                                                // the truck a manual brought onto the rail
   ManualBalance::Kind manualIntoAir_ = ManualBalance::Kind::None;  // the manual this air was popped from
   float grindSeconds_ = 0, grindMetres_ = 0, grindPoints_ = 0;
   float manualMetres_ = 0;

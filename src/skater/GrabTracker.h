@@ -8,10 +8,10 @@
 
 class GrabTracker {
  public:
-  static constexpr float kReach = 0.6f;    // sideways past this grabs ...
-  static constexpr float kHold = 0.1f;     // ... once held this long
-  static constexpr float kLetGo = 0.4f;    // a grab ends when the stick is back inside this
-  static constexpr float kCentre = 0.3f;   // a stick inside this in the air may grab afterwards
+  static constexpr float kReach = 0.6f;        // sideways past this grabs ...
+  static constexpr float kHold = 0.1f;         // ... once held this long
+  static constexpr float kLetGo = 0.4f;        // a grab ends when the stick is back inside this
+  static constexpr float kCentre = 0.3f;       // a stick inside this in the air may grab afterwards
   static constexpr float kMostUpright = 0.5f;  // a stick pushed further up or down is no grab
 
   // Which grab, and which hand holds it.
@@ -37,9 +37,9 @@ class GrabTracker {
 
  private:
   struct StickState {
-    bool armed = false;    // has been near the centre since take-off
-    float outFor = 0;      // seconds held out at a grab position
-    std::string aiming;    // the grab it is held out at
+    bool armed = false;  // has been near the centre since take-off
+    float outFor = 0;    // seconds held out at a grab position
+    std::string aiming;  // the grab it is held out at
   };
   void Aim(StickState& s, bool front, float x, float y, float dt);
 

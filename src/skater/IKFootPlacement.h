@@ -12,7 +12,7 @@
 
 class IKFootPlacement : public engine::Behaviour {
  public:
-  engine::Ref<engine::Animator> Animator;  // the character's animator on this object, found at start
+  engine::Ref<engine::Animator> Animator;        // the character's animator on this object, found at start
   engine::Ref<engine::GameObject> FrontFoot;     // board target of the front (left) foot
   engine::Ref<engine::GameObject> BackFoot;      // board target of the back (right) foot
   engine::Ref<engine::GameObject> FrontFootAir;  // air target of the front foot

@@ -80,8 +80,10 @@ ManualBalance::Change ManualBalance::Track(bool onGround, float speed, float fro
     const float back = -backY, front = frontY;
     const bool backIn = back >= kBandNear && back <= kBandFar;
     const bool frontIn = front >= kBandNear && front <= kBandFar;
-    if (backIn && std::fabs(frontY) < kOtherStick) candidate = Kind::Manual;
-    else if (frontIn && std::fabs(backY) < kOtherStick) candidate = Kind::Nose;
+    if (backIn && std::fabs(frontY) < kOtherStick)
+      candidate = Kind::Manual;
+    else if (frontIn && std::fabs(backY) < kOtherStick)
+      candidate = Kind::Nose;
   }
   if (candidate != entering_) {
     entering_ = candidate;

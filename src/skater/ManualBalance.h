@@ -16,19 +16,19 @@ class ManualBalance {
   enum class Kind { None, Manual, Nose };
   enum class Change { None, Started, Ended, Fell };
 
-  static constexpr float kBandNear = 0.25f;   // part-way: from here ...
-  static constexpr float kBandFar = 0.7f;     // ... to here (the pop needs 0.75)
-  static constexpr float kLetGo = 0.15f;      // a stick back inside this ends the manual cleanly
-  static constexpr float kOtherStick = 0.25f; // the other stick's vertical value must stay inside this to start
-  static constexpr float kEntryHold = 0.25f;  // seconds in the band before the board tips up
-  static constexpr float kMinSpeed = 1.0f;    // m/s: slower than this there is nothing to roll on
-  static constexpr float kLongest = 12;       // seconds: the longest manual
-  static constexpr float kSteer = 2.2f;       // balance per second at the band's far end
-  static constexpr float kTopple = 0.6f;      // balance per second per unit of balance (it runs away)
-  static constexpr float kWobble = 0.35f;     // balance per second of the drift, at the start ...
-  static constexpr float kTiring = 0.12f;     // ... growing by this fraction every second
-  static constexpr float kTilt = 11;          // degrees the board tips at even balance
-  static constexpr float kTiltSwing = 6;      // more or less at either end of the balance
+  static constexpr float kBandNear = 0.25f;    // part-way: from here ...
+  static constexpr float kBandFar = 0.7f;      // ... to here (the pop needs 0.75)
+  static constexpr float kLetGo = 0.15f;       // a stick back inside this ends the manual cleanly
+  static constexpr float kOtherStick = 0.25f;  // the other stick's vertical value must stay inside this to start
+  static constexpr float kEntryHold = 0.25f;   // seconds in the band before the board tips up
+  static constexpr float kMinSpeed = 1.0f;     // m/s: slower than this there is nothing to roll on
+  static constexpr float kLongest = 12;        // seconds: the longest manual
+  static constexpr float kSteer = 2.2f;        // balance per second at the band's far end
+  static constexpr float kTopple = 0.6f;       // balance per second per unit of balance (it runs away)
+  static constexpr float kWobble = 0.35f;      // balance per second of the drift, at the start ...
+  static constexpr float kTiring = 0.12f;      // ... growing by this fraction every second
+  static constexpr float kTilt = 11;           // degrees the board tips at even balance
+  static constexpr float kTiltSwing = 6;       // more or less at either end of the balance
 
   // One frame: whether the skater rolls on the ground (not grinding, not in the air), his
   // speed, the front (left) and back (right) sticks' vertical values and the frame's length.

@@ -9,7 +9,7 @@ class SkController;
 
 class PushAnimation : public engine::Behaviour {
  public:
-  engine::Ref<SkController> Controller;   // the skater whose push is shown
+  engine::Ref<SkController> Controller;    // the skater whose push is shown
   engine::Ref<engine::Animator> Animator;  // the character's animator, on this object
   float BlendTime = 0.15f;                 // seconds for the back foot to leave or rejoin the board
 

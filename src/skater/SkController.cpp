@@ -25,21 +25,22 @@ using engine::Vec3;
 namespace {
 
 // Stick thresholds of the pop gestures.
-constexpr float kPopThreshold = 0.75f;    // how far the popping stick must go
-constexpr float kGrindThreshold = 0.3f;   // on a rail any direction past this starts a gesture
-constexpr float kCentreWindow = 0.2f;     // release: the popping stick back inside +-this
-constexpr double kRailResetBand = 0.99;   // on a rail a stick held this far clears the gesture
+constexpr float kPopThreshold = 0.75f;   // how far the popping stick must go
+constexpr float kGrindThreshold = 0.3f;  // on a rail any direction past this starts a gesture
+constexpr float kCentreWindow = 0.2f;    // release: the popping stick back inside +-this
+constexpr double kRailResetBand = 0.99;  // on a rail a stick held this far clears the gesture
 
 // Physics tick.
-constexpr float kProbeLength = 100;       // ground probe length
-constexpr float kGroundedDistance = 0.2f; // ground hit at most this far below the probe
-constexpr float kPopAirTime = 0.1f;       // after a pop the skater counts as airborne this long
-constexpr float kPopLockout = 0.2f;       // least time between two pops
+constexpr float kProbeLength = 100;        // ground probe length
+constexpr float kGroundedDistance = 0.2f;  // ground hit at most this far below the probe
+constexpr float kPopAirTime = 0.1f;        // after a pop the skater counts as airborne this long
+constexpr float kPopLockout = 0.2f;        // least time between two pops
 constexpr float kLeanProbeLength = 2;
 constexpr float kLeanTolerance = 0.1f;
-constexpr float kLyingReach = 1;          // a surface this far below him is the one he lies on (a steep wall lies far below his side)
-constexpr float kCleanTilt = 30;          // degrees off the ground's normal that still stand cleanly
-constexpr double kRollingSpeed = 0.1;     // below this the skater counts as standing
+constexpr float kLyingReach =
+    1;  // a surface this far below him is the one he lies on (a steep wall lies far below his side)
+constexpr float kCleanTilt = 30;       // degrees off the ground's normal that still stand cleanly
+constexpr double kRollingSpeed = 0.1;  // below this the skater counts as standing
 constexpr float kFakieMinSpeed = 0.1f;
 
 // Replay cadence: 0.5 s, less 0.01 s per step of the sampling setting.
@@ -159,7 +160,8 @@ void SkController::Trick() {
     board->SetBoneFactor(L_curYAxis + R_curYAxis);
     board->SetRotateFactor(0.5f * L_curXAxis - 0.5f * R_curXAxis);
   }
-  if (IKFootPlacement* feet = FootPlacement.Get()) feet->FeetOffset(R_curXAxis, R_curYAxis, L_curXAxis, L_curYAxis, NollieFirst);
+  if (IKFootPlacement* feet = FootPlacement.Get())
+    feet->FeetOffset(R_curXAxis, R_curYAxis, L_curXAxis, L_curYAxis, NollieFirst);
 
   engine::Animator* anim = Animator.Get();
   if (anim) anim->SetBool("Crouch", IsGrounded && (R_curYAxis < -0.1f || L_curYAxis > 0.1f));
@@ -168,13 +170,13 @@ void SkController::Trick() {
   if (!IsGrounded && !IsGrinding) return;
 
   // Holding a stick at the far end on a rail cancels the gesture (compared in double precision).
-  if (IsGrinding && (static_cast<double>(R_curYAxis) <= -kRailResetBand || static_cast<double>(L_curYAxis) >= kRailResetBand))
+  if (IsGrinding &&
+      (static_cast<double>(R_curYAxis) <= -kRailResetBand || static_cast<double>(L_curYAxis) >= kRailResetBand))
     ClearAxis();
 
   const bool regularUnderWay =
-      R_minYAxis < -kPopThreshold ||
-      (IsGrinding && (R_minYAxis < -kGrindThreshold || R_maxYAxis > kGrindThreshold || R_maxXAxis > kGrindThreshold ||
-                      R_minXAxis < -kGrindThreshold));
+      R_minYAxis < -kPopThreshold || (IsGrinding && (R_minYAxis < -kGrindThreshold || R_maxYAxis > kGrindThreshold ||
+                                                     R_maxXAxis > kGrindThreshold || R_minXAxis < -kGrindThreshold));
   if (regularUnderWay && !NollieFirst) {
     NollieFirst = false;
     RegularFirst = true;
@@ -187,9 +189,8 @@ void SkController::Trick() {
   }
 
   const bool nollieUnderWay =
-      L_maxYAxis > kPopThreshold ||
-      (IsGrinding && (L_maxYAxis > kGrindThreshold || L_minYAxis < -kGrindThreshold || L_maxXAxis > kGrindThreshold ||
-                      L_minXAxis < -kGrindThreshold));
+      L_maxYAxis > kPopThreshold || (IsGrinding && (L_maxYAxis > kGrindThreshold || L_minYAxis < -kGrindThreshold ||
+                                                    L_maxXAxis > kGrindThreshold || L_minXAxis < -kGrindThreshold));
   if (nollieUnderWay && !RegularFirst) {
     NollieFirst = true;
     RegularFirst = false;
@@ -252,7 +253,8 @@ void SkController::FixedUpdate() {
     const Vec3 down{0, -1, 0};
     const engine::RaycastHit tail = physics.Raycast(Tail->transform().position(), down, kLeanProbeLength, LayerMask);
     const engine::RaycastHit nose =
-        tail.hit ? physics.Raycast(Nose->transform().position(), down, kLeanProbeLength, LayerMask) : engine::RaycastHit{};
+        tail.hit ? physics.Raycast(Nose->transform().position(), down, kLeanProbeLength, LayerMask)
+                 : engine::RaycastHit{};
     const float stickSum = L_curXAxis + R_curXAxis + L_curYAxis + R_curYAxis;
     if (tail.hit && nose.hit && stickSum == 0.0f && std::fabs(tail.distance - nose.distance) > kLeanTolerance) {
       Vec3 e = transform().localEulerAngles();
@@ -316,7 +318,8 @@ void SkController::FixedUpdate() {
     const Vec3 v3 = body->velocity();
     const engine::Vec2 v{v3.x, v3.z};
     const float angle = std::fabs(Vec3::Angle({f.x, f.y, 0}, {v.x, v.y, 0}));
-    if (180 - AngleDirChangeLimit < angle && angle < AngleDirChangeLimit + 180 && v.Length() > kFakieMinSpeed) Fakie = !Fakie;
+    if (180 - AngleDirChangeLimit < angle && angle < AngleDirChangeLimit + 180 && v.Length() > kFakieMinSpeed)
+      Fakie = !Fakie;
   }
 
   if (anim) anim->SetBool("IsGrounded", IsGrounded);
@@ -442,8 +445,10 @@ void SkController::Slam() {
 
 bool SkController::LostFooting(float now) {
   auto since = [now](bool holds, float& from) {
-    if (!holds) from = -1;
-    else if (from < 0) from = now;
+    if (!holds)
+      from = -1;
+    else if (from < 0)
+      from = now;
     return holds ? now - from : -1.0f;
   };
   const bool upsideDown = Vec3::Angle(transform().up(), Vec3::Up()) > BailUpsideDown;
@@ -532,9 +537,8 @@ void SkController::PoseFall() {
   if (!character) return;
   constexpr float kFallTime = 0.35f, kFallAngle = 85, kFallAside = 0.45f, kFallDrop = 0.1f;
   const float k = engine::mathf::Clamp01((Now() - bailStart_) / kFallTime);
-  character->transform().SetLocalPositionAndRotation(
-      characterRestPosition_ + Vec3{kFallAside * k, -kFallDrop * k, 0},
-      Quat::Euler(0, 0, -kFallAngle * k * k) * characterRestRotation_);
+  character->transform().SetLocalPositionAndRotation(characterRestPosition_ + Vec3{kFallAside * k, -kFallDrop * k, 0},
+                                                     Quat::Euler(0, 0, -kFallAngle * k * k) * characterRestRotation_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -732,5 +736,6 @@ void SkController::SaveReplayValue(const std::string& trigger) {
   const Quat back = BackTruck ? BackTruck->transform().localRotation() : Quat::Identity();
   const Vec3 frontFoot = feet ? feet->GetFrontFootPos() : Vec3::Zero();
   const Vec3 backFoot = feet ? feet->GetBackFootPos() : Vec3::Zero();
-  rec->SaveValue(time, pos, rot, IsGrounded, trigger, boardRot, footIk, sw, cr, front, back, IsGrinding, frontFoot, backFoot);
+  rec->SaveValue(time, pos, rot, IsGrounded, trigger, boardRot, footIk, sw, cr, front, back, IsGrinding, frontFoot,
+                 backFoot);
 }

@@ -37,10 +37,10 @@ class SkController : public engine::Behaviour {
  public:
   // Scene-set references and tuning values. The tuning starts at the game's (skater/SkaterTuning.h),
   // so a controller put together by hand rides as the game's does; the level scene sets it again.
-  engine::Ref<Arcade> arcade;                      // receives the trick points
-  engine::Ref<::Skateboard> Skateboard;            // the board
-  engine::Ref<engine::GameObject> Nose;            // origin of the nose lean probe
-  engine::Ref<engine::GameObject> Tail;            // origin of the tail lean probe
+  engine::Ref<Arcade> arcade;            // receives the trick points
+  engine::Ref<::Skateboard> Skateboard;  // the board
+  engine::Ref<engine::GameObject> Nose;  // origin of the nose lean probe
+  engine::Ref<engine::GameObject> Tail;  // origin of the tail lean probe
   engine::Ref<Truck> FrontTruck;
   engine::Ref<Truck> BackTruck;
   float PushForce = kGameTuning.PushForce;      // N, applied once per physics step while pushing
@@ -48,20 +48,21 @@ class SkController : public engine::Behaviour {
   float PopOut = kGameTuning.PopOut;            // m/s^2 upwards over one step when leaving a rail
   float TurnSpeed = kGameTuning.TurnSpeed;      // degrees per physics step on the ground
   float RotateSpeed = kGameTuning.RotateSpeed;  // degrees per physics step in the air
-  float PopForce = 220;          // m/s^2 of pop over one physics step; from the settings at scene start
-  float MaxSpeed = 6.5f;         // m/s, ground and grind speed cap; from the settings at scene start
+  float PopForce = 220;                         // m/s^2 of pop over one physics step; from the settings at scene start
+  float MaxSpeed = 6.5f;                        // m/s, ground and grind speed cap; from the settings at scene start
   float AngleDirChangeLimit = kGameTuning.AngleDirChangeLimit;  // degrees of tolerance of the fakie test
   // On flat ground and banks a pop pushes along the board's up. On a wall steeper than
   // WallPopLean degrees that up is nearly horizontal: there the push away from the wall only
   // stops the rider's motion into it and adds WallPopKick m/s, and the rest of the pop goes
   // upward, so a pop on a wall is a wall ollie and a pop near a lip an air back into the ramp.
-  float WallPopLean = 35;    // degrees
-  float WallPopKick = 0.5f;  // m/s
-  engine::Ref<engine::GameObject> CameraHolder;   // the camera rig that follows the skater
-  float CameraSmoothFollow = kGameTuning.CameraSmoothFollow;  // share (0..1) of the rig's turn to the heading each frame
-  engine::Vec3 CameraOffset = kGameTuning.CameraOffset;        // m, rig position relative to the skater, world axes
-  bool IsGrinding = false;                        // set and cleared by the grind follower
-  engine::Ref<engine::Animator> Animator;         // the character's animation controller
+  float WallPopLean = 35;                        // degrees
+  float WallPopKick = 0.5f;                      // m/s
+  engine::Ref<engine::GameObject> CameraHolder;  // the camera rig that follows the skater
+  float CameraSmoothFollow =
+      kGameTuning.CameraSmoothFollow;                    // share (0..1) of the rig's turn to the heading each frame
+  engine::Vec3 CameraOffset = kGameTuning.CameraOffset;  // m, rig position relative to the skater, world axes
+  bool IsGrinding = false;                               // set and cleared by the grind follower
+  engine::Ref<engine::Animator> Animator;                // the character's animation controller
   engine::Ref<IKFootPlacement> FootPlacement;
   engine::Ref<engine::AudioSource> audioSource;
   std::vector<engine::AudioClipPtr> land, pop, rolling;
@@ -83,7 +84,7 @@ class SkController : public engine::Behaviour {
   float R_minYAxis = 0, R_minXAxis = 0, R_maxYAxis = 0, R_maxXAxis = 0;
   // This frame's stick values (on-screen stick plus configured axis, unclamped).
   float L_curYAxis = 0, L_curXAxis = 0, R_curYAxis = 0, R_curXAxis = 0;
-  engine::Ref<::SplineFollow> SplineFollow;       // found when the scene starts
+  engine::Ref<::SplineFollow> SplineFollow;        // found when the scene starts
   bool NollieFirst = false, RegularFirst = false;  // which gesture latched since landing or grind start
   float lastPopTime = 0;                           // game clock of the last pop that went through
   bool poppedSinceLanding = false;  // in the air from a pop (or a grind left by one) since the last landing
@@ -94,22 +95,22 @@ class SkController : public engine::Behaviour {
   // does whoever has not moved for a while off a clean stance, whatever holds him there. The
   // level's skater bails; bare test rigs leave it off.
   bool BailEnabled = false;
-  float BailUpsideDown = 100;       // degrees from upright that count as upside down ...
-  float BailUpsideDownTime = 0.25f; // ... for this long
-  float BailStuckSpeed = 0.5f;      // off the wheels and slower than this (m/s) ...
-  float BailStuckTime = 0.6f;       // ... for this long
-  float BailAirTime = 4;            // off the wheels this long, whatever the speed
-  float BailTilt = 60;              // degrees between his up and the normal of the surface he lies on ...
-  float BailTiltTime = 1;           // ... for this long
-  float BailSlope = 8;              // on his wheels, slower than BailStopSpeed on ground steeper than this (degrees) ...
-  float BailStopSpeed = 0.25f;      // (m/s)
-  float BailSlopeTime = 1;          // ... for this long
-  float StrandedDistance = 0.1f;    // within this many metres of one place ...
-  float StrandedTime = 3;           // ... for this long off a clean stance: back to the spawn point at once
-  float BailDuration = 1;           // seconds from the fall to the respawn
-  float FallDepth = 5;              // metres below the level's lowest point that count as fallen off
+  float BailUpsideDown = 100;        // degrees from upright that count as upside down ...
+  float BailUpsideDownTime = 0.25f;  // ... for this long
+  float BailStuckSpeed = 0.5f;       // off the wheels and slower than this (m/s) ...
+  float BailStuckTime = 0.6f;        // ... for this long
+  float BailAirTime = 4;             // off the wheels this long, whatever the speed
+  float BailTilt = 60;               // degrees between his up and the normal of the surface he lies on ...
+  float BailTiltTime = 1;            // ... for this long
+  float BailSlope = 8;            // on his wheels, slower than BailStopSpeed on ground steeper than this (degrees) ...
+  float BailStopSpeed = 0.25f;    // (m/s)
+  float BailSlopeTime = 1;        // ... for this long
+  float StrandedDistance = 0.1f;  // within this many metres of one place ...
+  float StrandedTime = 3;         // ... for this long off a clean stance: back to the spawn point at once
+  float BailDuration = 1;         // seconds from the fall to the respawn
+  float FallDepth = 5;            // metres below the level's lowest point that count as fallen off
   bool Bailing = false;
-  int bails = 0;                    // bails since the scene started
+  int bails = 0;  // bails since the scene started
 
   // The rider falls off the board now (he came down still holding it); nothing when bails are
   // off or he is already down.
@@ -130,7 +131,8 @@ class SkController : public engine::Behaviour {
   static const char* PopAnimation(const std::string& trickName);
   // The velocity a pop of `pop` m/s gives a rider moving at `velocity` on a board whose up is
   // `boardUp` (see WallPopLean).
-  static engine::Vec3 PopVelocity(engine::Vec3 boardUp, engine::Vec3 velocity, float pop, float wallLean, float wallKick);
+  static engine::Vec3 PopVelocity(engine::Vec3 boardUp, engine::Vec3 velocity, float pop, float wallLean,
+                                  float wallKick);
 
   void Start() override;
   void Update() override;

@@ -20,20 +20,20 @@ class SkController;
 class Skateboard : public engine::Behaviour {
  public:
   // The tuning starts at the game's (skater/SkaterTuning.h); the scene sets it again.
-  float TrickDuration = kGameTuning.TrickDuration;  // s a board trick runs before the stick pose takes over
-  float TrickStartTime = 0;                         // s, game clock when the current or last trick started
-  float BoneAngle = kGameTuning.BoneAngle;          // degrees of board pitch (and character roll) at full BoneFactor
+  float TrickDuration = kGameTuning.TrickDuration;    // s a board trick runs before the stick pose takes over
+  float TrickStartTime = 0;                           // s, game clock when the current or last trick started
+  float BoneAngle = kGameTuning.BoneAngle;            // degrees of board pitch (and character roll) at full BoneFactor
   int MaxFeetRotation = kGameTuning.MaxFeetRotation;  // degrees of board yaw at full RotateFactor
-  engine::Ref<engine::Animator> SkateAnimator;  // the board's trick animator, found at start
+  engine::Ref<engine::Animator> SkateAnimator;        // the board's trick animator, found at start
   engine::Ref<IKFootPlacement> FootPlacement;
-  engine::Ref<engine::GameObject> Character;    // the character's body, turned with the pose
-  float BoneFactor = 0;    // -1..1, from the sticks' vertical values
-  float RotateFactor = 0;  // -1..1, from the sticks' horizontal values
-  bool Trick = false;      // a board trick is running
-  bool IsGrounded = true;  // the skater's flags, mirrored every frame by trick recognition
+  engine::Ref<engine::GameObject> Character;  // the character's body, turned with the pose
+  float BoneFactor = 0;                       // -1..1, from the sticks' vertical values
+  float RotateFactor = 0;                     // -1..1, from the sticks' horizontal values
+  bool Trick = false;                         // a board trick is running
+  bool IsGrounded = true;                     // the skater's flags, mirrored every frame by trick recognition
   bool IsGrinding = false;
-  engine::Ref<SkController> Controller;  // the skater, found at start
-  float zRot = 0;                        // roll of the pose; the trucks write it on a rail
+  engine::Ref<SkController> Controller;                  // the skater, found at start
+  float zRot = 0;                                        // roll of the pose; the trucks write it on a rail
   std::vector<engine::Ref<engine::Collider>> colliders;  // off while a trick runs
 
   void Start() override;

@@ -30,11 +30,16 @@ void TrickPose::Start() {
 bool TrickPose::GripPoint(const std::string& grab, Vec3& local, bool& frontHand) const {
   // The rider faces the board's right (toe) edge with his left side to the nose: the left
   // hand is the front hand.
-  if (grab == "Indy") local = {DeckEdge, DeckTop, -0.05f}, frontHand = false;
-  else if (grab == "Tail grab") local = {0, DeckTop, -NoseZ}, frontHand = false;
-  else if (grab == "Melon") local = {-DeckEdge, DeckTop, 0.05f}, frontHand = true;
-  else if (grab == "Nose grab") local = {0, DeckTop, NoseZ}, frontHand = true;
-  else return false;
+  if (grab == "Indy")
+    local = {DeckEdge, DeckTop, -0.05f}, frontHand = false;
+  else if (grab == "Tail grab")
+    local = {0, DeckTop, -NoseZ}, frontHand = false;
+  else if (grab == "Melon")
+    local = {-DeckEdge, DeckTop, 0.05f}, frontHand = true;
+  else if (grab == "Nose grab")
+    local = {0, DeckTop, NoseZ}, frontHand = true;
+  else
+    return false;
   return true;
 }
 
@@ -93,7 +98,8 @@ void TrickPose::LateUpdate() {
   // The rider bends over the board first, then two bones run from the shoulder to the grip,
   // the elbow bent out in front of the chest.
   const float k = grab_ * grab_ * (3 - 2 * grab_);
-  if (spine_) spine_->transform().SetLocalRotation(Quat::Euler(GrabBend * k, 0, 0) * spine_->transform().localRotation());
+  if (spine_)
+    spine_->transform().SetLocalRotation(Quat::Euler(GrabBend * k, 0, 0) * spine_->transform().localRotation());
   const Vec3 shoulder = upper->transform().position();
   const Vec3 target = sb->transform().TransformPoint(grip);
   Vec3 toTarget = target - shoulder;

@@ -18,17 +18,17 @@ class Skateboard;
 class TrickPose : public engine::Behaviour {
  public:
   engine::Ref<Combo> combo;
-  engine::Ref<Skateboard> board;             // its object is tipped and lifted
-  engine::Ref<engine::GameObject> character; // leans and tucks; its arms reach for the board
-  float AxleZ = 0.2f;        // the axles' distance from the board's centre, metres
-  float LeanShare = 0.6f;    // the rider leans this share of the board's tip
-  float GrabLift = 0.35f;    // the board comes up this far to the hand ...
-  float GrabTuck = 0.45f;    // ... and the rider drops this far towards it (knees bent) ...
-  float GrabBend = 50;       // ... and bends over it this many degrees
-  float GrabEase = 0.12f;    // seconds to reach the grab's pose (or leave it)
-  float DeckTop = 0.09f;     // height of the deck's top above the board's origin
-  float DeckEdge = 0.09f;    // a hand on an edge grips this far from the centre line
-  float NoseZ = 0.34f;       // where a hand grips the nose or tail
+  engine::Ref<Skateboard> board;              // its object is tipped and lifted
+  engine::Ref<engine::GameObject> character;  // leans and tucks; its arms reach for the board
+  float AxleZ = 0.2f;                         // the axles' distance from the board's centre, metres
+  float LeanShare = 0.6f;                     // the rider leans this share of the board's tip
+  float GrabLift = 0.35f;                     // the board comes up this far to the hand ...
+  float GrabTuck = 0.45f;                     // ... and the rider drops this far towards it (knees bent) ...
+  float GrabBend = 50;                        // ... and bends over it this many degrees
+  float GrabEase = 0.12f;                     // seconds to reach the grab's pose (or leave it)
+  float DeckTop = 0.09f;                      // height of the deck's top above the board's origin
+  float DeckEdge = 0.09f;                     // a hand on an edge grips this far from the centre line
+  float NoseZ = 0.34f;                        // where a hand grips the nose or tail
 
   void Start() override;
   void FixedUpdate() override;

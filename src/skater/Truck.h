@@ -23,11 +23,11 @@ class Truck : public engine::Behaviour {
   uint32_t LayerMask = engine::kDefaultRaycastLayers & ~engine::LayerBit(11);
   // The tuning starts at the game's (skater/SkaterTuning.h); the scene sets it again.
   float TruckMaxAngle = kGameTuning.TruckMaxAngle;  // degrees, the largest tilt
-  float TruckAdjust = kGameTuning.TruckAdjust;      // degrees of tilt step of a probe whose ground lies beyond TruckMinDist
-  float TruckMinDist = kGameTuning.TruckMinDist;    // m, ground this near an anchor adds no step
-  float TruckMaxDist = kGameTuning.TruckMaxDist;    // m, the probes' length
-  engine::Ref<::Skateboard> Skateboard;  // receives the roll
-  engine::Ref<SkController> controller;  // the skater, found at start
+  float TruckAdjust = kGameTuning.TruckAdjust;  // degrees of tilt step of a probe whose ground lies beyond TruckMinDist
+  float TruckMinDist = kGameTuning.TruckMinDist;  // m, ground this near an anchor adds no step
+  float TruckMaxDist = kGameTuning.TruckMaxDist;  // m, the probes' length
+  engine::Ref<::Skateboard> Skateboard;           // receives the roll
+  engine::Ref<SkController> controller;           // the skater, found at start
 
   void Start() override;
   void Update() override;

@@ -132,7 +132,8 @@ TEST_F(ScriptedWidgets, WidgetsThatCannotBeReachedStopTheScriptWithTheirName) {
       {"{\"frames\": 1, \"set\": {\"SpeedSlider\": \"fast\"}}",
        "line 1: \"SpeedSlider\" cannot be set to \"fast\": it takes a number"},
       {"{\"frames\": 1, \"set\": {\"Fisheye\": 1}}", "line 1: \"Fisheye\" cannot be set to 1: it takes true or false"},
-      {"{\"frames\": 1, \"drag\": {\"FreeCamStick\": [1, 1]}}", "line 1: \"FreeCamStick\" is not a widget that can be dragged"},
+      {"{\"frames\": 1, \"drag\": {\"FreeCamStick\": [1, 1]}}",
+       "line 1: \"FreeCamStick\" is not a widget that can be dragged"},
   };
   for (auto [text, message] : cases) {
     ScriptedInput script = Script(text);
@@ -205,7 +206,8 @@ TEST(ScriptedWidgetKinds, EveryKindTakesWhatAFingerCouldDoAndRefusesTheRestByNam
       {"RawImage", {}},
       {"Button", {{"click", [&] { return clicks == 1; }}}},
       {"Slider", {{"set number", [&] { return slider->value() == 1; }}}, "a number"},
-      {"Toggle", {{"set flag", [&] { return toggle->isOn(); }}, {"click", [&] { return toggle->isOn(); }}},
+      {"Toggle",
+       {{"set flag", [&] { return toggle->isOn(); }}, {"click", [&] { return toggle->isOn(); }}},
        "true or false"},
       {"Dropdown", {{"set number", [&] { return list->value() == 1; }}}, "a number"},
       {"InputField", {{"set text", [&] { return field->text() == "Kim"; }}}, "a text"},
@@ -235,8 +237,8 @@ TEST(ScriptedWidgetKinds, EveryKindTakesWhatAFingerCouldDoAndRefusesTheRestByNam
         EXPECT_TRUE(ok) << cell << ": " << error;
         EXPECT_TRUE(taken->second()) << cell;
       } else if (action.value && kind.valueKind) {
-        EXPECT_EQ(error, "line 1: \"" + std::string(kind.name) + "\" cannot be set to " + action.value +
-                             ": it takes " + kind.valueKind)
+        EXPECT_EQ(error, "line 1: \"" + std::string(kind.name) + "\" cannot be set to " + action.value + ": it takes " +
+                             kind.valueKind)
             << cell;
       } else {
         EXPECT_EQ(error, "line 1: \"" + std::string(kind.name) + "\" is not a widget that can " + action.verb) << cell;

@@ -16,7 +16,9 @@ namespace {
 class CharacterRigTest : public testing::Test {
  protected:
   void SetUp() override {
-    engine_.RegisterScene(1, "Rider", [&](Scene& s) { rig_ = CharacterRig::Build(s, nullptr, "Character", SkaterOutfit::BuiltIn()); });
+    engine_.RegisterScene(1, "Rider", [&](Scene& s) {
+      rig_ = CharacterRig::Build(s, nullptr, "Character", SkaterOutfit::BuiltIn());
+    });
     ASSERT_TRUE(engine_.LoadSceneNow(1));
   }
   void Run(float seconds) {

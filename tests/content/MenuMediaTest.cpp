@@ -64,7 +64,8 @@ TEST_F(MenuMedia, ParkScreenshotIsDrawnFromTheParkCachedAndRemadeWhenDamaged) {
   EXPECT_GT(Colours(*first), 50u);
   EXPECT_EQ(first->name, engine_.SceneName(1));
   // Sky above, the park's ground below.
-  EXPECT_NE(first->GetPixel(kParkScreenshotWidth / 2, 2), first->GetPixel(kParkScreenshotWidth / 2, kParkScreenshotHeight - 3));
+  EXPECT_NE(first->GetPixel(kParkScreenshotWidth / 2, 2),
+            first->GetPixel(kParkScreenshotWidth / 2, kParkScreenshotHeight - 3));
 
   auto cached = Cached("park-");
   ASSERT_EQ(cached.size(), 1u);
@@ -158,7 +159,8 @@ TEST(MediaCommand, PhotographsEveryParkOnTheGpuWhereThereIsADisplay) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   // Software GL so the test needs no GPU; driver libraries are not ours to leak-check.
-  std::string command = "LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 ";
+  std::string command =
+      "LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 ";
   command += OnVirtualDisplay();
   command += std::string("'") + PLANKRUNNER_BINARY + "' media --data-dir '" + dir.string() + "' > '" +
              (dir / "out.txt").string() + "' 2>&1";

@@ -124,7 +124,9 @@ TEST(ParkKinds, QuarterPipeCopingRunsAlongItsLip) {
   }
   EXPECT_NEAR(std::fabs(coping->points[0].z - coping->points[1].z), 6, 1e-3f);
   EXPECT_EQ(BuiltPark(ParkWith(R"({"kind": "quarterpipe", "name": "QP", "position": [0, 0, 0], "width": 6,
-                                   "radius": 2, "height": 2})")).Path("QP Coping"), nullptr)
+                                   "radius": 2, "height": 2})"))
+                .Path("QP Coping"),
+            nullptr)
       << "no coping unless asked for";
 }
 
@@ -181,7 +183,8 @@ bool EdgeReachable(BuiltPark& p, const ParkFile& park, float cell, float step) {
   const float x0 = ground->position.x - ground->size.x * 0.5f, z0 = ground->position.z - ground->size.z * 0.5f;
   std::vector<float> height(size_t(nx) * nz);
   for (int iz = 0; iz < nz; ++iz)
-    for (int ix = 0; ix < nx; ++ix) height[size_t(iz) * nx + ix] = p.SurfaceAt(x0 + (ix + 0.5f) * cell, z0 + (iz + 0.5f) * cell);
+    for (int ix = 0; ix < nx; ++ix)
+      height[size_t(iz) * nx + ix] = p.SurfaceAt(x0 + (ix + 0.5f) * cell, z0 + (iz + 0.5f) * cell);
   std::vector<bool> seen(height.size());
   std::deque<std::pair<int, int>> open;
   int sx = int((park.spawnPosition.x - x0) / cell), sz = int((park.spawnPosition.z - z0) / cell);

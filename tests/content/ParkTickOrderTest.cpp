@@ -67,9 +67,10 @@ TEST_F(ParkTickOrder, FollowsTheWrittenOrder) {
     std::string kind = KindOf(b);
     if (!kind.empty() && (order.empty() || order.back() != kind)) order.push_back(kind);
   });
-  const std::vector<std::string> expected = {
-      "LoadSettings", "SkController", "Combo",     "Spline",      "SplineFollow",  "Skateboard", "IKFootPlacement",
-      "Replay",       "FrontTruck",   "BackTruck", "TrickPose",   "GoalTracker",   "FirstRunGuide"};
+  const std::vector<std::string> expected = {"LoadSettings", "SkController", "Combo",           "Spline",
+                                             "SplineFollow", "Skateboard",   "IKFootPlacement", "Replay",
+                                             "FrontTruck",   "BackTruck",    "TrickPose",       "GoalTracker",
+                                             "FirstRunGuide"};
   EXPECT_EQ(order, expected);
 }
 

@@ -67,8 +67,10 @@ class RiderPose : public testing::Test {
   }
   // Height of a sole above the deck's top, in the skater's frame.
   float SoleAboveDeck(GameObject* foot) const {
-    Vec3 sole = skater_->transform().InverseTransformPoint(foot->transform().TransformPoint({0, -CharacterRig::kAnkleHeight, 0.06f}));
-    Vec3 deck = skater_->transform().InverseTransformPoint(board_.deck->transform().TransformPoint({0, SkaterBuilder::kDeckThickness, 0}));
+    Vec3 sole = skater_->transform().InverseTransformPoint(
+        foot->transform().TransformPoint({0, -CharacterRig::kAnkleHeight, 0.06f}));
+    Vec3 deck = skater_->transform().InverseTransformPoint(
+        board_.deck->transform().TransformPoint({0, SkaterBuilder::kDeckThickness, 0}));
     return sole.y - deck.y;
   }
   static constexpr float kDt = 1 / 120.0f;

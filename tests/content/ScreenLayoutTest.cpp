@@ -109,7 +109,8 @@ TEST_P(ScreenLayout, FitsWithoutOverlap) {
   ASSERT_FALSE(seen.empty());
   const float slack = 0.5f;
   for (const Seen& s : seen) {
-    const bool backdrop = s.rect.min.x <= 0 && s.rect.min.y <= 0 && s.rect.max.x >= screen.x && s.rect.max.y >= screen.y;
+    const bool backdrop =
+        s.rect.min.x <= 0 && s.rect.min.y <= 0 && s.rect.max.x >= screen.x && s.rect.max.y >= screen.y;
     if (backdrop || dynamic_cast<const DragField*>(s.widget)) continue;
     EXPECT_TRUE(s.rect.min.x >= -slack && s.rect.min.y >= -slack && s.rect.max.x <= screen.x + slack &&
                 s.rect.max.y <= screen.y + slack)
@@ -133,13 +134,15 @@ TEST_P(ScreenLayout, FitsWithoutOverlap) {
                         Picture(*a.widget) || Picture(*b.widget);
       if (!(pa && pb) && !(text && (pa || pb))) continue;
       // A caption on its own control is meant to be there.
-      if (Within(a.widget->gameObject(), b.widget->gameObject()) || Within(b.widget->gameObject(), a.widget->gameObject()))
+      if (Within(a.widget->gameObject(), b.widget->gameObject()) ||
+          Within(b.widget->gameObject(), a.widget->gameObject()))
         continue;
       EXPECT_FALSE(a.rect.Overlaps(b.rect, slack)) << a.name << " overlaps " << b.name;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenLayout, testing::Combine(testing::ValuesIn(kViews), testing::ValuesIn(kWindows)),
+INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenLayout,
+                         testing::Combine(testing::ValuesIn(kViews), testing::ValuesIn(kWindows)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });

@@ -22,9 +22,9 @@ namespace {
 using profiletest::DataFolderTest;
 using Outfit = std::map<std::string, std::string>;
 
-const Outfit kBuiltIn = {{"deck", "Default Deck"},     {"deckwear", "Default DeckWear"}, {"grip", "Default Grip"},
-                         {"top", "Default Top"},       {"bottom", "Default Bottom"},     {"shoes", "Default Shoes"},
-                         {"skin", "Default Skin"},     {"wheels", "Default Wheels"}};
+const Outfit kBuiltIn = {{"deck", "Default Deck"}, {"deckwear", "Default DeckWear"}, {"grip", "Default Grip"},
+                         {"top", "Default Top"},   {"bottom", "Default Bottom"},     {"shoes", "Default Shoes"},
+                         {"skin", "Default Skin"}, {"wheels", "Default Wheels"}};
 
 class SkaterOutfitTest : public DataFolderTest {
  protected:
@@ -75,7 +75,7 @@ TEST_F(SkaterOutfitTest, AMenuChoiceShowsOnTheLiveSkaterAndThePuppet) {
   GameProfile& profile = StartMenu();
   profile.SkateList->SetValue(1);  // the player picks Flames and High Tops
   profile.ShoesList->SetValue(1);
-  Settings::Haircut = 3;           // and the fourth haircut on the settings page
+  Settings::Haircut = 3;  // and the fourth haircut on the settings page
   engine::Scene& menu = *engine.activeScene();
   EXPECT_EQ(Red(MenuCharacter(menu), "Shoes"), 120);
   EXPECT_EQ(Red(*menu.Find("MenuBoard"), "Deck"), 200);

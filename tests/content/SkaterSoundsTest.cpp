@@ -31,10 +31,14 @@ struct Kind {
 
 TEST(SkaterSounds, EveryKindHasSeveralAudibleDistinctVariants) {
   const SkaterSounds& s = SkaterSounds::Shared();
-  const Kind kinds[] = {{"land", &s.land, false},           {"pop", &s.pop, false},
-                        {"rolling", &s.rolling, true},      {"grind_rail", &s.grind_rail, true},
-                        {"grind_rail_land", &s.grind_rail_land, false}, {"grind_concrete", &s.grind_concrete, true},
-                        {"rolling_wood", &s.rolling_wood, true},        {"rolling_metal", &s.rolling_metal, true},
+  const Kind kinds[] = {{"land", &s.land, false},
+                        {"pop", &s.pop, false},
+                        {"rolling", &s.rolling, true},
+                        {"grind_rail", &s.grind_rail, true},
+                        {"grind_rail_land", &s.grind_rail_land, false},
+                        {"grind_concrete", &s.grind_concrete, true},
+                        {"rolling_wood", &s.rolling_wood, true},
+                        {"rolling_metal", &s.rolling_metal, true},
                         {"slam", &s.slam, false}};
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.name);

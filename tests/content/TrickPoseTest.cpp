@@ -80,8 +80,10 @@ TEST_F(TrickPoseInPark, TheGrabbingHandReachesTheBoard) {
     float lx, rx;
     const char* grab;
     const char* forearm;
-  } cases[] = {{0, 0.9f, "Indy", "RightForeArm"}, {-0.9f, 0, "Melon", "LeftForeArm"},
-               {0.9f, 0, "Nose grab", "LeftForeArm"}, {0, -0.9f, "Tail grab", "RightForeArm"}};
+  } cases[] = {{0, 0.9f, "Indy", "RightForeArm"},
+               {-0.9f, 0, "Melon", "LeftForeArm"},
+               {0.9f, 0, "Nose grab", "LeftForeArm"},
+               {0, -0.9f, "Tail grab", "RightForeArm"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.grab);
     for (int i = 0; i < 90 && !sk_->IsGrounded; ++i) Frame(0, 0, 0, 0);
@@ -144,7 +146,8 @@ TEST_F(TrickPoseInPark, TheSkinStaysOnTheBonesAndBendsAtTheJoints) {
         if (w.weight[1] != 0) continue;
         const GameObject* bone = s->bone(w.bone[0]);
         const float atRest = Vec3::Distance(s->restVertices()[v], s->restPosition(w.bone[0]));
-        const float now = Vec3::Distance(s->drawn()->vertices[v], s->transform().InverseTransformPoint(bone->transform().position()));
+        const float now =
+            Vec3::Distance(s->drawn()->vertices[v], s->transform().InverseTransformPoint(bone->transform().position()));
         ASSERT_NEAR(now, atRest, 1e-3f) << s->gameObject()->name << " vertex " << v << " on " << bone->name;
       }
   };

@@ -103,7 +103,8 @@ TEST_F(AnimationTest, CurrentStateFollowsBoolTriggerAnyStateAndExitTime) {
       {[&] {
          a->SetBool("IsGrounded", false);
          a->SetTrigger("PopOllie");
-       }, 1, "Ollie"},
+       },
+       1, "Ollie"},
       {[] {}, 25, "Ollie"},  // 0.42 s of a 0.5 s clip
       {[] {}, 6, "Air"},     // exit time reached
       {[] {}, 30, "Air"},
@@ -160,7 +161,8 @@ TEST_F(AnimationTest, ClipsSampleOntoChildPathsBelowTheAnimator) {
   clip->name = "Walk";
   clip->loop = true;
   Quat q90 = Quat::Euler(0, 90, 0);
-  clip->tracks.push_back({"Hips/LeftUpLeg", {{0, {0, 0, 0}}, {1, {1, 0, 0}}, {2, {1, 0, 2}}}, {{0, Quat::Identity()}, {2, q90}}});
+  clip->tracks.push_back(
+      {"Hips/LeftUpLeg", {{0, {0, 0, 0}}, {1, {1, 0, 0}}, {2, {1, 0, 2}}}, {{0, Quat::Identity()}, {2, q90}}});
   clip->tracks.push_back({"", {}, {{0, Quat::Identity()}, {2, q90}}});
   clip->tracks.push_back({"Hips/Missing", {{0, {}}}, {}});
   EXPECT_FLOAT_EQ(clip->length(), 2.0f);
@@ -175,7 +177,9 @@ TEST_F(AnimationTest, ClipsSampleOntoChildPathsBelowTheAnimator) {
     Vec3 position;
     float yaw;
   };
-  const Case cases[] = {{0.5f, {0.5f, 0, 0}, 22.5f}, {1.5f, {1, 0, 1}, 67.5f}, {2.5f, {0.5f, 0, 0}, 22.5f}};  // 2.5 wraps
+  const Case cases[] = {{0.5f, {0.5f, 0, 0}, 22.5f},
+                        {1.5f, {1, 0, 1}, 67.5f},
+                        {2.5f, {0.5f, 0, 0}, 22.5f}};  // 2.5 wraps
   for (const auto& k : cases) {
     a->Play("Walk", k.time / 2);
     a->Evaluate(0);
@@ -191,7 +195,9 @@ TEST_F(AnimationTest, ClipsSampleOntoChildPathsBelowTheAnimator) {
 TEST_F(AnimationTest, CrossFadeBlendsFromTheHeldPoseOverItsDuration) {
   GameObject* board = scene->CreateObject("Board", rig);
   auto c = std::make_shared<AnimatorController>();
-  c->AddTrigger("Go").AddState("A", Slide("Board", {0, 0, 0}, {0, 0, 0}, 1)).AddState("B", Slide("Board", {2, 0, 0}, {2, 0, 0}, 1));
+  c->AddTrigger("Go")
+      .AddState("A", Slide("Board", {0, 0, 0}, {0, 0, 0}, 1))
+      .AddState("B", Slide("Board", {2, 0, 0}, {2, 0, 0}, 1));
   c->AddTransition({"A", "B", {{"Go"}}, -1, 0.2f});
   Animator* a = AddAnimator(c);
   a->Evaluate(0);

@@ -60,7 +60,6 @@ DecodedFilm DecodeFilm(const std::string& path) {
   return film;
 }
 
-
 std::vector<uint8_t> FilmPicture(const std::string& path, int index, int& width, int& height) {
   std::vector<uint8_t> rgb;
   AVFormatContext* format = nullptr;
@@ -94,7 +93,8 @@ std::vector<uint8_t> FilmPicture(const std::string& path, int index, int& width,
         sws_freeContext(toRgb);
         rgb.resize(size_t(width) * height * 3);
         for (int y = 0; y < height; ++y)
-          std::memcpy(rgb.data() + size_t(y) * width * 3, converted[0] + size_t(y) * convertedStride[0], size_t(width) * 3);
+          std::memcpy(rgb.data() + size_t(y) * width * 3, converted[0] + size_t(y) * convertedStride[0],
+                      size_t(width) * 3);
         av_freep(&converted[0]);
       }
   };

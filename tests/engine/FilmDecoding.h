@@ -9,7 +9,7 @@ struct DecodedFilm {
   int width = 0, height = 0, pictures = 0;
   double seconds = 0;
   bool hasSound = false;
-  double soundPeak = 0;  // largest decoded sample magnitude, 0..1
+  double soundPeak = 0;             // largest decoded sample magnitude, 0..1
   std::vector<double> soundLevels;  // root mean square of each tenth of a second, 0..1
 };
 

@@ -56,12 +56,9 @@ TEST_F(FrameLoopFixture, CallbacksComeInTheDocumentedOrder) {
   engine.RunFrame(0.02f);  // exactly one physics step
   engine.Quit();
   const std::vector<std::string> expected = {
-      "B.Awake", "A.Awake", "B.Start", "A.Start",
-      "[input]", "[start]",
-      "B.FixedUpdate", "A.FixedUpdate", "[fixed]", "[physics]",
-      "B.Update", "A.Update", "[update]", "[animation]", "[ik]",
-      "B.LateUpdate", "A.LateUpdate", "[late]", "[skin]", "[ads]", "[render]", "[load]",
-      "B.Quit", "A.Quit",
+      "B.Awake",      "A.Awake",   "B.Start",  "A.Start",  "[input]",  "[start]",     "B.FixedUpdate", "A.FixedUpdate",
+      "[fixed]",      "[physics]", "B.Update", "A.Update", "[update]", "[animation]", "[ik]",          "B.LateUpdate",
+      "A.LateUpdate", "[late]",    "[skin]",   "[ads]",    "[render]", "[load]",      "B.Quit",        "A.Quit",
   };
   EXPECT_EQ(log, expected);
 }

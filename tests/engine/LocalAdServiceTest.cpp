@@ -53,8 +53,12 @@ TEST_F(AdServiceTest, ScriptedOutcomes) {
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {LocalAdService::Mode::Ready, true, {"start Rewarded_Android", "finish Rewarded_Android 2", "ready Rewarded_Android"}},
-      {LocalAdService::Mode::Skip, true, {"start Rewarded_Android", "finish Rewarded_Android 1", "ready Rewarded_Android"}},
+      {LocalAdService::Mode::Ready,
+       true,
+       {"start Rewarded_Android", "finish Rewarded_Android 2", "ready Rewarded_Android"}},
+      {LocalAdService::Mode::Skip,
+       true,
+       {"start Rewarded_Android", "finish Rewarded_Android 1", "ready Rewarded_Android"}},
       {LocalAdService::Mode::Fail,
        true,
        {"start Rewarded_Android", "error Ads: placement Rewarded_Android failed to play", "finish Rewarded_Android 0",

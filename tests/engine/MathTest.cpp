@@ -13,7 +13,8 @@ TEST(Math, EulerBuildsZThenXThenY) {
   ExpectNear(Quat::Euler(0, 0, 90) * Vec3::Right(), {0, 1, 0}, 1e-3f);
   // z first, then x, then y: q = qy * qx * qz
   Quat q = Quat::Euler(30, 40, 50);
-  Quat composed = Quat::AngleAxis(40, Vec3::Up()) * Quat::AngleAxis(30, Vec3::Right()) * Quat::AngleAxis(50, Vec3::Forward());
+  Quat composed =
+      Quat::AngleAxis(40, Vec3::Up()) * Quat::AngleAxis(30, Vec3::Right()) * Quat::AngleAxis(50, Vec3::Forward());
   ExpectNear(q * Vec3{0.3f, 0.5f, 0.7f}, composed * Vec3{0.3f, 0.5f, 0.7f}, 1e-5f);
 }
 
@@ -71,7 +72,7 @@ TEST(Math, LookRotationPointsForward) {
 }
 
 TEST(Math, NearestRoundsTiesToEven) {
-  const std::pair<double, double> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2},
+  const std::pair<double, double> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2},   {-0.5, 0}, {-1.5, -2},
                                              {2.4, 2}, {2.6, 3}, {-2.6, -3}, {7, 7}};
   for (auto [x, want] : cases) EXPECT_EQ(mathf::Nearest(x), want) << x;
   EXPECT_EQ(mathf::Trunc(-2.7), -2);
@@ -81,11 +82,23 @@ TEST(Math, NearestRoundsTiesToEven) {
 
 TEST(Math, NumberTexts) {
   const std::pair<float, const char*> cases[] = {
-      {220, "220"},        {6.5f, "6.5"},        {0.95f, "0.95"},      {1, "1"},
-      {0.0001f, "0.0001"}, {0.00001f, "1E-05"},  {1e8f, "1E+08"},      {1234567, "1234567"},
-      {12345678, "1.234568E+07"}, {-2.5f, "-2.5"}, {0, "0"},           {1.2f, "1.2"},
-      {0.1f, "0.1"},       {3.14159265f, "3.141593"}, {-0.000123456f, "-0.000123456"},
-      {100, "100"},        {1.5e-7f, "1.5E-07"},
+      {220, "220"},
+      {6.5f, "6.5"},
+      {0.95f, "0.95"},
+      {1, "1"},
+      {0.0001f, "0.0001"},
+      {0.00001f, "1E-05"},
+      {1e8f, "1E+08"},
+      {1234567, "1234567"},
+      {12345678, "1.234568E+07"},
+      {-2.5f, "-2.5"},
+      {0, "0"},
+      {1.2f, "1.2"},
+      {0.1f, "0.1"},
+      {3.14159265f, "3.141593"},
+      {-0.000123456f, "-0.000123456"},
+      {100, "100"},
+      {1.5e-7f, "1.5E-07"},
   };
   for (auto [value, text] : cases) EXPECT_EQ(FormatFloat(value), text) << value;
   EXPECT_EQ(FormatBool(true), "True");

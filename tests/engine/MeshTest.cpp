@@ -63,17 +63,37 @@ struct ShapeCase {
 float PolygonArea(int n, float r) { return 0.5f * n * r * r * std::sin(2 * kPi / n); }
 
 const ShapeCase kClosedShapes[] = {
-    {"Box", [] { return Mesh::Box({2, 3, 4}); }, 24, 1e-5},
-    {"Wedge", [] { return Mesh::Wedge({2, 1, 4}); }, 4, 1e-5},
+    {"Box",
+     [] {
+       return Mesh::Box({2, 3, 4});
+     },
+     24, 1e-5},
+    {"Wedge",
+     [] {
+       return Mesh::Wedge({2, 1, 4});
+     },
+     4, 1e-5},
     {"Cylinder", [] { return Mesh::Cylinder(0.5f, 2, 24); }, PolygonArea(24, 0.5f) * 2, 1e-4},
     {"Sphere", [] { return Mesh::Sphere(1, 48); }, 4.0 / 3.0 * kPi, 0.03},
     {"Capsule", [] { return Mesh::Capsule(0.5f, 3, 48); }, kPi * 0.25 * 2 + 4.0 / 3.0 * kPi * 0.125, 0.03},
     // Profile: the rectangle under the deck minus the part above the arc (r = h = 2, square
     // 2 x 2 minus a quarter disc), plus the 1 m deck block; 3 m wide.
     {"QuarterPipe", [] { return Mesh::QuarterPipe(3, 2, 2, 1, 64); }, 3 * ((4 - kPi) + 2), 0.01},
-    {"ExtrudeConcave", [] { return Mesh::Extrude({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 5); }, 15, 1e-5},
-    {"ExtrudeClockwiseOutline", [] { return Mesh::Extrude({{0, 0}, {0, 1}, {1, 1}, {1, 0}}, 2); }, 2, 1e-5},
-    {"TubeStraight", [] { return Mesh::Tube({{0, 0, 0}, {0, 0, 1}, {0, 0, 3}}, 0.1f, 16); }, PolygonArea(16, 0.1f) * 3, 1e-3},
+    {"ExtrudeConcave",
+     [] {
+       return Mesh::Extrude({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 5);
+     },
+     15, 1e-5},
+    {"ExtrudeClockwiseOutline",
+     [] {
+       return Mesh::Extrude({{0, 0}, {0, 1}, {1, 1}, {1, 0}}, 2);
+     },
+     2, 1e-5},
+    {"TubeStraight",
+     [] {
+       return Mesh::Tube({{0, 0, 0}, {0, 0, 1}, {0, 0, 3}}, 0.1f, 16);
+     },
+     PolygonArea(16, 0.1f) * 3, 1e-3},
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
@@ -141,7 +161,7 @@ TEST(Mesh, HeightFieldTakesHeightsAndLeansNormalsAwayFromSlopes) {
 
 TEST(Mesh, DegenerateInputGivesEmptyMeshes) {
   EXPECT_TRUE(Mesh::Tube({}, 0.1f)->indices.empty());
-  EXPECT_TRUE(Mesh::Tube({{1, 2, 3}, {1, 2, 3}}, 0.1f)->indices.empty());  // one point twice
+  EXPECT_TRUE(Mesh::Tube({{1, 2, 3}, {1, 2, 3}}, 0.1f)->indices.empty());    // one point twice
   EXPECT_TRUE(Mesh::Extrude({{0, 0}, {1, 1}, {2, 2}}, 1)->indices.empty());  // no area
   EXPECT_TRUE(Mesh::Extrude({{0, 0}, {1, 0}}, 1)->indices.empty());
 }

@@ -35,7 +35,7 @@ class Bursts : public ::testing::Test {
 TEST_F(Bursts, ParticlesFlyFadeAndGoFacingTheEye) {
   MeshRenderer* renderer = burst_->gameObject()->GetComponent<MeshRenderer>();
   ASSERT_NE(renderer, nullptr);
-  EXPECT_FALSE(renderer->enabled());  // nothing to draw yet
+  EXPECT_FALSE(renderer->enabled());             // nothing to draw yet
   EXPECT_LT(renderer->material->color.a, 1.0f);  // drawn with the see-through surfaces
 
   burst_->Emit({0, 0, 0}, Vec3::Up(), 12);
@@ -76,7 +76,8 @@ TEST_F(Bursts, AreCappedRepeatableAndShrugOffNonsenseTimes) {
   burst_->Advance(std::numeric_limits<float>::quiet_NaN(), {0, 1, -5});
   burst_->Advance(-1, {0, 1, -5});
   EXPECT_EQ(burst_->alive(), ParticleBurst::kMaxParticles);
-  for (const Vec3& v : burst_->mesh().vertices) ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+  for (const Vec3& v : burst_->mesh().vertices)
+    ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
 
   // The same seed and the same throws give the same specks.
   auto flight = [&](uint32_t seed) {

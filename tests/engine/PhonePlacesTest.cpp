@@ -15,7 +15,7 @@ namespace {
 
 TEST(UprightLayout, EachShapeTakesItsPlaceOrTheOneItFallsBackTo) {
   Engine engine;
-  Button* both = nullptr;  // upright and phone-landscape places of its own
+  Button* both = nullptr;       // upright and phone-landscape places of its own
   Button* phoneOnly = nullptr;  // a place for phones held upright only
   engine.RegisterScene(1, "Screen", [&](Scene& s) {
     both = s.CreateObject("Both")->AddComponent<Button>();
@@ -33,8 +33,8 @@ TEST(UprightLayout, EachShapeTakesItsPlaceOrTheOneItFallsBackTo) {
     float both, phoneOnly;  // the offsets each should stand at
   };
   // Round the shapes and back again, so each place is taken from any other.
-  const Case cases[] = {{{1280, 720}, 1, 1}, {{1080, 2400}, 2, 1}, {{915, 412}, 3, 1},
-                        {{412, 915}, 2, 4}, {{2400, 1080}, 1, 1}, {{390, 844}, 2, 4}, {{844, 390}, 3, 1}};
+  const Case cases[] = {{{1280, 720}, 1, 1},  {{1080, 2400}, 2, 1}, {{915, 412}, 3, 1}, {{412, 915}, 2, 4},
+                        {{2400, 1080}, 1, 1}, {{390, 844}, 2, 4},   {{844, 390}, 3, 1}};
   for (const Case& c : cases) {
     engine.platform().SetScreenSize(c.screen);
     engine.RunFrame(1 / 60.0);
@@ -74,7 +74,7 @@ TEST(ThumbSize, OnlyWhatAThumbPressesGrowsAndOnlyOnAPhone) {
     Vec2 screen;
     float button, text;  // pixels each way
   };
-  const Case cases[] = {{{1280, 720}, 40, 40},            // the desktop as it always was
+  const Case cases[] = {{{1280, 720}, 40, 40},  // the desktop as it always was
                         {{2400, 1080}, 60, 60},
                         {{915, 412}, 44, 40 * 412 / 720.0f},  // a phone: the button a thumb wide
                         {{390, 844}, 44, 40 * 390 / 720.0f},

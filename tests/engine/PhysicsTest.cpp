@@ -64,8 +64,8 @@ TEST_F(PhysicsFixture, RayReachesASurfaceAtExactlyItsLength) {
     float height;
     bool hits;
   };
-  for (Case c : {Case{false, 0.2f, true}, Case{false, 0.21f, false}, Case{true, 0.2f, true},
-                 Case{true, 0.21f, false}}) {
+  for (Case c :
+       {Case{false, 0.2f, true}, Case{false, 0.21f, false}, Case{true, 0.2f, true}, Case{true, 0.21f, false}}) {
     Scene local(engine, 1, "Probe");
     GameObject* floor = local.CreateObject("Floor");
     if (c.mesh) {
@@ -289,7 +289,8 @@ TEST_F(PhysicsFixture, SameSceneRunsTheSameEveryStep) {
     }
     std::vector<float> trace;
     for (int step = 0; step < 150; ++step) {
-      boxes[0]->GetComponent<RigidBody>()->AddForceAtPosition({2, 0, 1}, boxes[0]->transform().position() + Vec3{0, 0.2f, 0});
+      boxes[0]->GetComponent<RigidBody>()->AddForceAtPosition({2, 0, 1},
+                                                              boxes[0]->transform().position() + Vec3{0, 0.2f, 0});
       local.physics().Step(kStep);
       for (GameObject* b : boxes) {
         Vec3 p = b->transform().position();

@@ -19,8 +19,8 @@ float Feed(AutoRenderScale& scale, float frameSeconds, float seconds, float ceil
 TEST(RenderScaleTest, TheDefaultKeepsAboutOneAndAHalfScenePixelsPerLayoutPixel) {
   struct Case {
     float pixelRatio, expected;
-  } cases[] = {{1, 1}, {1.5f, 1}, {2, 0.75f}, {2.625f, 0.57f}, {3, 0.5f}, {4, 0.4f}, {10, 0.4f},
-               {0, 1}, {-2, 1}, {NAN, 1}, {INFINITY, 1}};
+  } cases[] = {{1, 1},     {1.5f, 1}, {2, 0.75f}, {2.625f, 0.57f}, {3, 0.5f},    {4, 0.4f},
+               {10, 0.4f}, {0, 1},    {-2, 1},    {NAN, 1},        {INFINITY, 1}};
   for (const Case& c : cases) EXPECT_FLOAT_EQ(DefaultRenderScale(c.pixelRatio), c.expected) << c.pixelRatio;
 }
 
@@ -102,8 +102,8 @@ TEST(RenderScaleTest, MultisamplingIsUsedOnlyWhereItPays) {
     int samples;
     float density;  // scene pixels per layout pixel
     int expected;
-  } cases[] = {{4, 1, 4}, {8, 1, 4}, {2, 1, 0}, {0, 1, 0}, {4, 0.5f, 4},
-               {4, 1.5f, 0}, {4, 2.625f * 0.57f, 0}, {4, 3, 0}, {4, NAN, 0}};
+  } cases[] = {{4, 1, 4}, {8, 1, 4},  {2, 1, 0}, {0, 1, 0}, {4, 0.5f, 4}, {4, 1.5f, 0}, {4, 2.625f * 0.57f, 0},
+               {4, 3, 0}, {4, NAN, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(MultisamplesThatPay(c.samples, c.density), c.expected) << c.samples << " at " << c.density;
 }

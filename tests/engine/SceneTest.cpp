@@ -112,7 +112,10 @@ TEST_F(SceneFixture, InstantiateCopiesTheTemplateTree) {
 
 TEST_F(SceneFixture, LoadRequestWaitsForTheEndOfTheFrame) {
   int builds = 0;
-  build = [&](Scene& s) { ++builds; s.CreateObject("X"); };
+  build = [&](Scene& s) {
+    ++builds;
+    s.CreateObject("X");
+  };
   Scene& first = Load();
   EXPECT_EQ(builds, 1);
   engine.LoadScene(1);

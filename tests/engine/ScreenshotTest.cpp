@@ -30,7 +30,8 @@ TEST_P(Screenshot, WindowedGameDrawsAPicture) {
   std::string png = folder + "/shot." + ending;
   files::DeleteFile(png);
   // Software GL so the test needs no GPU; driver libraries are not ours to leak-check.
-  std::string command = "LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 ";
+  std::string command =
+      "LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 ";
   command += OnVirtualDisplay();
   command += Quoted(PLANKRUNNER_BINARY) + " --scene 1 --frames 30 --no-sound --screenshot " + Quoted(png) +
              " --data-dir " + Quoted(folder) + " > " + Quoted(folder + "/out.txt") + " 2>&1";
@@ -41,7 +42,8 @@ TEST_P(Screenshot, WindowedGameDrawsAPicture) {
   auto bytes = files::ReadAllBytes(png);
   ASSERT_TRUE(bytes) << "no screenshot written\n" << log.value_or("");
   ASSERT_GT(bytes->size(), 4u);
-  const bool jpegBytes = (*bytes)[0] == 0xFF && (*bytes)[1] == 0xD8, pngBytes = (*bytes)[1] == 'P' && (*bytes)[2] == 'N';
+  const bool jpegBytes = (*bytes)[0] == 0xFF && (*bytes)[1] == 0xD8,
+             pngBytes = (*bytes)[1] == 'P' && (*bytes)[2] == 'N';
   EXPECT_TRUE(ending == "png" ? pngBytes : jpegBytes) << "wrong format for ." << ending;
   Texture shot;
   ASSERT_TRUE(shot.LoadImage(*bytes));

@@ -14,8 +14,8 @@ using namespace engine;
 namespace {
 
 void ExpectNear(Vec3 a, Vec3 b, const char* what) {
-  EXPECT_NEAR(Vec3::Distance(a, b), 0, 1e-4) << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                            << b.x << ", " << b.y << ", " << b.z << ")";
+  EXPECT_NEAR(Vec3::Distance(a, b), 0, 1e-4)
+      << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 // Moves a bone in LateUpdate, the last tick before the skin.
@@ -51,9 +51,12 @@ struct TwoBones : testing::Test {
     mesh->indices = {0, 1, 2, 1, 2, 3};
     GameObject* body = scene->CreateObject("Body", root);
     body->AddComponent<MeshRenderer>(mesh, nullptr);
-    skin = body->AddComponent<SkinnedMesh>(
-        mesh, std::vector<BoneWeights>{BoneWeights::One(0), BoneWeights::Blend(0, 1, 0.5f), BoneWeights::One(1), {{0, 7}, {0.5f, 0.5f}}},
-        std::vector<GameObject*>{upper, lower});
+    skin = body->AddComponent<SkinnedMesh>(mesh,
+                                           std::vector<BoneWeights>{BoneWeights::One(0),
+                                                                    BoneWeights::Blend(0, 1, 0.5f),
+                                                                    BoneWeights::One(1),
+                                                                    {{0, 7}, {0.5f, 0.5f}}},
+                                           std::vector<GameObject*>{upper, lower});
   }
 };
 

@@ -48,7 +48,8 @@ struct SolidWorld {
     GameObject* pieces = scene.CreateObject("Pipe Solid");
     pieces->SetLayer(kIgnoreRaycastLayer);
     pieces->transform().SetPosition({0, 0, kFoot});
-    pieces->AddComponent<SolidCollider>(SolidCollider::UnderSurface(mesh->vertices, mesh->indices))->material.friction = 0;
+    pieces->AddComponent<SolidCollider>(SolidCollider::UnderSurface(mesh->vertices, mesh->indices))->material.friction =
+        0;
   }
   // A block the size of the skater's wheel base.
   RigidBody* AddBoard(Vec3 at, Vec3 velocity) {
@@ -75,8 +76,8 @@ bool InsidePipe(Vec3 p) {
 
 struct Overlap {
   const char* name;
-  Vec3 at;     // where the block is put, inside the solid
-  Vec3 out;    // the way out the short way
+  Vec3 at;   // where the block is put, inside the solid
+  Vec3 out;  // the way out the short way
 };
 
 class SolidPushOut : public SolidFixture, public testing::WithParamInterface<Overlap> {};
@@ -93,7 +94,8 @@ TEST_P(SolidPushOut, BodyInsideLeavesTheShortWayWithinAFewSteps) {
   }
   EXPECT_LE(steps, 4) << "still inside after " << steps << " steps";
   const Vec3 moved = board->transform().position() - c.at;
-  EXPECT_GT(Vec3::Dot(moved.Normalized(), c.out), 0.8f) << "left along (" << moved.x << ", " << moved.y << ", " << moved.z << ")";
+  EXPECT_GT(Vec3::Dot(moved.Normalized(), c.out), 0.8f)
+      << "left along (" << moved.x << ", " << moved.y << ", " << moved.z << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(

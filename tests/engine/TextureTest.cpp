@@ -14,7 +14,8 @@ using engine::Texture;
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& name) {
-  return engine::files::ReadAllBytes(std::string(PLANKRUNNER_TESTDATA_DIR) + "/images/" + name).value_or(std::vector<uint8_t>{});
+  return engine::files::ReadAllBytes(std::string(PLANKRUNNER_TESTDATA_DIR) + "/images/" + name)
+      .value_or(std::vector<uint8_t>{});
 }
 
 void AppendBytes(void* context, void* data, int size) {
@@ -90,11 +91,13 @@ TEST(TextureDecode, RefusesDamagedAndOversizedImagesWithoutTouchingTheTexture) {
       // Huffman tables of more than 256 codes and was reported to read far past them for the
       // crafted codes of jpeg-huffman-index.jpg.
       {"huffman table too long", Bytes("huffman-overflow.jpg"), "damaged image data (Bogus Huffman table"},
-      {"huffman table too long in the header", Bytes("huffman-overflow-header.jpg"), "damaged image data (Bogus Huffman table"},
+      {"huffman table too long in the header", Bytes("huffman-overflow-header.jpg"),
+       "damaged image data (Bogus Huffman table"},
       {"fill bytes before the start marker", Bytes("huffman-overflow-fill.jpg"), "not a readable PNG or JPEG"},
       {"crafted huffman codes", Bytes("jpeg-huffman-index.jpg"), "damaged image data (Quantization table 0x01"},
       // 505 valid scans: refused, so a small file of thousands of scans cannot hold up the menu.
-      {"too many scans", Bytes("progressive-505-scans.jpg"), "damaged image data (a progressive JPEG of more than 500 scans)"},
+      {"too many scans", Bytes("progressive-505-scans.jpg"),
+       "damaged image data (a progressive JPEG of more than 500 scans)"},
       {"too large", PngHeader(9000, 8000), "too large (9000 x 8000 pixels"},
       {"too large JPEG", JpegHeader(9000, 8000), "too large (9000 x 8000 pixels"},
       {"not an image", {'h', 'e', 'l', 'l', 'o'}, "not a readable PNG or JPEG"},

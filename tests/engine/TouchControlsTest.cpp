@@ -35,7 +35,7 @@ struct Fingers : testing::Test {
 }  // namespace
 
 TEST_F(Fingers, EachFingerHoldsTheControlItWentDownOnUntilItLifts) {
-  touch.FingerDown(scene, 1, {250, 360}, kScreen);  // half a radius right of the stick's centre
+  touch.FingerDown(scene, 1, {250, 360}, kScreen);   // half a radius right of the stick's centre
   touch.FingerDown(scene, 2, {1080, 360}, kScreen);  // on the hold button
   EXPECT_FLOAT_EQ(stick->value.x, 0.5f);
   EXPECT_TRUE(hold->pressed);

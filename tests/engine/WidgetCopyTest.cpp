@@ -58,7 +58,7 @@ TEST(WidgetCopy, ASliderHandleOffsetFollowsItsValueFromTheSlidersAnchor) {
     bool wholeNumbers;
     float max, value, x;
   } cases[] = {
-      {false, 10, 0, -452}, {false, 10, 5, 40}, {false, 10, 10, 532},
+      {false, 10, 0, -452},  {false, 10, 5, 40},   {false, 10, 10, 532},
       {true, 3, 0, -333.5f}, {true, 3, 1, -84.5f}, {true, 3, 3, 413.5f},
   };
   for (const Case& c : cases) {

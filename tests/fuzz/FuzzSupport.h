@@ -18,7 +18,9 @@ inline void QuietLog() {
   (void)quiet;
 }
 
-inline std::string Text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+inline std::string Text(const uint8_t* data, size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
 
 // A broken property: abort so libFuzzer saves the input that shows it.
 [[noreturn]] inline void Broken(const char* what) {

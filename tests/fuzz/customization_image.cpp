@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   // Images that declare more than 65536 pixels run the same code on more memory; skipping them
   // keeps the fuzzer fast. The size check itself is still exercised.
-  if (auto declared = engine::Texture::ImageSize(bytes); declared && int64_t(declared->first) * declared->second > (1 << 16))
+  if (auto declared = engine::Texture::ImageSize(bytes);
+      declared && int64_t(declared->first) * declared->second > (1 << 16))
     return 0;
   engine::Texture texture(2, 2);
   std::string error;

@@ -43,38 +43,50 @@ TEST_P(GrindGuard, LeavesTheSkaterFree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grind, GrindGuard,
-    testing::Values(
-        Guard{"HandOverOfASegmentPastThePathsEnd", {},
-              [](GrindTestScene& s) { s.skater->StartFollow(1, 2, s.rail, 0, {}); }, false},
-        Guard{"HandOverOfANegativeSegment", {},
-              [](GrindTestScene& s) { s.skater->StartFollow(-1, 0, s.rail, 0, {}); }, false},
-        Guard{"HandOverWithoutAPath", {}, [](GrindTestScene& s) { s.skater->StartFollow(0, 1, nullptr, 0, {}); }, false},
-        Guard{"HandOverWithoutAFollower", {},
-              [](GrindTestScene& s) {
-                s.skater->SplineFollow.Reset(nullptr);
-                s.skater->StartFollow(0, 1, s.rail, 0, {});
-              },
-              false},
-        Guard{"FollowStartingAtThePathsLastPoint", {},
-              [](GrindTestScene& s) { s.follower->StartFollow(s.rail, 3, true, 1, 0, {}); }, false},
-        Guard{"FollowStartingBackwardsAtThePathsFirstPoint", {},
-              [](GrindTestScene& s) { s.follower->StartFollow(s.rail, 3, false, 0, 0, {}); }, false},
-        Guard{"PathGoneMidGrind", {},
-              [](GrindTestScene& s) {
-                s.TouchWith({3, 0, 0});
-                ASSERT_TRUE(s.follower->follow);
-                s.rail->gameObject()->scene().Destroy(s.rail->gameObject());
-                s.Frame();  // the path is freed at the frame's end
-                s.Frame();
-              },
-              false},
-        Guard{"ZeroLengthSegmentInTheMiddle",
-              {{-2, 0, 0}, {1, 0, 0}, {1, 0, 0}, {3, 0, 0}},
-              [](GrindTestScene& s) {
-                s.TouchWith({3, 0, 0});
-                ASSERT_TRUE(s.follower->follow);
-              },
-              true}),
+    testing::Values(Guard{"HandOverOfASegmentPastThePathsEnd",
+                          {},
+                          [](GrindTestScene& s) { s.skater->StartFollow(1, 2, s.rail, 0, {}); },
+                          false},
+                    Guard{"HandOverOfANegativeSegment",
+                          {},
+                          [](GrindTestScene& s) { s.skater->StartFollow(-1, 0, s.rail, 0, {}); },
+                          false},
+                    Guard{"HandOverWithoutAPath",
+                          {},
+                          [](GrindTestScene& s) { s.skater->StartFollow(0, 1, nullptr, 0, {}); },
+                          false},
+                    Guard{"HandOverWithoutAFollower",
+                          {},
+                          [](GrindTestScene& s) {
+                            s.skater->SplineFollow.Reset(nullptr);
+                            s.skater->StartFollow(0, 1, s.rail, 0, {});
+                          },
+                          false},
+                    Guard{"FollowStartingAtThePathsLastPoint",
+                          {},
+                          [](GrindTestScene& s) { s.follower->StartFollow(s.rail, 3, true, 1, 0, {}); },
+                          false},
+                    Guard{"FollowStartingBackwardsAtThePathsFirstPoint",
+                          {},
+                          [](GrindTestScene& s) { s.follower->StartFollow(s.rail, 3, false, 0, 0, {}); },
+                          false},
+                    Guard{"PathGoneMidGrind",
+                          {},
+                          [](GrindTestScene& s) {
+                            s.TouchWith({3, 0, 0});
+                            ASSERT_TRUE(s.follower->follow);
+                            s.rail->gameObject()->scene().Destroy(s.rail->gameObject());
+                            s.Frame();  // the path is freed at the frame's end
+                            s.Frame();
+                          },
+                          false},
+                    Guard{"ZeroLengthSegmentInTheMiddle",
+                          {{-2, 0, 0}, {1, 0, 0}, {1, 0, 0}, {3, 0, 0}},
+                          [](GrindTestScene& s) {
+                            s.TouchWith({3, 0, 0});
+                            ASSERT_TRUE(s.follower->follow);
+                          },
+                          true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GrindGuardPath, ZeroLengthSegmentIsCrossedOnTheWayToTheEnd) {

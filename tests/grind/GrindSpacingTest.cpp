@@ -43,7 +43,8 @@ TEST_P(GrindSpacing, RidesAtTheClampedSpeedWithoutJumps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rails, GrindSpacing,
-                         testing::Values(Spacing{"PointsSixCentimetresApart", 0.06f}, Spacing{"PointsTwelveCentimetresApart", 0.12f},
+                         testing::Values(Spacing{"PointsSixCentimetresApart", 0.06f},
+                                         Spacing{"PointsTwelveCentimetresApart", 0.12f},
                                          Spacing{"PointsHalfAMetreApart", 0.5f}),
                          [](const auto& info) { return std::string(info.param.name); });
 

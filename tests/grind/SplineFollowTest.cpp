@@ -143,9 +143,8 @@ TEST(GrindEntry, SpeedIsClampedAndSlowedOnSlowRails) {
   };
   const float maxSpeed = 6.5f;  // the settings' default top speed
   const Case cases[] = {
-      {0.3f, 0, 1},           {4, 0, 4},           {20, 0, maxSpeed},
-      {0.3f, 12, 1.0f / 6},   {4, 12, 4.0f / 6},   {20, 12, maxSpeed / 6},
-      {20, 10, maxSpeed},     {20, 9, maxSpeed},
+      {0.3f, 0, 1},           {4, 0, 4},          {20, 0, maxSpeed}, {0.3f, 12, 1.0f / 6}, {4, 12, 4.0f / 6},
+      {20, 12, maxSpeed / 6}, {20, 10, maxSpeed}, {20, 9, maxSpeed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("entry " + std::to_string(c.entrySpeed) + " on layer " + std::to_string(c.layer));
@@ -190,10 +189,8 @@ TEST(GrindDelay, StartsOnlyHalfASecondAfterTheLastGrindEnded) {
     bool accepted;
   };
   const Case cases[] = {
-      {0.75, 0.4f, false},
-      {0.75, 0.5f, true},
-      {0.75, 0.6f, true},
-      {0.25, -1, false},  // the clock has not reached half a second yet
+      {0.75, 0.4f, false}, {0.75, 0.5f, true},
+      {0.75, 0.6f, true},  {0.25, -1, false},  // the clock has not reached half a second yet
       {0.5, -1, true},
   };
   for (const Case& c : cases) {
@@ -242,8 +239,14 @@ TEST(GrindExit, AtThePathEndLaunchesAlongTheLastSegment) {
       {"backward off the first point", {{-2, 0, 0}, {2, 0, 0}}, {-1.5f, 0, 0}, {-4, 0, 0}, 6.5f, 0, {-4, 0, 0}, 30},
       {"slow exit is pushed at 1 m/s", {{-2, 0, 0}, {2, 0, 0}}, {1.7f, 0, 0}, {0.2f, 0, 0}, 6.5f, 1, {1, 0, 0}, 30},
       {"fast exit is pushed at 7 m/s", {{-2, 0, 0}, {2, 0, 0}}, {0.5f, 0, 0}, {9, 0, 0}, 10, 1, {7, 0, 0}, 30},
-      {"round a corner, out along the last segment", {{-2, 0, 0}, {0, 0, 0}, {0, 0, 2}}, {-1, 0, 0}, {3, 0, 0},
-       6.5f, 2, {0, 0, 3}, 300},
+      {"round a corner, out along the last segment",
+       {{-2, 0, 0}, {0, 0, 0}, {0, 0, 2}},
+       {-1, 0, 0},
+       {3, 0, 0},
+       6.5f,
+       2,
+       {0, 0, 3},
+       300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

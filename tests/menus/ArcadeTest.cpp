@@ -60,7 +60,8 @@ TEST_F(ArcadeTest, RunEndsStrictlyAfterItsDurationAndTheLineThenCountsBelowZero)
   EXPECT_FALSE(scene().Find("Controls")->activeSelf()) << "the panel's buttons take over";
   EXPECT_EQ(recording->shown, (std::vector<std::string>{"Interstitial_Android"}));
   EXPECT_TRUE(Panel().gameObject()->activeSelf());
-  EXPECT_EQ(Panel().Text->text, "Score: 15\nYou earnt: 2 $\nand 3 EXP\nYou can watch an ad to multiply your gains by 2.");
+  EXPECT_EQ(Panel().Text->text,
+            "Score: 15\nYou earnt: 2 $\nand 3 EXP\nYou can watch an ad to multiply your gains by 2.");
 
   arcade.points = 20;  // a trick after the end still shows
   TickAt(arcade, start + 123);
@@ -90,7 +91,7 @@ TEST_F(ArcadeTest, FreeSkatingRequestsAnInterstitialEveryPeriodAndShowsNoCountdo
 
 struct RewardCase {
   int points;
-  int money, exp;                // after the normal end
+  int money, exp;                  // after the normal end
   int rewardedMoney, rewardedExp;  // after a completed rewarded video
 };
 
@@ -105,9 +106,9 @@ TEST_F(ArcadeTest, RewardTable) {
     EXPECT_EQ(panel.exp, c.exp) << c.points;
 
     // Neither a skipped or failed rewarded video nor a finished interstitial grants anything.
-    for (auto [placement, result] : {std::pair{"Rewarded_Android", ShowResult::Skipped},
-                                     std::pair{"Rewarded_iOS", ShowResult::Failed},
-                                     std::pair{"Interstitial_Android", ShowResult::Finished}}) {
+    for (auto [placement, result] :
+         {std::pair{"Rewarded_Android", ShowResult::Skipped}, std::pair{"Rewarded_iOS", ShowResult::Failed},
+          std::pair{"Interstitial_Android", ShowResult::Finished}}) {
       for (AdsListener* l : recording->listeners) l->OnAdsFinish(placement, result);
       EXPECT_EQ(panel.money, c.money) << placement;
       EXPECT_EQ(panel.exp, c.exp) << placement;
@@ -120,8 +121,9 @@ TEST_F(ArcadeTest, RewardTable) {
     EXPECT_EQ(panel.money, c.rewardedMoney) << c.points;
     EXPECT_EQ(panel.exp, c.rewardedExp) << c.points;
     EXPECT_FALSE(panel.AdButton->interactable);
-    EXPECT_EQ(panel.Text->text, "Score: " + std::to_string(c.points) + "\nYou earnt: " + std::to_string(c.rewardedMoney) +
-                                    " $\nand " + std::to_string(c.rewardedExp) + " EXP\nYou already watched an ad.");
+    EXPECT_EQ(panel.Text->text, "Score: " + std::to_string(c.points) +
+                                    "\nYou earnt: " + std::to_string(c.rewardedMoney) + " $\nand " +
+                                    std::to_string(c.rewardedExp) + " EXP\nYou already watched an ad.");
   }
 }
 
@@ -194,7 +196,8 @@ TEST_F(ArcadeTest, AnAdServiceErrorReachesTheLog) {
   Arcade& arcade = StartRun(true, Recording());
   ASSERT_FALSE(recording->listeners.empty());
   LogCapture log;
-  for (engine::AdsListener* listener : recording->listeners) listener->OnAdsError("ads: the service is not initialised");
+  for (engine::AdsListener* listener : recording->listeners)
+    listener->OnAdsError("ads: the service is not initialised");
   EXPECT_TRUE(log.Contains("ads: the service is not initialised"));
   EXPECT_EQ(log.Count(engine::LogLevel::Error), int(recording->listeners.size()));
   EXPECT_FALSE(arcade.hasFinished) << "an error ends nothing";

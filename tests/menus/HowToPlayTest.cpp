@@ -36,16 +36,22 @@ TEST(HowToPlay, PopDiagramsGiveTheTricksTheyName) {
     bool nollie;
     const char* trick;
   } cases[] = {
-      {"Ollie", false, "Ollie"},          {"Nollie", true, "Nollie"},
-      {"Kickflip", false, "Kickflip"},    {"Heelflip", false, "Heelflip"},
-      {"Shove-it", false, "BSShov"},      {"360 Shove-it", false, "360BSShove"},
-      {"Varial / Hardflip", false, "VarialFlip"}, {"Varial / Inward heel", false, "VarialHeel"},
-      {"Tre / Laser flip", false, "TreFlip"},     {"Nollie tricks", true, "NollieKickflip"},
+      {"Ollie", false, "Ollie"},
+      {"Nollie", true, "Nollie"},
+      {"Kickflip", false, "Kickflip"},
+      {"Heelflip", false, "Heelflip"},
+      {"Shove-it", false, "BSShov"},
+      {"360 Shove-it", false, "360BSShove"},
+      {"Varial / Hardflip", false, "VarialFlip"},
+      {"Varial / Inward heel", false, "VarialHeel"},
+      {"Tre / Laser flip", false, "TreFlip"},
+      {"Nollie tricks", true, "NollieKickflip"},
   };
   const auto& gestures = HowToPlay::Gestures();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
-    auto it = std::find_if(gestures.begin(), gestures.end(), [&](const HowToPlay::Gesture& g) { return g.name == c.row; });
+    auto it =
+        std::find_if(gestures.begin(), gestures.end(), [&](const HowToPlay::Gesture& g) { return g.name == c.row; });
     ASSERT_NE(it, gestures.end());
     EXPECT_EQ(TrickOf(*it, c.nollie), c.trick);
   }

@@ -61,8 +61,8 @@ TEST_F(MainMenuTest, ParkButtonsSetTheArcadeFlagBeforeTheParkLoads) {
 }
 
 TEST(MainMenuRounding, Round100GoesToTheEvenHundredth) {
-  const std::pair<float, float> cases[] = {
-      {0.8349f, 0.83f}, {0.835f, 0.84f}, {0.845f, 0.84f}, {0.855f, 0.86f}, {1.0f, 1.0f}, {220.456f, 220.46f}};
+  const std::pair<float, float> cases[] = {{0.8349f, 0.83f}, {0.835f, 0.84f}, {0.845f, 0.84f},
+                                           {0.855f, 0.86f},  {1.0f, 1.0f},    {220.456f, 220.46f}};
   for (auto [v, expected] : cases) EXPECT_FLOAT_EQ(MainMenu::Round100(v), expected) << v;
 }
 

@@ -41,8 +41,8 @@ class CatalogueTest : public DataFolderTest {
   static int Red(const engine::TexturePtr& t) { return t ? int(t->GetPixel(0, 0).r * 255 + 0.5f) : -1; }
 };
 
-const Names kBuiltIn = {"Default Deck", "Default DeckWear", "Default Grip",  "Default Top",
-                        "Default Bottom", "Default Shoes", "Default Skin", "Default Wheels"};
+const Names kBuiltIn = {"Default Deck",   "Default DeckWear", "Default Grip", "Default Top",
+                        "Default Bottom", "Default Shoes",    "Default Skin", "Default Wheels"};
 
 TEST_F(CatalogueTest, AMissingFolderIsCreatedAndEachListHoldsItsBuiltInItem) {
   GameProfile& p = StartMenu();
@@ -79,8 +79,7 @@ TEST_F(CatalogueTest, FolderFilesBecomeItemsByTheirPrefix) {
   EXPECT_EQ(p.WheelsList->options(), (Names{"Default Wheels", "Gold"}));
   EXPECT_EQ(p.TopList->options(), (Names{"Default Top", "Empty"}));
   EXPECT_EQ(p.GripList->options(), (Names{"Default Grip", ""}));
-  for (auto* list : {p.BottomList.Get(), p.ShoesList.Get(), p.SkinList.Get()})
-    EXPECT_EQ(list->options().size(), 1u);
+  for (auto* list : {p.BottomList.Get(), p.ShoesList.Get(), p.SkinList.Get()}) EXPECT_EQ(list->options().size(), 1u);
 
   std::optional<Item> cap = p.GetItemByName("cap");
   ASSERT_TRUE(cap);
@@ -163,14 +162,14 @@ TEST_F(CatalogueTest, AnUnknownItemChangesNoSlotButIsSaved) {
   p.SaveProfile();
   const std::string before = RawFile("/player.data");
   std::vector<engine::TexturePtr> textures;
-  for (auto& m : {p.SkateMaterial, p.DeckWearMaterial, p.GripMaterial, p.TopMaterial, p.BottomMaterial,
-                  p.ShoesMaterial, p.SkinMaterial, p.WheelMaterial})
+  for (auto& m : {p.SkateMaterial, p.DeckWearMaterial, p.GripMaterial, p.TopMaterial, p.BottomMaterial, p.ShoesMaterial,
+                  p.SkinMaterial, p.WheelMaterial})
     textures.push_back(m->mainTexture);
 
   p.SwitchItem(*p.GetItemByName("Cap"));
   size_t k = 0;
-  for (auto& m : {p.SkateMaterial, p.DeckWearMaterial, p.GripMaterial, p.TopMaterial, p.BottomMaterial,
-                  p.ShoesMaterial, p.SkinMaterial, p.WheelMaterial})
+  for (auto& m : {p.SkateMaterial, p.DeckWearMaterial, p.GripMaterial, p.TopMaterial, p.BottomMaterial, p.ShoesMaterial,
+                  p.SkinMaterial, p.WheelMaterial})
     EXPECT_EQ(m->mainTexture, textures[k++]);
   EXPECT_NE(RawFile("/player.data"), before);  // rewritten (a fresh salt every time)
 }

@@ -72,16 +72,14 @@ TEST(DataFileRead, AppliesLinesByTheRules) {
       {"line without colon stops", "#H\nReplayFreq:3\nUsername\nMaxSpeed:9", false,
        With([](Fields& f) { f.replayFreq = 3; })},
       {"empty line stops", "#H\nReplayFreq:3\n\nMaxSpeed:9", false, With([](Fields& f) { f.replayFreq = 3; })},
-      {"trailing line break is an empty line", "#H\nReplayFreq:3\n", false,
-       With([](Fields& f) { f.replayFreq = 3; })},
+      {"trailing line break is an empty line", "#H\nReplayFreq:3\n", false, With([](Fields& f) { f.replayFreq = 3; })},
       {"hash lines anywhere are skipped", "#H\nReplayFreq:3\n#note without colon\n#\nMaxSpeed:9", true,
        With([](Fields& f) { f.replayFreq = 3, f.maxSpeed = 9; })},
       {"indented hash line is not skipped", "#H\n #note", false, start},
       {"leading colon ignored", "#H\n:5\n :Shadows:False", true, start},
       {"unknown key ignored", "#H\nArcade:nonsense\nReplayFreq:4", true, With([](Fields& f) { f.replayFreq = 4; })},
       {"later duplicate wins", "#H\nReplayFreq:3\nReplayFreq: 4", true, With([](Fields& f) { f.replayFreq = 4; })},
-      {"integer range", "#H\nReplayFreq:-2147483648", true,
-       With([](Fields& f) { f.replayFreq = -2147483647 - 1; })},
+      {"integer range", "#H\nReplayFreq:-2147483648", true, With([](Fields& f) { f.replayFreq = -2147483647 - 1; })},
       {"integer overflow fails", "#H\nReplayFreq:2147483648", false, start},
       {"no header needed", "ReplayFreq:+8", true, With([](Fields& f) { f.replayFreq = 8; })},
       {"no-break spaces around a line are trimmed", "#H\n\u00A0MaxSpeed:7\u00A0", true,
@@ -137,9 +135,8 @@ TEST(DataFileRead, ValueConversions) {
 class DataFileDisk : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("plankrunner-datafile-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("plankrunner-datafile-" + std::to_string(::getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     path_ = (dir_ / "settings.data").string();
@@ -149,8 +146,9 @@ class DataFileDisk : public testing::Test {
   // Seals like DataFile::Write but with a fixed salt and IV, so whether another passphrase
   // opens the file is settled once and for all rather than by the random padding.
   void WriteFixedSeal(const std::string& header, const DataFile::Table& table, const std::string& pass) {
-    StringCipher::Result sealed = StringCipher::EncryptWithSaltAndIv(
-        DataFile::BuildText(header, table), pass, std::vector<uint8_t>(32, 0x3C), std::vector<uint8_t>(32, 0xC3));
+    StringCipher::Result sealed =
+        StringCipher::EncryptWithSaltAndIv(DataFile::BuildText(header, table), pass, std::vector<uint8_t>(32, 0x3C),
+                                           std::vector<uint8_t>(32, 0xC3));
     ASSERT_TRUE(sealed.ok);
     ASSERT_TRUE(engine::files::WriteAllTextAtomic(path_, sealed.text));
   }
@@ -166,12 +164,18 @@ struct SettingsFields {
   float deckLength = 1, deckWidth = 1, wheelSize = 1, popForce = 220, maxSpeed = 6.5f;
 
   DataFile::Table Table() {
-    return {DataFile::Bool("PostProcessing", &postProcessing), DataFile::Bool("FisheyeCam", &fisheyeCam),
-            DataFile::Bool("Terrains", &terrain), DataFile::Bool("Shadows", &shadows),
-            DataFile::Bool("Replays", &replay), DataFile::Int("ReplayFreq", &replayFreq),
-            DataFile::Int("QualityLevel", &qualityLevel), DataFile::Float("DeckWidth", &deckWidth),
-            DataFile::Float("DeckLength", &deckLength), DataFile::Float("PopForce", &popForce),
-            DataFile::Float("MaxSpeed", &maxSpeed), DataFile::Float("WheelSize", &wheelSize),
+    return {DataFile::Bool("PostProcessing", &postProcessing),
+            DataFile::Bool("FisheyeCam", &fisheyeCam),
+            DataFile::Bool("Terrains", &terrain),
+            DataFile::Bool("Shadows", &shadows),
+            DataFile::Bool("Replays", &replay),
+            DataFile::Int("ReplayFreq", &replayFreq),
+            DataFile::Int("QualityLevel", &qualityLevel),
+            DataFile::Float("DeckWidth", &deckWidth),
+            DataFile::Float("DeckLength", &deckLength),
+            DataFile::Float("PopForce", &popForce),
+            DataFile::Float("MaxSpeed", &maxSpeed),
+            DataFile::Float("WheelSize", &wheelSize),
             DataFile::Int("Haircut", &haircut)};
   }
 };
@@ -273,7 +277,8 @@ TEST_F(DataFileDisk, TextValuesSurviveRoundTrip) {
   EXPECT_EQ(g.username, " Ann:Lee");
 
   f.username = "two\nReplayFreq:999";  // a line break must not smuggle in a line
-  EXPECT_EQ(DataFile::BuildText("#P#", f.Table()), "#P#\nShadows:True\nReplayFreq:25\nMaxSpeed:6.5\nUsername:two ReplayFreq:999");
+  EXPECT_EQ(DataFile::BuildText("#P#", f.Table()),
+            "#P#\nShadows:True\nReplayFreq:25\nMaxSpeed:6.5\nUsername:two ReplayFreq:999");
 }
 
 TEST_F(DataFileDisk, MissingFileFails) {

@@ -42,9 +42,18 @@ struct LevelCase {
 TEST_F(GameProfileTest, LevelTable) {
   const LevelCase cases[] = {
       {"the threshold must be passed", 90, 1, 0, 100, {{10, 100, 1, 0, 100}, {1, 101, 2, 100, 200}}},
-      {"one level per award", 0, 1, 0, 100, {{1000, 1000, 2, 100, 200}, {0, 1000, 3, 200, 400}, {0, 1000, 4, 400, 800}}},
+      {"one level per award",
+       0,
+       1,
+       0,
+       100,
+       {{1000, 1000, 2, 100, 200}, {0, 1000, 3, 200, 400}, {0, 1000, 4, 400, 800}}},
       {"a negative award keeps the level", 150, 2, 100, 200, {{-100, 50, 2, 100, 200}}},
-      {"doubling saturates", 0, 5, 0, 1500000000,
+      {"doubling saturates",
+       0,
+       5,
+       0,
+       1500000000,
        {{1600000000, 1600000000, 6, 1500000000, kMax}, {kMax, kMax, 6, 1500000000, kMax}}},
   };
   GameProfile& profile = StartMenu();

@@ -144,9 +144,7 @@ TEST_F(SaveFaultTest, ArcadeGainsOnAFullDiskStayInTheGameAreToldOnceAndSavedWhen
   const std::string good = OpenSealed("/player.data");
 
   // A park: the menu's profile stays registered, and the run's gains go into it.
-  auto park = [&] {
-    Load(1, [](engine::Scene& s) { s.CreateObject("LevelSetup")->AddComponent<LoadSettings>(); });
-  };
+  auto park = [&] { Load(1, [](engine::Scene& s) { s.CreateObject("LevelSetup")->AddComponent<LoadSettings>(); }); };
   park();
   Inject(WriteStep::Write, ENOSPC);
   GameProfile* registered = GameProfile::GetInstance();

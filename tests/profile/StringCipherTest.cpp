@@ -168,10 +168,12 @@ TEST(StringCipher, RoundTripSizesAndFreshRandomness) {
 TEST(StringCipher, SaltAndIvAreSeparateDraws) {
   auto bytesOf = [](const std::string& base64) {
     Bytes out(base64.size() / 4 * 3);
-    out.resize(size_t(EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(base64.data()), int(base64.size()))));
+    out.resize(
+        size_t(EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(base64.data()), int(base64.size()))));
     return out;
   };
-  const Bytes first = bytesOf(StringCipher::Encrypt("x", "k").text), second = bytesOf(StringCipher::Encrypt("x", "k").text);
+  const Bytes first = bytesOf(StringCipher::Encrypt("x", "k").text),
+              second = bytesOf(StringCipher::Encrypt("x", "k").text);
   ASSERT_EQ(first.size(), 96u);
   const Bytes salt(first.begin(), first.begin() + 32), iv(first.begin() + 32, first.begin() + 64);
   EXPECT_NE(salt, iv);
@@ -190,12 +192,9 @@ TEST(StringCipher, EveryPadByteIsChecked) {
     bool opens;
   };
   const Case cases[] = {
-      {"valid padding", {4, 4, 4, 4}, true},
-      {"a bad byte before a valid last one", {4, 4, 7, 4}, false},
-      {"the first pad byte bad", {9, 4, 4, 4}, false},
-      {"a text byte before a shorter pad", {9, 3, 3, 3}, true},
-      {"pad length zero", {0, 0, 0, 0}, false},
-      {"pad longer than a block", {33, 33, 33, 33}, false},
+      {"valid padding", {4, 4, 4, 4}, true},           {"a bad byte before a valid last one", {4, 4, 7, 4}, false},
+      {"the first pad byte bad", {9, 4, 4, 4}, false}, {"a text byte before a shorter pad", {9, 3, 3, 3}, true},
+      {"pad length zero", {0, 0, 0, 0}, false},        {"pad longer than a block", {33, 33, 33, 33}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,7 +225,12 @@ TEST(StringCipher, WhiteSpaceInsideBase64IsIgnored) {
 TEST(StringCipher, InvalidUtf8BecomesReplacementCharacter) {
   Bytes salt(32, 1), iv(32, 2);
   // A stray byte, a truncated three-byte sequence and an encoded surrogate.
-  auto sealed = StringCipher::EncryptWithSaltAndIv("a\xFF" "b\xE2\x82" "c\xED\xA0\x80" "d", "k", salt, iv);
+  auto sealed = StringCipher::EncryptWithSaltAndIv(
+      "a\xFF"
+      "b\xE2\x82"
+      "c\xED\xA0\x80"
+      "d",
+      "k", salt, iv);
   auto opened = StringCipher::Decrypt(sealed.text, "k");
   ASSERT_TRUE(opened.ok);
   EXPECT_EQ(opened.text, "a\uFFFDb\uFFFDc\uFFFD\uFFFD\uFFFDd");
@@ -244,7 +248,8 @@ TEST(StringCipher, DamagedOrForeignTextsFailCleanly) {
   // Sealing 31 bytes and a zero byte gives that block and a whole block of padding; without
   // the padding block the text opens to a last byte of 0, which is no PKCS #7 padding.
   const std::string zeroPad =
-      StringCipher::EncryptWithSaltAndIv(std::string(31, 'a') + '\0', "p", Bytes(32, 3), Bytes(32, 4)).text.substr(0, 128);
+      StringCipher::EncryptWithSaltAndIv(std::string(31, 'a') + '\0', "p", Bytes(32, 3), Bytes(32, 4))
+          .text.substr(0, 128);
   std::string flipped = good;
   flipped[good.size() - 6] = flipped[good.size() - 6] == 'A' ? 'B' : 'A';  // last block damaged
   struct Case {

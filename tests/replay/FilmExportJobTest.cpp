@@ -23,11 +23,11 @@ TEST(EditorFilmExportProgress, OnlyWholeProgressLinesCount) {
     bool ok;
     long done = 0, total = 0;  // read only where ok
   };
-  for (const Case& c : {Case{"progress 3 10", true, 3, 10}, Case{"progress 0 1", true, 0, 1},
-                        Case{"progress 10 10", true, 10, 10}, Case{"progress 11 10", false},
-                        Case{"progress 1 0", false}, Case{"progress -1 10", false}, Case{"progress 3", false},
-                        Case{"progress 3 10 x", false}, Case{"progress x 10", false}, Case{"Progress 3 10", false},
-                        Case{"writing frame 3", false}, Case{"", false}}) {
+  for (const Case& c :
+       {Case{"progress 3 10", true, 3, 10}, Case{"progress 0 1", true, 0, 1}, Case{"progress 10 10", true, 10, 10},
+        Case{"progress 11 10", false}, Case{"progress 1 0", false}, Case{"progress -1 10", false},
+        Case{"progress 3", false}, Case{"progress 3 10 x", false}, Case{"progress x 10", false},
+        Case{"Progress 3 10", false}, Case{"writing frame 3", false}, Case{"", false}}) {
     long done = -7, total = -7;
     EXPECT_EQ(FilmExportJob::ParseProgress(c.line, done, total), c.ok) << c.line;
     if (c.ok) {
@@ -84,8 +84,9 @@ struct EditorFilmExport : ReplayEditorRig {
 };
 
 TEST_F(EditorFilmExport, AFinishedFilmLandsInTheFilmsFolderAndTheTemporaryReplayGoes) {
-  FakeExport("test -f \"$3\" && echo \"$@\" > \"$0.args\"\n"
-             "echo 'progress 1 4'\necho 'some other line'\necho 'progress 3 4'\necho film > \"$5\"\n");
+  FakeExport(
+      "test -f \"$3\" && echo \"$@\" > \"$0.args\"\n"
+      "echo 'progress 1 4'\necho 'some other line'\necho 'progress 3 4'\necho film > \"$5\"\n");
   ASSERT_TRUE(job->StartExport()) << library->lastMessage();
   EXPECT_TRUE(panel->activeSelf());
   EXPECT_FALSE(job->StartExport());
@@ -110,8 +111,9 @@ TEST_F(EditorFilmExport, AFailedOrCancelledFilmLeavesNoFile) {
     bool cancel;
     const char* message;
   };
-  for (const Case& c : {Case{"echo half > \"$5\"\necho 'progress 1 2'\nexit 1\n", false, "Film export failed (exit status 1)"},
-                        Case{"echo half > \"$5\"\necho 'progress 2 10'\nexec sleep 30\n", true, "Film export cancelled"}}) {
+  for (const Case& c :
+       {Case{"echo half > \"$5\"\necho 'progress 1 2'\nexit 1\n", false, "Film export failed (exit status 1)"},
+        Case{"echo half > \"$5\"\necho 'progress 2 10'\nexec sleep 30\n", true, "Film export cancelled"}}) {
     FakeExport(c.script);
     ASSERT_TRUE(job->StartExport()) << library->lastMessage();
     if (c.cancel) {

@@ -228,9 +228,15 @@ struct ReplayEditorRig : testing::Test {
     replay->key = key->GetComponent<CameraKeyFrame>();
     replay->keyFrameIcon = icon->GetComponent<Image>();
     Ref<Replay> r(replay);
-    timeline->onValueChanged.AddListener([r](float) { if (r) r->OnSliderChange(); });
-    speed->onValueChanged.AddListener([r](float) { if (r) r->OnSpeedValueChange(); });
-    fov->onValueChanged.AddListener([r](float) { if (r) r->SetFieldOfView(); });
+    timeline->onValueChanged.AddListener([r](float) {
+      if (r) r->OnSliderChange();
+    });
+    speed->onValueChanged.AddListener([r](float) {
+      if (r) r->OnSpeedValueChange();
+    });
+    fov->onValueChanged.AddListener([r](float) {
+      if (r) r->SetFieldOfView();
+    });
   }
 
   // One recorded frame. Position x carries the frame's index, so placements show which frame
@@ -248,9 +254,8 @@ struct ReplayEditorRig : testing::Test {
     const int i = replay->frameCount();
     const engine::Vec3 pos = f.pos == engine::Vec3{} ? engine::Vec3(float(i), 0, 0) : f.pos;
     replay->SaveValue(f.time, pos, Quat::Euler(0, 10.0f * float(i), 0), f.grounded, f.trigger,
-                      Quat::Euler(5.0f * float(i), 0, 0), f.footik, i % 2 == 1, i % 3 == 1,
-                      Quat::Euler(0, 0, float(i)), Quat::Euler(0, 0, -float(i)), f.grinding, {0.1f * float(i), 0, 0},
-                      {-0.1f * float(i), 0, 0});
+                      Quat::Euler(5.0f * float(i), 0, 0), f.footik, i % 2 == 1, i % 3 == 1, Quat::Euler(0, 0, float(i)),
+                      Quat::Euler(0, 0, -float(i)), f.grinding, {0.1f * float(i), 0, 0}, {-0.1f * float(i), 0, 0});
   }
   // Frames at these times, all grounded, no tricks.
   void RecordTimes(std::initializer_list<float> times) {

@@ -191,18 +191,30 @@ TEST_F(ReplayFileTest, ValuesTheGameNeverWritesAreRefusedWithTheFileAndTheValue)
       {"far-stamp", [](ReplayFileData& d) { d.timeStamps.back() = 3e38f; }, "has a time stamp of 3e+38 s at frame 39"},
       {"long-span", [](ReplayFileData& d) { d.timeStamps.back() = 1e5f; },
        "spans 100000 s, longer than a recording can (5000 s)"},
-      {"far-body", [](ReplayFileData& d) { d.positions[3] = {1e30f, 0, 0}; }, "has a position beyond 100000 m at frame 3"},
+      {"far-body",
+       [](ReplayFileData& d) {
+         d.positions[3] = {1e30f, 0, 0};
+       },
+       "has a position beyond 100000 m at frame 3"},
       {"far-foot", [](ReplayFileData& d) { d.backfootpos[5].y = -2e5f; }, "has a position beyond 100000 m at frame 5"},
-      {"long-rotation", [](ReplayFileData& d) { d.boardrotation[7] = {0, 0, 0, 3}; },
+      {"long-rotation",
+       [](ReplayFileData& d) {
+         d.boardrotation[7] = {0, 0, 0, 3};
+       },
        "has a rotation that is not a unit quaternion at frame 7"},
-      {"far-key-frame", [](ReplayFileData& d) { d.keyFrames[0].pos = {0, 1e30f, 0}; },
+      {"far-key-frame",
+       [](ReplayFileData& d) {
+         d.keyFrames[0].pos = {0, 1e30f, 0};
+       },
        "has a key frame at 0.4 s beyond 100000 m"},
       {"narrow-view", [](ReplayFileData& d) { d.keyFrames[0].fov = 0.5f; },
        "with a field of view of 0.5 degrees, outside 1 to 179"},
       {"wide-view", [](ReplayFileData& d) { d.keyFrames[0].fov = 180; }, "field of view of 180 degrees"},
       {"far-key-time", [](ReplayFileData& d) { d.keyFrames[0].time = 2e6f; }, "has a key frame at 2e+06 s beyond"},
-      {"long-deck", [](ReplayFileData& d) { d.deckLength = 5; }, "has a deck length of 5, outside the setting's 0.8 to 1.2"},
-      {"strong-pop", [](ReplayFileData& d) { d.popForce = 1000; }, "has a pop force of 1000, outside the setting's 150 to 300"},
+      {"long-deck", [](ReplayFileData& d) { d.deckLength = 5; },
+       "has a deck length of 5, outside the setting's 0.8 to 1.2"},
+      {"strong-pop", [](ReplayFileData& d) { d.popForce = 1000; },
+       "has a pop force of 1000, outside the setting's 150 to 300"},
       {"slow-top", [](ReplayFileData& d) { d.maxSpeed = 1; }, "has a top speed of 1, outside the setting's 4 to 10"},
       // Not a number anywhere, even in a channel no range covers.
       {"nan-stamp", [](ReplayFileData& d) { d.timeStamps[20] = std::nanf(""); }, "holds a value that is not a number"},

@@ -149,35 +149,38 @@ TEST_P(ReplayFileRefusals, AreOneLineNamingTheFileAndKeepTheRecording) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReplayFileRefusals,
-    testing::Values(
-        Refusal{"Truncated",
-                [](ReplayFiles&, const std::string& f) {
-                  std::filesystem::resize_file(f, std::filesystem::file_size(f) - 40);
-                },
-                "is cut short"},
-        Refusal{"NotAReplay", [](ReplayFiles&, const std::string& f) { std::ofstream(f) << "hello"; },
-                "is not a replay file"},
-        Refusal{"Missing", [](ReplayFiles&, const std::string& f) { std::filesystem::remove(f); }, "cannot be read"},
-        Refusal{"ParkChanged", [](ReplayFiles& t, const std::string&) { t.WritePark("park-a.json", "{}"); },
-                "was skated in park \"park-a.json\", which has changed since"},
-        Refusal{"ParkNotInTheSession",
-                [](ReplayFiles& t, const std::string&) { t.parks->paths = {}; t.library->parkPath = t.parkB; },
-                "was skated in park \"park-a.json\", which is missing"},
-        Refusal{"OtherParkChanged",
-                [](ReplayFiles& t, const std::string&) {
-                  t.library->parkPath = t.parkB;
-                  t.WritePark("park-a.json", "{}");
-                },
-                "was skated in park \"park-a.json\", which has changed since"},
-        Refusal{"NoFrames",
-                [](ReplayFiles& t, const std::string& f) {
-                  ReplayFileData empty;
-                  empty.parkFile = "park-a.json";
-                  empty.parkHash = *ReplayFile::HashFile(t.parkA);
-                  std::string error;
-                  ReplayFile::Save(f, empty, error);
-                },
-                "holds no frames"}),
+    testing::Values(Refusal{"Truncated",
+                            [](ReplayFiles&, const std::string& f) {
+                              std::filesystem::resize_file(f, std::filesystem::file_size(f) - 40);
+                            },
+                            "is cut short"},
+                    Refusal{"NotAReplay", [](ReplayFiles&, const std::string& f) { std::ofstream(f) << "hello"; },
+                            "is not a replay file"},
+                    Refusal{"Missing", [](ReplayFiles&, const std::string& f) { std::filesystem::remove(f); },
+                            "cannot be read"},
+                    Refusal{"ParkChanged", [](ReplayFiles& t, const std::string&) { t.WritePark("park-a.json", "{}"); },
+                            "was skated in park \"park-a.json\", which has changed since"},
+                    Refusal{"ParkNotInTheSession",
+                            [](ReplayFiles& t, const std::string&) {
+                              t.parks->paths = {};
+                              t.library->parkPath = t.parkB;
+                            },
+                            "was skated in park \"park-a.json\", which is missing"},
+                    Refusal{"OtherParkChanged",
+                            [](ReplayFiles& t, const std::string&) {
+                              t.library->parkPath = t.parkB;
+                              t.WritePark("park-a.json", "{}");
+                            },
+                            "was skated in park \"park-a.json\", which has changed since"},
+                    Refusal{"NoFrames",
+                            [](ReplayFiles& t, const std::string& f) {
+                              ReplayFileData empty;
+                              empty.parkFile = "park-a.json";
+                              empty.parkHash = *ReplayFile::HashFile(t.parkA);
+                              std::string error;
+                              ReplayFile::Save(f, empty, error);
+                            },
+                            "holds no frames"}),
     [](const testing::TestParamInfo<Refusal>& info) { return info.param.what; });
 
 TEST_F(ReplayFiles, NothingToSaveOrOpenIsSaid) {
@@ -190,9 +193,8 @@ TEST_F(ReplayFiles, NothingToSaveOrOpenIsSaid) {
 
 TEST_F(ReplayFiles, AFullDiskRefusesTheSaveInOneShortLineNamingTheFile) {
   RecordWithKeys(3, {1});
-  engine::files::SetWriteFaultHook([](engine::files::WriteStep at) {
-    return at == engine::files::WriteStep::Write ? ENOSPC : 0;
-  });
+  engine::files::SetWriteFaultHook(
+      [](engine::files::WriteStep at) { return at == engine::files::WriteStep::Write ? ENOSPC : 0; });
   engine::LogCapture log;
   const std::string saved = library->SaveRecording();
   engine::files::SetWriteFaultHook({});

@@ -75,10 +75,10 @@ TEST_F(ReplayPlayback, AnEmptyRecordingCannotPlayOrScrub) {
 struct CueCase {
   const char* name;
   std::vector<ReplayEditorRig::Frame> frames;  // frame 1 is the one reached
-  std::vector<std::string> sounds;              // what the audio source does on reaching it
-  const char* popTrigger;                       // fired on the character, or null
+  std::vector<std::string> sounds;             // what the audio source does on reaching it
+  const char* popTrigger;                      // fired on the character, or null
   bool footWeight;
-  bool soundAfter = true;                       // the puppet's current sound plays afterwards
+  bool soundAfter = true;  // the puppet's current sound plays afterwards
 };
 
 class ReplayCues : public ReplayEditorRig, public testing::WithParamInterface<CueCase> {};
@@ -198,8 +198,11 @@ TEST_F(ReplayPlayback, TheTimelineScrubsOnlyWhileStopped) {
 }
 
 TEST_F(ReplayPlayback, SpeedCaptionRoundsHalvesToEven) {
-  const std::pair<float, const char*> cases[] = {
-      {1.5f, "Speed: 1.5x"}, {0.375f, "Speed: 0.38x"}, {0.125f, "Speed: 0.12x"}, {2, "Speed: 2x"}, {0.1f, "Speed: 0.1x"}};
+  const std::pair<float, const char*> cases[] = {{1.5f, "Speed: 1.5x"},
+                                                 {0.375f, "Speed: 0.38x"},
+                                                 {0.125f, "Speed: 0.12x"},
+                                                 {2, "Speed: 2x"},
+                                                 {0.1f, "Speed: 0.1x"}};
   for (auto [value, caption] : cases) {
     speed->SetValue(value);
     EXPECT_EQ(replay->playSpeed, value);

@@ -37,8 +37,9 @@ class ReplayTest : public ::testing::Test {
   void AppendFrame(int i) {
     const float f = static_cast<float>(i);
     replay->SaveValue(f, {f, 2 * f, 3 * f}, Quat::Euler(0, float(i % 360), 0), i % 2 == 0, "t" + std::to_string(i),
-                      Quat::Euler(float(i % 90), 0, 0), f * 0.5f, i % 3 == 0, i % 5 == 0, Quat::Euler(0, 0, float(i % 45)),
-                      Quat::Euler(0, 0, -float(i % 45)), i % 7 == 0, {f, 0, 1}, {f, 0, -1});
+                      Quat::Euler(float(i % 90), 0, 0), f * 0.5f, i % 3 == 0, i % 5 == 0,
+                      Quat::Euler(0, 0, float(i % 45)), Quat::Euler(0, 0, -float(i % 45)), i % 7 == 0, {f, 0, 1},
+                      {f, 0, -1});
   }
   void ExpectFrame(int k, int i) {
     SCOPED_TRACE("frame " + std::to_string(k) + " should hold sample " + std::to_string(i));
@@ -60,11 +61,11 @@ class ReplayTest : public ::testing::Test {
   }
   void ExpectAllChannelsHold(int n) {
     EXPECT_EQ(replay->frameCount(), n);
-    for (int len : {replay->timeStamps.size(), replay->positions.size(), replay->rotations.size(),
-                    replay->isgrounded.size(), replay->switchStance.size(), replay->crouch.size(),
-                    replay->triggers.size(), replay->boardrotation.size(), replay->footik.size(),
-                    replay->ftruckrotation.size(), replay->btruckrotation.size(), replay->isgrinding.size(),
-                    replay->frontfootpos.size(), replay->backfootpos.size()})
+    for (int len :
+         {replay->timeStamps.size(), replay->positions.size(), replay->rotations.size(), replay->isgrounded.size(),
+          replay->switchStance.size(), replay->crouch.size(), replay->triggers.size(), replay->boardrotation.size(),
+          replay->footik.size(), replay->ftruckrotation.size(), replay->btruckrotation.size(),
+          replay->isgrinding.size(), replay->frontfootpos.size(), replay->backfootpos.size()})
       EXPECT_EQ(len, n);
   }
 

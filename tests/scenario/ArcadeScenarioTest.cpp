@@ -14,9 +14,10 @@ namespace {
 // two minutes run out, asks for the rewarded video on the results panel and goes back to the
 // menu.
 std::string ArcadeRunScript() {
-  std::string s = "{\"frames\": 2, \"set\": {\"NameField\": \"Tester\"}}\n"
-                  "{\"frames\": 2, \"click\": \"NameOk\"}\n"
-                  "{\"frames\": 2, \"click\": \"ArcadeRun\"}\n";
+  std::string s =
+      "{\"frames\": 2, \"set\": {\"NameField\": \"Tester\"}}\n"
+      "{\"frames\": 2, \"click\": \"NameOk\"}\n"
+      "{\"frames\": 2, \"click\": \"ArcadeRun\"}\n";
   for (int i = 0; i < 2; ++i)
     s += "{\"frames\": 90, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n{\"frames\": 3, \"lx\": -0.6}\n"
          "{\"frames\": 150}\n";

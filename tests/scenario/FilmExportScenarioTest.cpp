@@ -49,9 +49,10 @@ class FilmExport : public testing::Test {
     if (!HaveXvfb()) GTEST_SKIP() << "no Xvfb";
     dir = MakeTempDir("film");
     replay = dir + "/run.pkreplay";
-    SimResult run = RunSim("--scene 1 --frames " + std::to_string(frames) + " --data-dir " + dir + "/data --save-replay " + replay,
-                           "{\"frames\": 90, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n{\"frames\": 3, \"lx\": -0.6}\n"
-                           "{\"frames\": 200, \"push\": true, \"right\": true}\n");
+    SimResult run =
+        RunSim("--scene 1 --frames " + std::to_string(frames) + " --data-dir " + dir + "/data --save-replay " + replay,
+               "{\"frames\": 90, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n{\"frames\": 3, \"lx\": -0.6}\n"
+               "{\"frames\": 200, \"push\": true, \"right\": true}\n");
     ASSERT_EQ(run.status, 0) << run.err;
   }
   void TearDown() override {
@@ -64,8 +65,8 @@ class FilmExport : public testing::Test {
            " replay export " + replay + " --data-dir " + dir + "/data " + args;
   }
   std::string Export(const std::string& args) {
-    return "ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null " + OnVirtualDisplay() +
-           std::string(PLANKRUNNER_BINARY) + " replay export " + replay + " --data-dir " + dir + "/data " + args;
+    return "ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null " + OnVirtualDisplay() + std::string(PLANKRUNNER_BINARY) +
+           " replay export " + replay + " --data-dir " + dir + "/data " + args;
   }
   int frames = 240;
   std::string dir, replay;
@@ -93,7 +94,6 @@ TEST_F(FilmExport, AShortRunBecomesAFilmOfItsLengthWithSound) {
   const std::string bytes = Slurp(film);
   ASSERT_NE(bytes.find("mdat"), std::string::npos);
   EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
-
 }
 
 // The rolling sound goes on for as long as the rider is on the ground, not a clip's length.
@@ -126,7 +126,8 @@ double Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, 
   long n = 0;
   for (int y = int(y0 * h); y < int(y1 * h); ++y)
     for (int x = int(x0 * w); x < int(x1 * w); ++x, ++n)
-      for (int c = 0; c < 3; ++c) sum += std::abs(int(a[(size_t(y) * w + x) * 3 + c]) - int(b[(size_t(y) * w + x) * 3 + c]));
+      for (int c = 0; c < 3; ++c)
+        sum += std::abs(int(a[(size_t(y) * w + x) * 3 + c]) - int(b[(size_t(y) * w + x) * 3 + c]));
   return n ? sum / double(n * 3) : 0;
 }
 
@@ -158,7 +159,8 @@ TEST_F(FilmExport, ACancelledExportLeavesNoFile) {
                         << "kill -TERM $p\nwait $p\necho $? > " << dir << "/status.txt\n";
   ASSERT_EQ(Shell("ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null " + OnVirtualDisplay() + "sh " + script), 0);
   EXPECT_EQ(Slurp(dir + "/status.txt"), "1\n") << Slurp(dir + "/err.txt");
-  EXPECT_NE(Slurp(dir + "/err.txt").find("cancelled; no film was written"), std::string::npos) << Slurp(dir + "/err.txt");
+  EXPECT_NE(Slurp(dir + "/err.txt").find("cancelled; no film was written"), std::string::npos)
+      << Slurp(dir + "/err.txt");
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(entry.path().string().find(".mp4"), std::string::npos) << entry.path();
 }
@@ -170,9 +172,9 @@ TEST_F(FilmExport, ADisplayThatDiesMidExportLeavesNoPartFile) {
   const std::string script = dir + "/lose-display.sh";
   std::ofstream(script) << "Xvfb -displayfd 3 -screen 0 1280x720x24 3> " << dir << "/display.txt 2> /dev/null &\n"
                         << "x=$!\nwhile [ ! -s " << dir << "/display.txt ]; do sleep 0.02; done\n"
-                        << "DISPLAY=:$(cat " << dir << "/display.txt) " << PLANKRUNNER_BINARY << " replay export " << replay
-                        << " --data-dir " << dir << "/data --out " << film << " --size 426x240 --progress > " << dir
-                        << "/out.txt 2> " << dir << "/err.txt &\n"
+                        << "DISPLAY=:$(cat " << dir << "/display.txt) " << PLANKRUNNER_BINARY << " replay export "
+                        << replay << " --data-dir " << dir << "/data --out " << film << " --size 426x240 --progress > "
+                        << dir << "/out.txt 2> " << dir << "/err.txt &\n"
                         << "p=$!\nwhile kill -0 $p 2> /dev/null && ! grep -q '^progress 5 ' " << dir
                         << "/out.txt; do sleep 0.02; done\n"
                         << "kill -KILL $x\nwait $p\necho $? > " << dir << "/status.txt\n"

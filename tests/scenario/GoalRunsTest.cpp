@@ -86,7 +86,8 @@ TEST(GoalRuns, AGoalPaysOnceIntoTheProfileAndStaysMet) {
 TEST(GoalRuns, MoneyEarnedWithoutAProfileIsPaidOnceThereIsOne) {
   const std::string data = MakeTempDir("goals");
   const std::string run = ReadRun("03-street.stair-set");
-  SimResult first = RunSim("--scene 3 --trace - --data-dir " + data + " --frames " + std::to_string(FramesOf(run)), run);
+  SimResult first =
+      RunSim("--scene 3 --trace - --data-dir " + data + " --frames " + std::to_string(FramesOf(run)), run);
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(Met(first, "03-street.stair-set")) << first.summary().dump();
   EXPECT_TRUE(Frames(first).back()["balance"].is_null());

@@ -10,8 +10,6 @@
 
 namespace {
 
-
-
 TEST(ParkLines, TransitionParkRollsIntoTheBowlUpItsWallAndBack) {
   // Straight ahead of the spawn point: the bowl's open side, its floor from z 5.75 to 10.25,
   // then the wall curving up to 1.4 m.

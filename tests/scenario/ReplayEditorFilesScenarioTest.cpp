@@ -28,7 +28,8 @@ TEST(ReplayEditorFilesScenario, AFilmSavedInTheEditorOpensInAnotherSessionWithIt
       "{\"frames\": 1, \"click\": \"AddKeyframe\"}\n"
       "{\"frames\": 1, \"click\": \"SaveReplay\"}\n";
   std::ofstream(dir + "/film.jsonl") << film;
-  SimResult first = RunPlankrunner("sim --scene 1 --frames 126 --data-dir " + dir + "/d1 --input " + dir + "/film.jsonl", env);
+  SimResult first =
+      RunPlankrunner("sim --scene 1 --frames 126 --data-dir " + dir + "/d1 --input " + dir + "/film.jsonl", env);
   ASSERT_EQ(first.status, 0) << first.err;
   const int frames = first.summary()["replay_frames"].get<int>();
   std::vector<std::string> files = engine::files::ListFiles(dir + "/docs/Plankrunner/Replays");
@@ -46,8 +47,9 @@ TEST(ReplayEditorFilesScenario, AFilmSavedInTheEditorOpensInAnotherSessionWithIt
       "{\"frames\": 1, \"set\": {\"ReplayList\": 0}}\n"
       "{\"frames\": 1, \"click\": \"OpenReplay\"}\n";
   std::ofstream(dir + "/open.jsonl") << open;
-  SimResult second = RunPlankrunner(
-      "sim --scene 1 --frames 64 --trace - --data-dir " + dir + "/d2 --input " + dir + "/open.jsonl", env);
+  SimResult second =
+      RunPlankrunner("sim --scene 1 --frames 64 --trace - --data-dir " + dir + "/d2 --input " + dir + "/open.jsonl",
+                     env);
   ASSERT_EQ(second.status, 0) << second.err;
   const json& last = second.lines[second.lines.size() - 2];
   EXPECT_TRUE(last["editor"].get<bool>());
@@ -56,7 +58,8 @@ TEST(ReplayEditorFilesScenario, AFilmSavedInTheEditorOpensInAnotherSessionWithIt
   EXPECT_EQ(last["replay_frame"], 0);
 
   // Loaded before a run, the key frames are placed as well.
-  SimResult before = RunPlankrunner("sim --scene 1 --frames 1 --trace - --data-dir " + dir + "/d3 --replay " + files[0]);
+  SimResult before =
+      RunPlankrunner("sim --scene 1 --frames 1 --trace - --data-dir " + dir + "/d3 --replay " + files[0]);
   ASSERT_EQ(before.status, 0) << before.err;
   EXPECT_EQ(before.lines[0]["keyframes"], 2);
   std::filesystem::remove_all(dir);
@@ -82,7 +85,9 @@ TEST(ReplayEditorFilesScenario, SkatingOnFromAFrameCarriesOnWithTheRecordedSpeed
 
   const std::string skateOn = ride +
                               "{\"frames\": 1, \"click\": [\"Pause\", \"ReplayEditor\"]}\n"
-                              "{\"frames\": 1, \"set\": {\"Timeline\": " + std::to_string(n) + "}}\n"
+                              "{\"frames\": 1, \"set\": {\"Timeline\": " +
+                              std::to_string(n) +
+                              "}}\n"
                               "{\"frames\": 30}\n"
                               "{\"frames\": 1, \"click\": \"SkateOn\"}\n"
                               "{\"frames\": 6}\n";
@@ -92,7 +97,9 @@ TEST(ReplayEditorFilesScenario, SkatingOnFromAFrameCarriesOnWithTheRecordedSpeed
   ASSERT_EQ(run.status, 0) << run.err;
   const json& onFrame = run.lines[272];  // the frame of the click
   ASSERT_FALSE(onFrame["editor"].get<bool>());
-  auto at = [](const json& j) { return engine::Vec3(j["pos"][0].get<float>(), j["pos"][1].get<float>(), j["pos"][2].get<float>()); };
+  auto at = [](const json& j) {
+    return engine::Vec3(j["pos"][0].get<float>(), j["pos"][1].get<float>(), j["pos"][2].get<float>());
+  };
   // Where the frame was and a little further along the recorded direction.
   EXPECT_LT((at(onFrame) - p[n]).Length(), 0.15f);
   const json& later = run.lines[278];

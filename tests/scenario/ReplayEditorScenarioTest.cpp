@@ -25,7 +25,8 @@ P3 Mix(P3 a, P3 b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) 
 double DistanceToSegment(P3 p, P3 a, P3 b, double* along) {
   const P3 ab{b.x - a.x, b.y - a.y, b.z - a.z};
   const double len2 = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
-  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y + (p.z - a.z) * ab.z) / len2, 0.0, 1.0) : 0;
+  const double t =
+      len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y + (p.z - a.z) * ab.z) / len2, 0.0, 1.0) : 0;
   if (along) *along = t;
   return Distance(p, Mix(a, b, t));
 }
@@ -33,7 +34,7 @@ double DistanceToSegment(P3 p, P3 a, P3 b, double* along) {
 const char* const kFilmARun =
     "{\"frames\": 90, \"push\": true}\n"
     "{\"frames\": 10, \"ry\": -1}\n"
-    "{\"frames\": 3, \"lx\": -0.6}\n"             // kickflip
+    "{\"frames\": 3, \"lx\": -0.6}\n"  // kickflip
     "{\"frames\": 100}\n"
     "{\"frames\": 1, \"click\": \"Pause\"}\n"
     "{\"frames\": 5}\n"
@@ -102,7 +103,8 @@ TEST(ReplayEditorScenario, ThePuppetRetracesTheRunAndTheCameraTravelsTheKeyFrame
     EXPECT_LT(off, 0.3) << "frame " << i << " shows time " << shown;
   }
   EXPECT_EQ(reached, 12);
-  EXPECT_GT((frames[end]["time"].get<double>() - playedAt) * 0.5, frames[paused]["time"].get<double>() - 0.5 - recordingStart);
+  EXPECT_GT((frames[end]["time"].get<double>() - playedAt) * 0.5,
+            frames[paused]["time"].get<double>() - 0.5 - recordingStart);
 
   // The key frames hold where the camera stood when each was placed.
   size_t firstKey = opened, secondKey = opened;
@@ -199,9 +201,9 @@ TEST(ReplayEditorScenario, GesturesWhilePausedScoreNothingAndTheSkaterRidesOnAft
   EXPECT_TRUE(paused.summary()["tricks"].empty()) << paused.summary()["tricks"].dump();
   EXPECT_EQ(paused.summary()["points"].get<int>(), 0);
 
-  SimResult resumed = RunSim("--scene 1 --frames 222",
-                             popTwice + "{\"frames\": 1, \"click\": \"Resume\"}\n"
-                                        "{\"frames\": 10, \"ry\": -1}\n{\"frames\": 90}\n");
+  SimResult resumed = RunSim("--scene 1 --frames 222", popTwice +
+                                                           "{\"frames\": 1, \"click\": \"Resume\"}\n"
+                                                           "{\"frames\": 10, \"ry\": -1}\n{\"frames\": 90}\n");
   ASSERT_EQ(resumed.status, 0) << resumed.err;
   EXPECT_EQ(resumed.summary()["tricks"], json::array({"Ollie"}));
 }

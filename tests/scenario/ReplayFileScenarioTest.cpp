@@ -47,8 +47,8 @@ TEST(ReplayFileScenario, ARunSavedToAFileOpensAgainInTheSamePark) {
 
   // A cut file is refused before anything runs, naming the file.
   std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
-  for (const std::string& args : {"sim --scene 1 --frames 5 --data-dir " + dir + "/d --replay " + file,
-                                  std::string("replay info ") + file}) {
+  for (const std::string& args :
+       {"sim --scene 1 --frames 5 --data-dir " + dir + "/d --replay " + file, std::string("replay info ") + file}) {
     SimResult cut = RunPlankrunner(args);
     EXPECT_EQ(cut.status, 2) << args;
     EXPECT_NE(cut.err.find(file + ": is cut short"), std::string::npos) << cut.err;
@@ -60,7 +60,8 @@ TEST(ReplayFileScenario, KeyFramesPlacedInTheEditorComeBackWithTheirMarkers) {
   std::string dir = MakeTempDir("replaykeys");
   const std::string file = dir + "/filmed.pkreplay";
   const std::string filming =
-      "{\"frames\": 90, \"push\": true}\n{\"frames\": 1, \"click\": \"Pause\"}\n{\"frames\": 1, \"click\": \"ReplayEditor\"}\n"
+      "{\"frames\": 90, \"push\": true}\n{\"frames\": 1, \"click\": \"Pause\"}\n{\"frames\": 1, \"click\": "
+      "\"ReplayEditor\"}\n"
       "{\"frames\": 1, \"set\": {\"Timeline\": 1}}\n{\"frames\": 1, \"click\": \"AddKeyframe\"}\n"
       "{\"frames\": 20, \"hold\": \"FreeCamUp\"}\n"
       "{\"frames\": 1, \"set\": {\"Timeline\": 3}}\n{\"frames\": 1, \"click\": \"AddKeyframe\"}\n";
@@ -83,8 +84,8 @@ TEST(ReplayFileScenario, ARunRecordedAfterOpeningAnEarlierOneContinuesItsClock) 
   const std::string earlier = dir + "/earlier.pkreplay", later = dir + "/later.pkreplay";
   SimResult first = RunSim("--scene 1 --frames 600 --save-replay " + earlier, "{\"frames\": 600, \"push\": true}\n");
   ASSERT_EQ(first.status, 0) << first.err;
-  SimResult second =
-      RunSim("--scene 1 --frames 120 --replay " + earlier + " --save-replay " + later, "{\"frames\": 120, \"push\": true}\n");
+  SimResult second = RunSim("--scene 1 --frames 120 --replay " + earlier + " --save-replay " + later,
+                            "{\"frames\": 120, \"push\": true}\n");
   ASSERT_EQ(second.status, 0) << second.err;
 
   ReplayFileData a, b;

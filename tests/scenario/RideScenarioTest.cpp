@@ -17,8 +17,6 @@ const std::string kQuarterPipePark = kParks + "quarterpipe.json";
 constexpr double kPipeFoot = 6.0;
 constexpr double kGravity = 9.81;
 
-
-
 struct PipeRun {
   const char* name;
   int pushFrames;  // pushing from the spawn point, then rolling in
@@ -81,7 +79,8 @@ TEST_P(LongFrames, OllieKeepsItsTimingOnTheGameClock) {
   const std::string input = "{\"frames\": " + std::to_string(framesFor(1.6)) + ", \"push\": true}\n" +
                             "{\"frames\": " + std::to_string(framesFor(0.16)) + ", \"ry\": -1}\n";
   const int total = framesFor(4.0);
-  SimResult r = RunSim("--scene 1 --frames " + std::to_string(total) + " --dt " + std::to_string(dt) + " --trace -", input);
+  SimResult r =
+      RunSim("--scene 1 --frames " + std::to_string(total) + " --dt " + std::to_string(dt) + " --trace -", input);
   ASSERT_EQ(r.status, 0) << r.err;
   const auto frames = Frames(r);
   ASSERT_EQ(frames.size(), static_cast<size_t>(total));
@@ -129,8 +128,9 @@ TEST(Bail, FallingOffTheLevelRespawnsAtTheSpawnPoint) {
 // The ground's edges are walled in, unseen: full speed at the edge of a 12 m yard, and an
 // ollie there, keep the skater inside it.
 TEST(Bail, TheGroundsEdgeHoldsTheSkaterIn) {
-  SimResult r = RunSim("--scene 1 --park " + kParks + "small-yard.json --frames 400 --trace -",
-                       "{\"frames\": 120, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n{\"frames\": 200, \"push\": true}\n");
+  SimResult r =
+      RunSim("--scene 1 --park " + kParks + "small-yard.json --frames 400 --trace -",
+             "{\"frames\": 120, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n{\"frames\": 200, \"push\": true}\n");
   ASSERT_EQ(r.status, 0) << r.err;
   for (const auto& f : Frames(r)) {
     EXPECT_LT(std::fabs(X(f)), 6.1) << "frame " << f["frame"];
@@ -144,8 +144,9 @@ TEST(Bail, TheGroundsEdgeHoldsTheSkaterIn) {
 // he came and rolls on riding fakie.
 TEST(Fakie, LandingAfterAHalfTurnInTheAirRidesFakie) {
   // 36 physics steps of 5 degrees: 0.72 s of held turn, started with the pop.
-  SimResult r = RunSim("--scene 1 --frames 260 --trace -",
-                       "{\"frames\": 90, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n{\"frames\": 43, \"right\": true}\n");
+  SimResult r =
+      RunSim("--scene 1 --frames 260 --trace -",
+             "{\"frames\": 90, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n{\"frames\": 43, \"right\": true}\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto frames = Frames(r);
   size_t pop = 0;
@@ -224,11 +225,12 @@ class OneFrameRespawn : public testing::TestWithParam<RespawnCase> {};
 TEST_P(OneFrameRespawn, PutsTheSkaterAtRestAtTheSpawnPoint) {
   const RespawnCase& c = GetParam();
   const std::string press = "{\"frames\": 1, \"buttons\": [\"Respawn\"]}\n";
-  const std::string input =
-      c.frame < 90 ? "{\"frames\": " + std::to_string(c.frame) + ", \"push\": true}\n" + press
-                   : "{\"frames\": 90, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n{\"frames\": " +
-                         std::to_string(c.frame - 100) + "}\n" + press;
-  SimResult r = RunSim("--scene 1 --park " + kParks + "rail.json --frames " + std::to_string(c.frame + 60) + " --trace -", input);
+  const std::string input = c.frame < 90
+                                ? "{\"frames\": " + std::to_string(c.frame) + ", \"push\": true}\n" + press
+                                : "{\"frames\": 90, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n{\"frames\": " +
+                                      std::to_string(c.frame - 100) + "}\n" + press;
+  SimResult r =
+      RunSim("--scene 1 --park " + kParks + "rail.json --frames " + std::to_string(c.frame + 60) + " --trace -", input);
   ASSERT_EQ(r.status, 0) << r.err;
   const auto frames = Frames(r);
   if (c.frame > 100) {
@@ -245,8 +247,10 @@ TEST_P(OneFrameRespawn, PutsTheSkaterAtRestAtTheSpawnPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, OneFrameRespawn,
-                         testing::Values(RespawnCase{"OnTheGround", 61}, RespawnCase{"OnTheGroundInAFrameWithoutAStep", 60},
-                                         RespawnCase{"MidGrind", 151}, RespawnCase{"MidGrindInAFrameWithoutAStep", 150}),
+                         testing::Values(RespawnCase{"OnTheGround", 61},
+                                         RespawnCase{"OnTheGroundInAFrameWithoutAStep", 60},
+                                         RespawnCase{"MidGrind", 151},
+                                         RespawnCase{"MidGrindInAFrameWithoutAStep", 150}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

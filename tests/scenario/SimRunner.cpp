@@ -40,7 +40,8 @@ void RemoveMadeFoldersWhenTheProcessDies() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGINT}) std::signal(signal, RemoveMadeFoldersAndDie);
+  for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGINT})
+    std::signal(signal, RemoveMadeFoldersAndDie);
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(RemoveMadeFolders);
   std::atexit(RemoveMadeFolders);
 }
@@ -68,7 +69,8 @@ namespace {
 // Runs the binary with `args` in a scratch folder, with `input` as the scripted input file.
 SimResult Run(const std::string& args, bool simulation, const std::string& input, const std::string& environment) {
   std::string dir = MakeTempDir("sim");
-  std::string command = "env " + environment + " " + std::string(PLANKRUNNER_BINARY) + (simulation ? " sim " : " ") + args;
+  std::string command =
+      "env " + environment + " " + std::string(PLANKRUNNER_BINARY) + (simulation ? " sim " : " ") + args;
   if (simulation && args.find("--data-dir") == std::string::npos) command += " --data-dir " + dir + "/data";
   if (!input.empty()) {
     std::ofstream(dir + "/input.jsonl") << input;

@@ -10,7 +10,8 @@ TEST(Simulation, TracesEveryFrameAndSummarises) {
   ASSERT_EQ(r.lines.size(), 121u);
   for (int i = 0; i < 120; ++i) {
     EXPECT_EQ(r.lines[i]["frame"], i);
-    for (const char* key : {"time", "pos", "speed", "grounded", "grinding", "fakie", "points", "trick", "replay_frames"})
+    for (const char* key :
+         {"time", "pos", "speed", "grounded", "grinding", "fakie", "points", "trick", "replay_frames"})
       EXPECT_TRUE(r.lines[i].contains(key)) << key;
   }
   EXPECT_NEAR(r.lines[119]["time"].get<double>(), 2.0, 1e-3);
@@ -53,12 +54,12 @@ const std::string kRailPark = std::string(PLANKRUNNER_SOURCE_DIR) + "/tests/scen
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, Determinism,
-    testing::Values(SameRun{"PushSteerAndOllie", "--scene 1 --frames 150 --seed 4",
-                            "{\"frames\": 60, \"push\": true, \"lx\": 0.3}\n{\"frames\": 40, \"ry\": -1}\n", -1},
-                    // Pops, the board trick, the rail sweep, the follow and the exit.
-                    SameRun{"KickflipOntoTheRail", "--scene 1 --park " + kRailPark + " --frames 300",
-                            "{\"frames\": 90, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n{\"frames\": 3, \"lx\": -0.6}\n",
-                            1}),
+    testing::Values(
+        SameRun{"PushSteerAndOllie", "--scene 1 --frames 150 --seed 4",
+                "{\"frames\": 60, \"push\": true, \"lx\": 0.3}\n{\"frames\": 40, \"ry\": -1}\n", -1},
+        // Pops, the board trick, the rail sweep, the follow and the exit.
+        SameRun{"KickflipOntoTheRail", "--scene 1 --park " + kRailPark + " --frames 300",
+                "{\"frames\": 90, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n{\"frames\": 3, \"lx\": -0.6}\n", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Simulation, BadInputGetsOneLineAndExitTwo) {
@@ -66,12 +67,9 @@ TEST(Simulation, BadInputGetsOneLineAndExitTwo) {
   std::string data = dir + "/data";
   std::string missing = dir + "/nope.jsonl";
   const std::pair<std::string, std::string> cases[] = {
-      {"--scene 99 --frames 10", "unknown scene 99"},
-      {"--scene 1 --frames ten", "frames"},
-      {"--scene 1 --frames 10 --dt 0", "--dt"},
-      {"--scene 1 --frames 10 --dt abc", "dt"},
-      {"--scene 1 --frames 10 --ads sometimes", "--ads"},
-      {"--scene 1 --frames 10 --input " + missing, "nope.jsonl"},
+      {"--scene 99 --frames 10", "unknown scene 99"},     {"--scene 1 --frames ten", "frames"},
+      {"--scene 1 --frames 10 --dt 0", "--dt"},           {"--scene 1 --frames 10 --dt abc", "dt"},
+      {"--scene 1 --frames 10 --ads sometimes", "--ads"}, {"--scene 1 --frames 10 --input " + missing, "nope.jsonl"},
   };
   for (const auto& [args, mention] : cases) {
     SimResult r = RunSim(args + " --data-dir " + data);

@@ -25,8 +25,6 @@ constexpr double kCapSlack = 0.1;
 // Push up to about 4 m/s, load the tail for 10 frames, let go.
 const std::string kPushThenPop = "{\"frames\": 90, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n";
 
-
-
 // Seen from above: the distance to the rail and how far along it the nearest point lies.
 struct PathPlace {
   double distance, along;
@@ -121,12 +119,12 @@ TEST_P(SkaterPop, LeavesTheGroundScoresTheTrickAndLands) {
   EXPECT_EQ(r.summary()["tricks"], nlohmann::json::array({c.trick}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SkaterScenario, SkaterPop,
-    ::testing::Values(PopCase{"Ollie", kPushThenPop, "Ollie", 1},
-                      // The left stick flicked left at the release picks the kickflip.
-                      PopCase{"Kickflip", kPushThenPop + "{\"frames\": 3, \"lx\": -0.6}\n", "Kickflip", 10}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SkaterScenario, SkaterPop,
+                         ::testing::Values(PopCase{"Ollie", kPushThenPop, "Ollie", 1},
+                                           // The left stick flicked left at the release picks the kickflip.
+                                           PopCase{"Kickflip", kPushThenPop + "{\"frames\": 3, \"lx\": -0.6}\n",
+                                                   "Kickflip", 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SkaterScenario, OllieOntoARailGrindsAlongItAndHopsOffAtItsEnd) {
   SimResult r = RunSim("--scene 1 --park " + kRailPark + " --frames 300 --trace -", kPushThenPop);

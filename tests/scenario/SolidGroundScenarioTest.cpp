@@ -103,7 +103,8 @@ TEST(SolidGround, HubbaApproachesNeverEndInsideTheHubba) {
       run = !f["grinding"].get<bool>() && InsideHubba(f) ? run + 1 : 0;
       longest = std::max(longest, run);
     }
-    EXPECT_LE(longest, 3) << "coasting " << coast << " frames before the pop: " << longest << " frames inside the hubba";
+    EXPECT_LE(longest, 3) << "coasting " << coast << " frames before the pop: " << longest
+                          << " frames inside the hubba";
     EXPECT_FALSE(InsideHubba(trace.back())) << "coasting " << coast << " frames before the pop";
   }
 }
@@ -115,8 +116,8 @@ bool OnWestWall(const nlohmann::json& f) { return X(f) < -12.3 && Y(f) > 0.15 &&
 // afterwards. Within a few seconds he is off the wall, back on his wheels, with no Respawn.
 TEST(SolidGround, RiderLeftLyingOnAQuarterPipeWallGetsBackWithoutRespawn) {
   for (int wait : {20, 84}) {
-    const std::vector<Stretch> input{{140, true}, {43, false, "left"}, {20, true}, {wait}, {10, false, nullptr, true},
-                                     {1200}};
+    const std::vector<Stretch> input{{140, true}, {43, false, "left"},        {20, true},
+                                     {wait},      {10, false, nullptr, true}, {1200}};
     SimResult r = RunSim("--scene 2 --frames " + std::to_string(TotalFrames(input)) + " --trace -", Script(input));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto trace = Frames(r);

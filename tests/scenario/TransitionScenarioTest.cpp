@@ -123,7 +123,8 @@ TEST(CameraNearAWall, BackToTheWallTheCameraStaysASensibleDistanceFromTheRider) 
     const double dx = c[0].get<double>() - X(f), dy = c[1].get<double>() - (Y(f) + 1.1), dz = c[2].get<double>() - Z(f);
     EXPECT_GT(std::sqrt(dx * dx + dy * dy + dz * dz), 1.5) << "frame " << f["frame"];
     // Not inside the wall (z -1.4 to -0.8, 1.2 m high).
-    EXPECT_FALSE(c[2].get<double>() < -0.8 && c[2].get<double>() > -1.4 && c[1].get<double>() < 1.2) << "frame " << f["frame"];
+    EXPECT_FALSE(c[2].get<double>() < -0.8 && c[2].get<double>() > -1.4 && c[1].get<double>() < 1.2)
+        << "frame " << f["frame"];
   }
 }
 

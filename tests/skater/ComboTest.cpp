@@ -21,14 +21,17 @@ struct ComboRig : SkaterRig {
     SkaterRig::SetUp();
     sk->BailEnabled = true;
     combo = skater->AddComponent<Combo>();
-    combo->onTrickLanded.AddListener([this](const std::string& n, int p) { events.push_back("trick " + n + " " + std::to_string(p)); });
+    combo->onTrickLanded.AddListener(
+        [this](const std::string& n, int p) { events.push_back("trick " + n + " " + std::to_string(p)); });
     combo->onGrab.AddListener([this](const std::string& n, float) { events.push_back("grab " + n); });
     combo->onManualFinished.AddListener([this](const std::string& n, float s, float m, bool clean) {
       events.push_back("manual " + n + (clean ? " clean" : " fell"));
       manualSeconds = s;
       manualMetres = m;
     });
-    combo->onComboBanked.AddListener([this](int score, int count) { events.push_back("banked " + std::to_string(score) + " x" + std::to_string(count)); });
+    combo->onComboBanked.AddListener([this](int score, int count) {
+      events.push_back("banked " + std::to_string(score) + " x" + std::to_string(count));
+    });
     combo->onComboLost.AddListener([this]() { events.push_back("lost"); });
     for (int i = 0; i < 10; ++i) Frame(0, 0, 0, 0);  // standing on the floor
   }

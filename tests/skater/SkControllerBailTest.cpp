@@ -33,8 +33,8 @@ struct BailRig : SkaterRig {
 
 struct BailCase {
   const char* name;
-  Vec3 position;     // where the skater is put
-  Vec3 euler;        // and how he is turned
+  Vec3 position;  // where the skater is put
+  Vec3 euler;     // and how he is turned
   Vec3 velocity;
   double earliest, latest;  // seconds until the bail starts
 };
@@ -81,16 +81,15 @@ TEST_P(Bails, RiderFallsOffAndComesBackAtTheSpawnPoint) {
   EXPECT_EQ(sk->bails, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Skater, Bails,
-    testing::Values(
-        // On his back: a quarter of a second upside down.
-        BailCase{"UpsideDown", {3, 0.4f, 3}, {0, 0, 180}, {}, 0.2, 0.5},
-        // On his side, the wheels touching nothing and hardly moving: stuck.
-        BailCase{"OnHisSide", {3, 0.2f, 3}, {0, 0, 90}, {}, 0.5, 1.0},
-        // Upright but hung up in the air, as if caught on a wall's top: stuck off his wheels.
-        BailCase{"StuckInTheAir", {3, 2, 3}, {}, {}, 0.5, 1.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Skater, Bails,
+                         testing::Values(
+                             // On his back: a quarter of a second upside down.
+                             BailCase{"UpsideDown", {3, 0.4f, 3}, {0, 0, 180}, {}, 0.2, 0.5},
+                             // On his side, the wheels touching nothing and hardly moving: stuck.
+                             BailCase{"OnHisSide", {3, 0.2f, 3}, {0, 0, 90}, {}, 0.5, 1.0},
+                             // Upright but hung up in the air, as if caught on a wall's top: stuck off his wheels.
+                             BailCase{"StuckInTheAir", {3, 2, 3}, {}, {}, 0.5, 1.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A bank in the rig's level: a slab turned about x so that it rises towards +z, its top surface
 // through the point (20, 0.5, 20).
@@ -102,12 +101,12 @@ struct Bank {
 
 struct SlopeCase {
   const char* name;
-  float bank;         // degrees
-  float tiltAgainst;  // the rider's lean off the bank's normal, degrees about the slope's direction
-  float speed;        // m/s up the slope, held
-  float jitter;       // m/s up and down the slope, flipping every frame
-  double bailBefore;  // a bail must start by then (s); 0: no bail in four seconds
-  bool respawnAtOnce; // the stranded rule: back at the spawn point without the second of falling
+  float bank;          // degrees
+  float tiltAgainst;   // the rider's lean off the bank's normal, degrees about the slope's direction
+  float speed;         // m/s up the slope, held
+  float jitter;        // m/s up and down the slope, flipping every frame
+  double bailBefore;   // a bail must start by then (s); 0: no bail in four seconds
+  bool respawnAtOnce;  // the stranded rule: back at the spawn point without the second of falling
 };
 
 class SlopeBails : public BailRig, public testing::WithParamInterface<SlopeCase> {};
@@ -152,21 +151,20 @@ TEST_P(SlopeBails, OnTheWheelsButNotStandingCleanly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Skater, SlopeBails,
-    testing::Values(
-        // Stopped half-way up a bank, leaning back against it: a second.
-        SlopeCase{"StoppedOnABank", 16, 0, 0, 0, 1.3, false},
-        // Rolling up the bank is riding.
-        SlopeCase{"RollingUpABank", 16, 0, 1, 0, 0, false},
-        // Stopped on ground nearly level is standing.
-        SlopeCase{"StoppedOnNearlyLevelGround", 4, 0, 0, 0, 0, false},
-        // On his side against a steep wall, sliding up it: a second.
-        SlopeCase{"LyingOnASteepWall", 70, -70, 1, 0, 1.3, false},
-        // Shaking in one place on a bank, too fast to count as stopped, tilted too far to stand:
-        // no other rule names it, and after three seconds he is back at the spawn point.
-        SlopeCase{"JitteringInOnePlace", 16, 40, 0, 0.6f, 3.3, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Skater, SlopeBails,
+                         testing::Values(
+                             // Stopped half-way up a bank, leaning back against it: a second.
+                             SlopeCase{"StoppedOnABank", 16, 0, 0, 0, 1.3, false},
+                             // Rolling up the bank is riding.
+                             SlopeCase{"RollingUpABank", 16, 0, 1, 0, 0, false},
+                             // Stopped on ground nearly level is standing.
+                             SlopeCase{"StoppedOnNearlyLevelGround", 4, 0, 0, 0, 0, false},
+                             // On his side against a steep wall, sliding up it: a second.
+                             SlopeCase{"LyingOnASteepWall", 70, -70, 1, 0, 1.3, false},
+                             // Shaking in one place on a bank, too fast to count as stopped, tilted too far to stand:
+                             // no other rule names it, and after three seconds he is back at the spawn point.
+                             SlopeCase{"JitteringInOnePlace", 16, 40, 0, 0.6f, 3.3, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A jump or a ride up a wall is not a bail: a second and a half off the wheels while moving.
 TEST_F(BailRig, LongAirWhileMovingIsNoBail) {

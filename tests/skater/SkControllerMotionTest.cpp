@@ -33,7 +33,6 @@ class OneShotRecorder : public engine::SilentAudioDevice {
   std::vector<std::string>& played_;
 };
 
-
 }  // namespace
 
 TEST_F(SkaterRig, GroundProbeDistanceDecidesGrounding) {
@@ -317,7 +316,8 @@ TEST_F(SkaterRig, PopOnASteepWallGoesUpAndOnlyALittleAway) {
     float speed;  // along the board, nose first
     bool wall;
   };
-  const Case cases[] = {{"bank", 20, 3, false}, {"steep wall, riding up it", 70, 3, true},
+  const Case cases[] = {{"bank", 20, 3, false},
+                        {"steep wall, riding up it", 70, 3, true},
                         {"upright wall, coming back down it", 90, -1.8f, true}};
   engine::PhysicsWorld& physics = scene->physics();
   const float dt = engine.time().fixedDeltaTime;

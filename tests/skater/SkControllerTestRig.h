@@ -67,10 +67,14 @@ struct SkaterRig : testing::Test {
   // The board's trick controller: one trigger per trick name, resting in "zero".
   static std::shared_ptr<engine::AnimatorController> BoardController() {
     auto c = std::make_shared<engine::AnimatorController>();
-    for (const char* t : {"Ollie", "Kickflip", "Heelflip", "VarialFlip", "InwardHeel", "BSShov", "Hardflip",
-                          "VarialHeel", "FSShov", "TreFlip", "360BSShove", "LaserFlip", "360FSShove", "Nollie",
-                          "NollieKickflip", "NollieHeel", "NollieVarialFlip", "NollieInwardHeel", "NollieBSShov",
-                          "NollieHardflip", "NollieVarialHeel", "NollieFSShov", "NollieTreFlip", "Nollie360BSShove",
+    for (const char* t : {"Ollie",           "Kickflip",         "Heelflip",
+                          "VarialFlip",      "InwardHeel",       "BSShov",
+                          "Hardflip",        "VarialHeel",       "FSShov",
+                          "TreFlip",         "360BSShove",       "LaserFlip",
+                          "360FSShove",      "Nollie",           "NollieKickflip",
+                          "NollieHeel",      "NollieVarialFlip", "NollieInwardHeel",
+                          "NollieBSShov",    "NollieHardflip",   "NollieVarialHeel",
+                          "NollieFSShov",    "NollieTreFlip",    "Nollie360BSShove",
                           "NollieLaserFlip", "Nollie360FSShove"})
       c->AddTrigger(t);
     c->AddState("zero");

@@ -9,8 +9,8 @@ namespace {
 
 struct TrickCase {
   bool nollie;
-  float a, b;  // the popping stick's sideways sweep (a <= 0 <= b)
-  float f;     // the flicking stick's sideways value at the release
+  float a, b;         // the popping stick's sideways sweep (a <= 0 <= b)
+  float f;            // the flicking stick's sideways value at the release
   const char* trick;  // null: a pop without a trick
   int points;
   const char* popAnim;
@@ -38,8 +38,8 @@ const TrickCase kCases[] = {
     {false, 0, 0.5f, -0.5f, "Hardflip", 20, "PopFlip"},
     {false, 0, 0.5f, 0.5f, "VarialHeel", 20, "PopHeel"},
     {false, 0, 0.5f, 0, "FSShov", 15, "PopOllie"},
-    {false, 0, 0.4f, 0, "FSShov", 15, "PopOllie"},        // b exactly 0.4 leaves row 1
-    {false, -0.4f, 0.35f, 0, "FSShov", 15, "PopOllie"},   // a exactly -0.4 is neither row 1 nor 2
+    {false, 0, 0.4f, 0, "FSShov", 15, "PopOllie"},       // b exactly 0.4 leaves row 1
+    {false, -0.4f, 0.35f, 0, "FSShov", 15, "PopOllie"},  // a exactly -0.4 is neither row 1 nor 2
     // Row 4: a exactly -0.4 with no sweep to the right beyond 0.3.
     {false, -0.4f, 0, 0, nullptr, 0, ""},
     {false, -0.4f, 0.3f, -0.5f, nullptr, 0, ""},
@@ -159,7 +159,7 @@ TEST_F(SkaterRig, RegularLatchIgnoresNollieUntilLanding) {
   EXPECT_TRUE(sk->RegularFirst);
   EXPECT_FALSE(sk->NollieFirst);
   EXPECT_FALSE(anim->GetBool("Switch"));
-  Sticks(0, 0.9f, 0, 0);  // only the right stick comes back
+  Sticks(0, 0.9f, 0, 0);         // only the right stick comes back
   EXPECT_EQ(arcade->points, 1);  // an ollie, not a nollie
   // After the release the flag stays latched; the nollie cannot fire on the next ground contact.
   sk->IsGrounded = true;

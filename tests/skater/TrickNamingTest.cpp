@@ -60,7 +60,7 @@ TEST(SpinCounter, CountsTheTurnAcrossTheHeadingsWrap) {
 
 struct GrindCase {
   const char* name;
-  float boardYaw;    // degrees from the rail (the rail runs along +z)
+  float boardYaw;      // degrees from the rail (the rail runs along +z)
   float contactAlong;  // where the rail crosses the board: +1 front truck, -1 back truck
   Vec3 approach;
   int tip;
@@ -194,8 +194,8 @@ TEST(ManualBalance, TheKeyboardPlaysItWithShiftHeld) {
 TEST(ManualBalance, NoManualWhereAPopIsLoadedOrNothingRolls) {
   // An ollie's pull passes through the band in a few frames and goes on past it.
   ManualRun pull;
-  for (float ry : {-0.2f, -0.4f, -0.6f, -0.8f, -0.9f, -0.9f, -0.9f, -0.9f, -0.9f, -0.9f, -0.9f, -0.9f, -0.9f, -0.9f,
-                   0.0f})
+  for (float ry :
+       {-0.2f, -0.4f, -0.6f, -0.8f, -0.9f, -0.9f, -0.9f, -0.9f, -0.9f, -0.9f, -0.9f, -0.9f, -0.9f, -0.9f, 0.0f})
     EXPECT_EQ(pull.Step(ry), ManualBalance::Change::None);
   // Standing still, in the air, or with the other stick loading the nollie.
   ManualRun still, air, both;

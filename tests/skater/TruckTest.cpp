@@ -22,7 +22,7 @@ struct TruckCase {
   std::optional<float> groundA, groundB;  // depth of the ground below each anchor, none: no ground
   float startX;                           // the truck's Euler x before the first frame
   int frames;
-  std::optional<float> tilt;              // expected angle a; none: truck and roll left alone
+  std::optional<float> tilt;  // expected angle a; none: truck and roll left alone
 };
 
 constexpr float kMaxAngle = 12;

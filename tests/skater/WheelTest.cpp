@@ -55,10 +55,8 @@ TEST_F(WheelScene, SpinFollowsHorizontalTravelOnly) {
     float turn;  // degrees about the wheel's y axis
   };
   const Move moves[] = {
-      {"forward", {0, 0, 0.1f}, 30},
-      {"backward spins the same way", {0, 0, -0.1f}, 30},
-      {"diagonal", {0.06f, 0, 0.08f}, 30},
-      {"straight up", {0, 0.5f, 0}, 0},
+      {"forward", {0, 0, 0.1f}, 30},       {"backward spins the same way", {0, 0, -0.1f}, 30},
+      {"diagonal", {0.06f, 0, 0.08f}, 30}, {"straight up", {0, 0.5f, 0}, 0},
       {"standing still", {0, 0, 0}, 0},
   };
   for (const Move& m : moves) {

@@ -36,7 +36,8 @@ ReplayFileData ReplayOf(long value) {
   const int frames = 1 + int(value % 50);
   for (int i = 0; i < frames; ++i) {
     d.timeStamps.push_back(0.04f * float(i));
-    d.positions.push_back(i == 0 ? engine::Vec3{float(value % kSplit), 0, float(value / kSplit)} : engine::Vec3{float(i), 0, 0});
+    d.positions.push_back(i == 0 ? engine::Vec3{float(value % kSplit), 0, float(value / kSplit)}
+                                 : engine::Vec3{float(i), 0, 0});
     d.rotations.push_back({});
     d.isgrounded.push_back(true), d.switchStance.push_back(false), d.crouch.push_back(false);
     d.isgrinding.push_back(false);

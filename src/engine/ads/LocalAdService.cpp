@@ -28,8 +28,10 @@ W* AddOverlayWidget(Scene& scene, const char* name, GameObject* parent, Anchor a
 }  // namespace
 
 bool LocalAdService::ParseMode(const std::string& text, Mode& mode) {
-  const std::pair<const char*, Mode> names[] = {
-      {"ready", Mode::Ready}, {"never", Mode::Never}, {"skip", Mode::Skip}, {"fail", Mode::Fail}};
+  const std::pair<const char*, Mode> names[] = {{"ready", Mode::Ready},
+                                                {"never", Mode::Never},
+                                                {"skip", Mode::Skip},
+                                                {"fail", Mode::Fail}};
   for (const auto& [name, m] : names)
     if (text == name) {
       mode = m;
@@ -79,8 +81,10 @@ void LocalAdService::Update(Engine& engine) {
       End(engine, ShowResult::Failed);
     } else {
       secondsLeft_ -= engine.time().unscaledDeltaTime;
-      if (secondsLeft_ <= 0) End(engine, ShowResult::Finished);
-      else ShowCountdown();
+      if (secondsLeft_ <= 0)
+        End(engine, ShowResult::Finished);
+      else
+        ShowCountdown();
     }
   }
   Deliver();

@@ -26,8 +26,8 @@ class LocalAdService : public AdService {
 
   explicit LocalAdService(Mode mode = Mode::Ready) : mode_(mode) {}
 
-  float adLength = 5;                 // seconds of real time an ad plays for
-  std::vector<VideoClipPtr> clips;    // what the ads show, one after the other
+  float adLength = 5;               // seconds of real time an ad plays for
+  std::vector<VideoClipPtr> clips;  // what the ads show, one after the other
 
   void Initialize(const std::string& gameId, bool testMode) override;
   void SetDebugMode(bool on) override { debugMode_ = on; }

@@ -96,7 +96,8 @@ void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
   s.fadeDuration = s.fadeElapsed = 0;
   s.bindings.clear();
   if (!controller_) return;
-  for (const auto& p : controller_->parameters) s.parameters[p.name] = {p.kind, p.kind == ParameterKind::Bool && p.defaultValue};
+  for (const auto& p : controller_->parameters)
+    s.parameters[p.name] = {p.kind, p.kind == ParameterKind::Bool && p.defaultValue};
   if (controller_->states.empty()) return;
   s.current = 0;
   if (!controller_->defaultState.empty()) {
@@ -104,7 +105,8 @@ void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
     if (def)
       s.current = static_cast<int>(def - controller_->states.data());
     else
-      Log::Warning("Animator controller '" + controller_->name + "' has no default state '" + controller_->defaultState + "'");
+      Log::Warning("Animator controller '" + controller_->name + "' has no default state '" +
+                   controller_->defaultState + "'");
   }
 }
 
@@ -201,7 +203,8 @@ static const std::vector<Ref<GameObject>>& Bindings(Animator::State& s, GameObje
   std::vector<Ref<GameObject>> found;
   for (const auto& track : clip.tracks) {
     GameObject* o = FindChildPath(root, track.path);
-    if (!o) WarnOnce(s, "Animation clip '" + clip.name + "': no object '" + track.path + "' below '" + root->name + "'");
+    if (!o)
+      WarnOnce(s, "Animation clip '" + clip.name + "': no object '" + track.path + "' below '" + root->name + "'");
     found.emplace_back(o);
   }
   return s.bindings[&clip] = std::move(found);
@@ -261,15 +264,25 @@ void Animator::Evaluate(float deltaTime) {
     const HeldPose* from = nullptr;
     for (const auto& h : s.fadeFrom)
       if (h.object == o) from = &h;
-    if (auto p = st.clip->SamplePosition(track, s.time)) tr.SetLocalPosition(from ? Vec3::Lerp(from->position, *p, fade) : *p);
-    if (auto q = st.clip->SampleRotation(track, s.time)) tr.SetLocalRotation(from ? Quat::Slerp(from->rotation, *q, fade) : *q);
+    if (auto p = st.clip->SamplePosition(track, s.time))
+      tr.SetLocalPosition(from ? Vec3::Lerp(from->position, *p, fade) : *p);
+    if (auto q = st.clip->SampleRotation(track, s.time))
+      tr.SetLocalRotation(from ? Quat::Slerp(from->rotation, *q, fade) : *q);
   }
 }
 
-void Animator::SetIKPositionWeight(AvatarIKGoal goal, float w) { state_->goals[int(goal)].positionWeight = mathf::Clamp01(w); }
-void Animator::SetIKRotationWeight(AvatarIKGoal goal, float w) { state_->goals[int(goal)].rotationWeight = mathf::Clamp01(w); }
-void Animator::SetIKPosition(AvatarIKGoal goal, Vec3 worldPosition) { state_->goals[int(goal)].position = worldPosition; }
-void Animator::SetIKRotation(AvatarIKGoal goal, Quat worldRotation) { state_->goals[int(goal)].rotation = worldRotation; }
+void Animator::SetIKPositionWeight(AvatarIKGoal goal, float w) {
+  state_->goals[int(goal)].positionWeight = mathf::Clamp01(w);
+}
+void Animator::SetIKRotationWeight(AvatarIKGoal goal, float w) {
+  state_->goals[int(goal)].rotationWeight = mathf::Clamp01(w);
+}
+void Animator::SetIKPosition(AvatarIKGoal goal, Vec3 worldPosition) {
+  state_->goals[int(goal)].position = worldPosition;
+}
+void Animator::SetIKRotation(AvatarIKGoal goal, Quat worldRotation) {
+  state_->goals[int(goal)].rotation = worldRotation;
+}
 float Animator::GetIKPositionWeight(AvatarIKGoal goal) const { return state_->goals[int(goal)].positionWeight; }
 float Animator::GetIKRotationWeight(AvatarIKGoal goal) const { return state_->goals[int(goal)].rotationWeight; }
 Vec3 Animator::GetIKPosition(AvatarIKGoal goal) const { return state_->goals[int(goal)].position; }
@@ -329,7 +342,8 @@ void Animator::OnAttach() { scene().Register<Animator>(this); }
 void Animator::OnDetach() { scene().Unregister<Animator>(this); }
 
 static bool Runs(const Animator& a) {
-  return a.IsAlive() && a.enabled() && a.gameObject() && a.gameObject()->IsAlive() && a.gameObject()->activeInHierarchy();
+  return a.IsAlive() && a.enabled() && a.gameObject() && a.gameObject()->IsAlive() &&
+         a.gameObject()->activeInHierarchy();
 }
 
 void UpdateAnimators(Scene& scene, float deltaTime) {

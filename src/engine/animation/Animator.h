@@ -68,7 +68,7 @@ class Animator : public Component {
   // At most one transition (taken on the parameters and times the last frame left), then the
   // clock advances by deltaTime x speed x state speed and the clip is sampled onto the children.
   void Evaluate(float deltaTime);
-  void RunIK();                    // OnAnimatorIK on this object's behaviours, then the solver
+  void RunIK();  // OnAnimatorIK on this object's behaviours, then the solver
 
   std::unique_ptr<Component> Clone() const override;
   void OnAttach() override;

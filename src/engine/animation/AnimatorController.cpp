@@ -12,7 +12,8 @@ AnimatorController& AnimatorController::AddTrigger(const std::string& n) {
   return *this;
 }
 
-AnimatorController& AnimatorController::AddState(const std::string& n, std::shared_ptr<AnimationClip> clip, float speed) {
+AnimatorController& AnimatorController::AddState(const std::string& n, std::shared_ptr<AnimationClip> clip,
+                                                 float speed) {
   states.push_back({n, std::move(clip), speed});
   return *this;
 }

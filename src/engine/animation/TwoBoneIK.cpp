@@ -66,7 +66,8 @@ void SolveTwoBoneIK(LegChain& leg, Vec3 goalPosition, float positionWeight, Quat
       Vec3 pole = Perpendicular(dir, hint);
       float reach = std::clamp(dist, std::max(std::abs(upperLen - lowerLen), 1e-4f), upperLen + lowerLen);
       // Law of cosines for the angle at the hip between the leg's chord and the upper bone.
-      float cosHip = std::clamp((upperLen * upperLen + reach * reach - lowerLen * lowerLen) / (2 * upperLen * reach), -1.0f, 1.0f);
+      float cosHip =
+          std::clamp((upperLen * upperLen + reach * reach - lowerLen * lowerLen) / (2 * upperLen * reach), -1.0f, 1.0f);
       float sinHip = std::sqrt(std::max(0.0f, 1 - cosHip * cosHip));
       Vec3 kneeGoal = a + dir * (upperLen * cosHip) + pole * (upperLen * sinHip);
       hip.SetRotation(ExactFromTo(b - a, kneeGoal - a) * hip.rotation());

@@ -44,8 +44,8 @@ std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::OpenLoopback(int sampleRat
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
   auto openLoopback =
       reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-  auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
-      alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+  auto supported =
+      reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
   if (!openLoopback || !supported || !RenderSamplesFunction()) return nullptr;
   ALCdevice* device = openLoopback(nullptr);
   if (!device) return nullptr;
@@ -53,8 +53,8 @@ std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::OpenLoopback(int sampleRat
     alcCloseDevice(device);
     return nullptr;
   }
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                               ALC_FREQUENCY, sampleRate, 0};
+  const ALCint attributes[] = {
+      ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, sampleRate, 0};
   ALCcontext* context = alcCreateContext(device, attributes);
   if (!context || !alcMakeContextCurrent(context)) {
     if (context) alcDestroyContext(context);
@@ -129,8 +129,10 @@ OpenALAudioDevice::Voice& OpenALAudioDevice::VoiceFor(AudioSource& source) {
   auto made = std::make_unique<Voice>();
   Voice& v = *made;
   alGenSources(1, &v.id);
-  if (!Failed("creating a source")) alSourcei(v.id, AL_SOURCE_RELATIVE, AL_TRUE);
-  else v.id = 0;
+  if (!Failed("creating a source"))
+    alSourcei(v.id, AL_SOURCE_RELATIVE, AL_TRUE);
+  else
+    v.id = 0;
   Track(source, std::move(made));
   return v;
 }
@@ -151,7 +153,8 @@ ALuint OpenALAudioDevice::BufferFor(const AudioClipPtr& clip) {
   b.clip = clip;
   alGenBuffers(1, &b.id);
   if (Failed("creating a buffer")) return 0;
-  alBufferData(b.id, AL_FORMAT_MONO16, clip->samples.data(), ALsizei(clip->samples.size() * sizeof(int16_t)), clip->sampleRate);
+  alBufferData(b.id, AL_FORMAT_MONO16, clip->samples.data(), ALsizei(clip->samples.size() * sizeof(int16_t)),
+               clip->sampleRate);
   if (Failed("filling a buffer")) {
     alDeleteBuffers(1, &b.id);
     return 0;

@@ -9,10 +9,10 @@ namespace engine {
 
 struct SilentAudioDevice::Voice : AudioVoice {
   bool playing = false;
-  bool pending = true;   // started since the last Update: its clock starts at the next one
-  double mark = 0;       // game clock from which `rate` applies
-  double played = 0;     // clip seconds played up to `mark`
-  double rate = 1;       // clip seconds per game second (the pitch)
+  bool pending = true;  // started since the last Update: its clock starts at the next one
+  double mark = 0;      // game clock from which `rate` applies
+  double played = 0;    // clip seconds played up to `mark`
+  double rate = 1;      // clip seconds per game second (the pitch)
 };
 
 SilentAudioDevice::Voice* SilentAudioDevice::Find(const AudioSource& source) const {

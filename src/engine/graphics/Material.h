@@ -24,7 +24,7 @@ class Material {
   bool worldMapped = false;
   float textureScale = 1;
   float smoothness = 0.2f;
-  bool unlit = false;      // sky, markers
+  bool unlit = false;  // sky, markers
   void SetMainTexture(TexturePtr t) { mainTexture = std::move(t); }
 };
 

@@ -25,8 +25,8 @@ void AddTriangleIndices(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vec3 outwar
 }
 
 // A flat quad p0..p3 (in order around its edge) facing `outward`.
-void AddFlatQuad(Mesh& m, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 outward, Vec2 uv0 = {0, 0},
-                 Vec2 uv1 = {0, 1}, Vec2 uv2 = {1, 1}, Vec2 uv3 = {1, 0}) {
+void AddFlatQuad(Mesh& m, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 outward, Vec2 uv0 = {0, 0}, Vec2 uv1 = {0, 1},
+                 Vec2 uv2 = {1, 1}, Vec2 uv3 = {1, 0}) {
   Vec3 n = outward.Normalized();
   uint32_t a = AddVertex(m, p0, n, uv0), b = AddVertex(m, p1, n, uv1);
   uint32_t c = AddVertex(m, p2, n, uv2), d = AddVertex(m, p3, n, uv3);
@@ -194,9 +194,9 @@ std::shared_ptr<Mesh> Mesh::Wedge(Vec3 size) {
   Vec3 h = size * 0.5f;
   Vec3 b0{-h.x, -h.y, -h.z}, b1{h.x, -h.y, -h.z}, b2{h.x, -h.y, h.z}, b3{-h.x, -h.y, h.z};
   Vec3 t2{h.x, h.y, h.z}, t3{-h.x, h.y, h.z};
-  AddFlatQuad(*m, b0, b1, b2, b3, {0, -1, 0});                                 // bottom
-  AddFlatQuad(*m, b3, t3, t2, b2, {0, 0, 1});                                  // high back
-  AddFlatQuad(*m, b0, t3, t2, b1, Vec3{0, size.z, -size.y});                   // slope
+  AddFlatQuad(*m, b0, b1, b2, b3, {0, -1, 0});                // bottom
+  AddFlatQuad(*m, b3, t3, t2, b2, {0, 0, 1});                 // high back
+  AddFlatQuad(*m, b0, t3, t2, b1, Vec3{0, size.z, -size.y});  // slope
   for (float side : {-1.0f, 1.0f}) {
     Vec3 n{side, 0, 0};
     Vec3 p0{side * h.x, -h.y, -h.z}, p1{side * h.x, -h.y, h.z}, p2{side * h.x, h.y, h.z};

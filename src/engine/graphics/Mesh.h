@@ -41,7 +41,8 @@ class Mesh {
   static std::shared_ptr<Mesh> Sphere(float radius, int segments = 16);
   // A quarter pipe of `width` along x: the curved face of `radius` rises from the ground at
   // z = 0 towards +z up to `height` (<= radius), with a flat deck of `deck` on top.
-  static std::shared_ptr<Mesh> QuarterPipe(float width, float radius, float height, float deck = 0.5f, int segments = 12);
+  static std::shared_ptr<Mesh> QuarterPipe(float width, float radius, float height, float deck = 0.5f,
+                                           int segments = 12);
   // A flat grid of (nx+1) x (nz+1) points with heights, for terrain.
   static std::shared_ptr<Mesh> HeightField(float sizeX, float sizeZ, int nx, int nz, const std::vector<float>& heights);
   // A tube along a polyline (rails seen from the side).

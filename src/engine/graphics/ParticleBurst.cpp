@@ -87,7 +87,8 @@ void ParticleBurst::Advance(float dt, Vec3 eye) {
     p.position = p.position + p.velocity * dt;
     p.size += style.grow * dt;
   }
-  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.life; }),
+  particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                  [](const Particle& p) { return p.age >= p.life; }),
                    particles_.end());
   Rebuild(eye);
   if (renderer_) renderer_->SetEnabled(!particles_.empty());
@@ -127,7 +128,8 @@ void ParticleBurst::Rebuild(Vec3 eye) {
     const float fade = (1 - t) * std::min(1.0f, t * 8 + 0.3f);  // in quickly, out slowly
     const Color c{1, 1, 1, fade};
     const uint32_t base = uint32_t(m.vertices.size());
-    for (Vec3 corner : {centre - across - along, centre + across - along, centre + across + along, centre - across + along}) {
+    for (Vec3 corner :
+         {centre - across - along, centre + across - along, centre + across + along, centre - across + along}) {
       m.vertices.push_back(corner);
       m.normals.push_back(toEye);
       m.colors.push_back(c);

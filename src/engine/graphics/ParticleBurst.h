@@ -24,15 +24,15 @@ class ParticleBurst : public Behaviour {
  public:
   struct Style {
     Color color{1, 1, 1, 1};
-    float life = 1;          // seconds, each particle a little more or less
-    float size = 0.1f;       // metres across at birth
-    float grow = 0;          // metres per second the size gains (dust spreads)
-    float speed = 1;         // metres per second at birth, spread over a cone around `up`
-    float spread = 0.8f;     // 0: straight along `up`, 1: a whole hemisphere
-    float gravity = 0;       // metres per second squared, downwards
-    float drag = 0;          // share of the speed lost per second
-    float streak = 0;        // seconds of flight each quad is stretched over (sparks)
-    bool unlit = false;      // glows in its own colour (sparks)
+    float life = 1;       // seconds, each particle a little more or less
+    float size = 0.1f;    // metres across at birth
+    float grow = 0;       // metres per second the size gains (dust spreads)
+    float speed = 1;      // metres per second at birth, spread over a cone around `up`
+    float spread = 0.8f;  // 0: straight along `up`, 1: a whole hemisphere
+    float gravity = 0;    // metres per second squared, downwards
+    float drag = 0;       // share of the speed lost per second
+    float streak = 0;     // seconds of flight each quad is stretched over (sparks)
+    bool unlit = false;   // glows in its own colour (sparks)
   };
   Style style;
   static constexpr int kMaxParticles = 256;  // the oldest go first when more are thrown

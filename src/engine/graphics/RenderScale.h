@@ -41,7 +41,7 @@ class AutoRenderScale {
 
  private:
   float scale_;
-  float elapsed_ = 0;   // seconds of counted frames since the last decision
+  float elapsed_ = 0;  // seconds of counted frames since the last decision
   int frames_ = 0;
   float sinceLowered_ = 1e9f;
   float tooSlowScale_ = 2;  // the lowest scale that ran long lately

@@ -41,8 +41,8 @@ std::shared_ptr<btCollisionShape> BuildCapsule(const CapsuleCollider& c, Vec3 sc
 // it is too flat or small to shrink).
 std::shared_ptr<btConvexHullShape> TightHull(const std::vector<btVector3>& points) {
   btConvexHullComputer computer;
-  btScalar margin =
-      computer.compute(&points[0].x(), sizeof(btVector3), static_cast<int>(points.size()), CONVEX_DISTANCE_MARGIN, 0.25f);
+  btScalar margin = computer.compute(&points[0].x(), sizeof(btVector3), static_cast<int>(points.size()),
+                                     CONVEX_DISTANCE_MARGIN, 0.25f);
   auto hull = std::make_shared<btConvexHullShape>();
   const auto& shrunk = computer.vertices;
   if (margin > 0 && shrunk.size() > 0) {
@@ -102,7 +102,8 @@ std::vector<SolidCollider::Piece> SolidCollider::UnderSurface(const std::vector<
   };
   std::vector<Top> tops;
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-    if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() || indices[i + 2] >= vertices.size()) continue;
+    if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() || indices[i + 2] >= vertices.size())
+      continue;
     Top t{{vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]]}, {}};
     Vec3 n = Vec3::Cross(t.corner[1] - t.corner[0], t.corner[2] - t.corner[0]);
     if (n.Length() < 1e-9f) continue;
@@ -261,8 +262,10 @@ btCollisionShape* Collider::Impl::EnsureShape() {
   } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(owner)) {
     shape = BuildCapsule(*capsule, scale);
   } else if (auto* solid = dynamic_cast<SolidCollider*>(owner)) {
-    if (solid->pieces().empty()) Log::Warning("Solid collider on " + owner->gameObject()->name + " has no pieces");
-    else shape = BuildSolid(*solid, scale);
+    if (solid->pieces().empty())
+      Log::Warning("Solid collider on " + owner->gameObject()->name + " has no pieces");
+    else
+      shape = BuildSolid(*solid, scale);
   } else if (auto* meshCollider = dynamic_cast<MeshCollider*>(owner)) {
     const auto& v = meshCollider->vertices();
     const auto& idx = meshCollider->indices();

@@ -52,7 +52,10 @@ class BoxCollider : public Collider {
  public:
   explicit BoxCollider(Vec3 size = {1, 1, 1}) : size_(size) {}
   Vec3 size() const { return size_; }
-  void SetSize(Vec3 s) { size_ = s; ShapeChanged(); }
+  void SetSize(Vec3 s) {
+    size_ = s;
+    ShapeChanged();
+  }
   std::unique_ptr<Component> Clone() const override;
 
  private:
@@ -63,7 +66,10 @@ class SphereCollider : public Collider {
  public:
   explicit SphereCollider(float radius = 0.5f) : radius_(radius) {}
   float radius() const { return radius_; }
-  void SetRadius(float r) { radius_ = r; ShapeChanged(); }
+  void SetRadius(float r) {
+    radius_ = r;
+    ShapeChanged();
+  }
   std::unique_ptr<Component> Clone() const override;
 
  private:

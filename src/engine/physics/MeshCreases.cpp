@@ -67,8 +67,8 @@ MeshCreases::MeshCreases(const std::vector<btVector3>& triangles) {
   }
 }
 
-void MeshCreases::Smooth(btManifoldPoint& cp, int triangle, const btVector3 corners[3], const btTransform& meshPlacement,
-                         const btVector3& otherCentre, bool triangleIsB) const {
+void MeshCreases::Smooth(btManifoldPoint& cp, int triangle, const btVector3 corners[3],
+                         const btTransform& meshPlacement, const btVector3& otherCentre, bool triangleIsB) const {
   if (triangle < 0 || triangle >= static_cast<int>(edges_.size() / 3)) return;
   const btVector3 face = UnitNormal(corners);
   if (face.length2() == 0) return;

@@ -30,8 +30,8 @@ class MeshCreases {
  private:
   // Edge e of a triangle runs from its corner e to corner (e + 1) mod 3.
   struct Edge {
-    bool shared = false;     // exactly one other triangle meets this one here
-    bool crease = false;     // ... and lies flat with it or rises in front of it
+    bool shared = false;                 // exactly one other triangle meets this one here
+    bool crease = false;                 // ... and lies flat with it or rises in front of it
     btVector3 neighbourNormal{0, 0, 0};  // that triangle's unit normal, in the mesh's frame
   };
   std::vector<Edge> edges_;  // three a triangle

@@ -19,8 +19,7 @@ inline Vec3 FromBt(const btVector3& v) {
 }
 inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat FromBt(const btQuaternion& q) {
-  return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()),
-          static_cast<float>(q.w())};
+  return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()), static_cast<float>(q.w())};
 }
 
 // The faces of a SolidCollider's pieces, as its compound shape holds them (scaled, in the
@@ -44,7 +43,7 @@ struct Collider::Impl {
   PhysicsWorld::Impl* world = nullptr;
   // Scaled Bullet shape, shared with the body's compound so a compound never outlives a child.
   std::shared_ptr<btCollisionShape> shape;
-  Vec3 shapeScale{};                     // lossy scale the shape was built for
+  Vec3 shapeScale{};  // lossy scale the shape was built for
   bool shapeDirty = true;
   std::unique_ptr<btCollisionObject> object;  // static colliders only
   RigidBody* body = nullptr;                  // body whose compound holds this collider
@@ -74,8 +73,8 @@ struct RigidBody::Impl {
   btTransform comOffset = btTransform::getIdentity();  // centre of mass in the object's frame
   btVector3 unitInertia{0.1f, 0.1f, 0.1f};             // diagonal inertia per kilogram
   bool inWorld = false;
-  bool queued = false;      // compound or membership needs rebuilding
-  bool checkQueued = false; // a collider below moved: compare child placements
+  bool queued = false;       // compound or membership needs rebuilding
+  bool checkQueued = false;  // a collider below moved: compare child placements
   bool hasShape = false;
 
   bool Participates() const;

@@ -142,8 +142,8 @@ bool IsConcave(const btCollisionShape* s) { return s && s->isConcave(); }
 // local shape info (shape part -1); a triangle mesh child reports its triangle instead, and is
 // found again by casting against each mesh child alone.
 template <class Recast>
-Collider* ResolveCollider(const btCollisionObject* co, const btCollisionWorld::LocalShapeInfo* info,
-                          btScalar fraction, Recast&& recast) {
+Collider* ResolveCollider(const btCollisionObject* co, const btCollisionWorld::LocalShapeInfo* info, btScalar fraction,
+                          Recast&& recast) {
   switch (static_cast<PhysicsObjectKind>(co->getUserIndex())) {
     case PhysicsObjectKind::StaticCollider: {
       auto* c = static_cast<Collider::Impl*>(co->getUserPointer());
@@ -220,8 +220,10 @@ struct CastCandidates {
   }
   void CastExactly(Collider* collider, const btCollisionShape* shape, const btTransform& placement) {
     ShapeSweep::Result r = ShapeSweep::Cast(shape, placement, origin, dir, reach, radius);
-    if (r.startsInside) For(collider).startsInside = true;
-    else if (r.hit) Offer(collider, r.distance, r.point, r.normal);
+    if (r.startsInside)
+      For(collider).startsInside = true;
+    else if (r.hit)
+      Offer(collider, r.distance, r.point, r.normal);
   }
   // True when Bullet still has to cast against part of this object.
   bool Visit(const btCollisionObject* co) {
@@ -242,8 +244,10 @@ struct CastCandidates {
           Collider* c = b.children[i].collider;
           if (!Accepts(c, mask)) continue;
           const btCollisionShape* shape = b.compound->getChildShape(i);
-          if (ShapeSweep::Handles(shape)) CastExactly(c, shape, co->getWorldTransform() * b.compound->getChildTransform(i));
-          else rest = true;
+          if (ShapeSweep::Handles(shape))
+            CastExactly(c, shape, co->getWorldTransform() * b.compound->getChildTransform(i));
+          else
+            rest = true;
         }
         return rest;
       }
@@ -286,7 +290,8 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     if (IsExactChild(co, r.m_localShapeInfo)) return m_closestHitFraction;
     Collider* collider = ResolveCollider(co, r.m_localShapeInfo, r.m_hitFraction, recast);
     if (!Accepts(collider, found.mask)) return m_closestHitFraction;
-    btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal : co->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    btVector3 normal =
+        normalInWorldSpace ? r.m_hitNormalLocal : co->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     // A ray that starts on a surface, or leaves a hull from inside, ignores that hit.
     if (r.m_hitFraction <= kStartFraction || normal.dot(found.dir) > 0) return m_closestHitFraction;
     found.Offer(collider, r.m_hitFraction * found.reach, from.lerp(to, r.m_hitFraction), normal);
@@ -295,7 +300,8 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
 
   // Compound children cast exactly are already in the candidates.
   static bool IsExactChild(const btCollisionObject* co, const btCollisionWorld::LocalShapeInfo* info) {
-    if (static_cast<PhysicsObjectKind>(co->getUserIndex()) != PhysicsObjectKind::Body || !info || info->m_shapePart != -1)
+    if (static_cast<PhysicsObjectKind>(co->getUserIndex()) != PhysicsObjectKind::Body || !info ||
+        info->m_shapePart != -1)
       return false;
     auto* rb = static_cast<RigidBody*>(co->getUserPointer());
     auto* compound = rb ? rb->impl().compound.get() : nullptr;
@@ -330,7 +336,8 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
       found.For(collider).startsInside = true;
       return m_closestHitFraction;
     }
-    btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal : co->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    btVector3 normal =
+        normalInWorldSpace ? r.m_hitNormalLocal : co->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     found.Offer(collider, r.m_hitFraction * found.reach, r.m_hitPointLocal, normal);
     // Every shape is swept in full: a nearer hit may still turn out to be an ignored start overlap.
     return m_closestHitFraction;
@@ -365,9 +372,7 @@ void PhysicsWorld::Step(float dt) {
     if (!b.inWorld || rb->isKinematic()) continue;
     b.body->setGravity(rb->useGravity ? w.gravity : btVector3(0, 0, 0));
     // Bullet damps by (1 - d)^dt; this choice of d gives 1 / (1 + drag * dt) per step.
-    auto damping = [dt](float drag) {
-      return drag > 0 ? 1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt) : 0.0f;
-    };
+    auto damping = [dt](float drag) { return drag > 0 ? 1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt) : 0.0f; };
     b.body->setDamping(damping(rb->drag), damping(rb->angularDrag));
   }
   // Where the bodies with continuous collision start the step.
@@ -436,8 +441,7 @@ std::optional<float> PhysicsWorld::LowestStaticPoint() const {
 
 // ---- PhysicsWorld::Impl
 
-PhysicsWorld::Impl::Impl(Scene& s)
-    : scene(s), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+PhysicsWorld::Impl::Impl(Scene& s) : scene(s), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
   world.setGravity(gravity);
   // Static colliders update their bounds themselves when their object moves.
   world.setForceUpdateAllAabbs(false);
@@ -506,8 +510,9 @@ struct FirstHit : btCollisionWorld::ClosestConvexResultCallback {
     return other != self && other->hasContactResponse() && ClosestConvexResultCallback::needsCollision(proxy);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                           : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    const btVector3 n = normalInWorldSpace
+                            ? r.m_hitNormalLocal
+                            : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (r.m_hitFraction <= kStartFraction || n.dot(motion) >= 0) return m_closestHitFraction;
     return ClosestConvexResultCallback::addSingleResult(r, true);
   }
@@ -719,9 +724,9 @@ void PhysicsWorld::Impl::RebuildBody(RigidBody& rb) {
     btMatrix3x3 r = child.relative.getBasis();
     btMatrix3x3 rotated = r.scaled(local) * r.transpose();
     btVector3 d = child.relative.getOrigin() - com;
-    btMatrix3x3 shift(d.dot(d) - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(),
-                      -d.y() * d.x(), d.dot(d) - d.y() * d.y(), -d.y() * d.z(),
-                      -d.z() * d.x(), -d.z() * d.y(), d.dot(d) - d.z() * d.z());
+    btMatrix3x3 shift(d.dot(d) - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(), -d.y() * d.x(),
+                      d.dot(d) - d.y() * d.y(), -d.y() * d.z(), -d.z() * d.x(), -d.z() * d.y(),
+                      d.dot(d) - d.z() * d.z());
     for (int row = 0; row < 3; ++row) inertia[row] += rotated[row] + shift[row] * weights[i];
   }
   b.hasShape = n > 0;

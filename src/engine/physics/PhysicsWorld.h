@@ -26,8 +26,8 @@ constexpr uint32_t LayerBit(int layer) { return 1u << layer; }
 
 struct RaycastHit {
   bool hit = false;
-  float distance = 0;           // along the cast, metres (0 when nothing was hit)
-  Vec3 point{};                 // world contact point
+  float distance = 0;  // along the cast, metres (0 when nothing was hit)
+  Vec3 point{};        // world contact point
   Vec3 normal{};
   Collider* collider = nullptr;
   GameObject* colliderObject = nullptr;  // the collider's own object (its layer is the hit layer)

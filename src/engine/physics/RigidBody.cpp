@@ -16,9 +16,15 @@ constexpr float kMinMass = 1e-7f;
 RigidBody::RigidBody() = default;
 
 RigidBody::RigidBody(const RigidBody& other)
-    : Component(other), drag(other.drag), angularDrag(other.angularDrag), useGravity(other.useGravity),
-      mass_(other.mass_), kinematic_(other.kinematic_), detectCollisions_(other.detectCollisions_),
-      constraints_(other.constraints_), continuousRadius_(other.continuousRadius_) {}
+    : Component(other),
+      drag(other.drag),
+      angularDrag(other.angularDrag),
+      useGravity(other.useGravity),
+      mass_(other.mass_),
+      kinematic_(other.kinematic_),
+      detectCollisions_(other.detectCollisions_),
+      constraints_(other.constraints_),
+      continuousRadius_(other.continuousRadius_) {}
 
 RigidBody::~RigidBody() {
   if (impl_) OnDetach();

@@ -39,7 +39,7 @@ class RigidBody : public Component {
 
   float mass() const { return mass_; }
   void SetMass(float kg);
-  float drag = 0;         // linear damping per second: v *= 1 / (1 + drag * dt) each step
+  float drag = 0;             // linear damping per second: v *= 1 / (1 + drag * dt) each step
   float angularDrag = 0.05f;  // the same for the angular velocity
   bool useGravity = true;
 

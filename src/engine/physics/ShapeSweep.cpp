@@ -135,7 +135,8 @@ ShapeSweep::Result ShapeSweep::Cast(const btCollisionShape* shape, const btTrans
   switch (shape->getShapeType()) {
     case BOX_SHAPE_PROXYTYPE: {
       btVector3 e = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-      btVector3 clamped(btClamped(o.x(), -e.x(), e.x()), btClamped(o.y(), -e.y(), e.y()), btClamped(o.z(), -e.z(), e.z()));
+      btVector3 clamped(btClamped(o.x(), -e.x(), e.x()), btClamped(o.y(), -e.y(), e.y()),
+                        btClamped(o.z(), -e.z(), e.z()));
       if ((o - clamped).length2() <= radius * radius) {
         out.startsInside = true;
         return out;

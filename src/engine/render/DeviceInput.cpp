@@ -35,7 +35,6 @@ float KeyAxis(const Uint8* keys, SDL_Scancode negative, SDL_Scancode positive, b
 
 }  // namespace
 
-
 DeviceInput::~DeviceInput() {
   for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
 }
@@ -89,7 +88,8 @@ void DeviceInput::Update(Input& input, bool typing) {
     rt += std::max(0.0f, AxisValue(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
     push |= SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A) != 0;
     marker |= SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_X) != 0;
-    respawn |= SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_Y) || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_BACK);
+    respawn |= SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_Y) ||
+               SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_BACK);
     pause |= SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_START) != 0;
     skateOn |= SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_B) != 0;
     frameBack |= SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT) ||

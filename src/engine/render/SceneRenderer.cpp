@@ -345,7 +345,8 @@ bool SceneRenderer::Init(std::string& error) {
                                   "\n#define MOVING_SHADOWS " + std::to_string(moving) + "\n#define UNLIT 0\n";
       if (!lit_[taps * 2 + moving].Build("lit", kLitVertex, kLitFragment, error, defines)) return false;
     }
-  if (!unlit_.Build("unlit", kLitVertex, kLitFragment, error, "#define SHADOW_TAPS 0\n#define MOVING_SHADOWS 0\n#define UNLIT 1\n") ||
+  if (!unlit_.Build("unlit", kLitVertex, kLitFragment, error,
+                    "#define SHADOW_TAPS 0\n#define MOVING_SHADOWS 0\n#define UNLIT 1\n") ||
       !depth_.Build("depth", kDepthVertex, kDepthFragment, error) ||
       !sky_.Build("sky", kSkyVertex, kSkyFragment, error) ||
       !bright_.Build("bright", kFullscreenVertex, kBrightFragment, error) ||
@@ -470,7 +471,8 @@ unsigned SceneRenderer::TextureHandle(const TexturePtr& texture) {
   const uint8_t* pixels = texture->pixels().data();
   std::vector<uint8_t>& flipped = scratchBytes_;
   flipped.resize(texture->pixels().size());
-  for (int y = 0; y < h; ++y) std::copy_n(pixels + size_t(h - 1 - y) * w * 4, size_t(w) * 4, flipped.data() + size_t(y) * w * 4);
+  for (int y = 0; y < h; ++y)
+    std::copy_n(pixels + size_t(h - 1 - y) * w * 4, size_t(w) * 4, flipped.data() + size_t(y) * w * 4);
   if (sameOwner && g.width == w && g.height == h) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
   } else {
@@ -533,10 +535,11 @@ void SceneRenderer::RebuildBatches(const std::vector<MeshRenderer*>& renderers) 
   for (const MeshRenderer* r : renderers) {
     if (!Batchable(r)) continue;
     const Transform& t = r->gameObject()->transform();
-    staticParts_.push_back({r, r->mesh, r->mesh->version(), r->material, r->castShadows, t.position(), t.rotation(),
-                            t.lossyScale()});
+    staticParts_.push_back(
+        {r, r->mesh, r->mesh->version(), r->material, r->castShadows, t.position(), t.rotation(), t.lossyScale()});
     size_t i = 0;
-    while (i < batches_.size() && (batches_[i].material != r->material || batches_[i].castShadows != r->castShadows)) ++i;
+    while (i < batches_.size() && (batches_[i].material != r->material || batches_[i].castShadows != r->castShadows))
+      ++i;
     if (i == batches_.size()) {
       batches_.push_back({nullptr, r->material, r->castShadows});
       builders.emplace_back();
@@ -565,8 +568,15 @@ void SceneRenderer::CollectDrawItems(Scene& scene) {
     const Transform& t = r->gameObject()->transform();
     Vec3 p = t.position(), s = t.lossyScale();
     Quat q = t.rotation();
-    DrawItem item{g, r->material ? r->material.get() : &defaultMaterial_, Mat4::TRS(p, q, s), Mat4::NormalMatrix(q, s),
-                  {}, 0, r->castShadows, s.x * s.y * s.z < 0, r->isStatic};
+    DrawItem item{g,
+                  r->material ? r->material.get() : &defaultMaterial_,
+                  Mat4::TRS(p, q, s),
+                  Mat4::NormalMatrix(q, s),
+                  {},
+                  0,
+                  r->castShadows,
+                  s.x * s.y * s.z < 0,
+                  r->isStatic};
     item.centre = item.model.TransformPoint(g->centre);
     item.radius = g->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     items_.push_back(item);
@@ -604,8 +614,8 @@ SceneRenderer::Sky SceneRenderer::ChooseSky(Scene* scene) const {
   Environment defaults;
   const Environment* e = FirstTakingPart<Environment>(scene);
   if (!e) e = &defaults;
-  return {Rgb(e->skyTop), Rgb(e->skyHorizon), Rgb(e->fogColor), Rgb(e->groundBounce), e->fogStart, e->fogEnd,
-          int(e->skyline)};
+  return {Rgb(e->skyTop), Rgb(e->skyHorizon), Rgb(e->fogColor), Rgb(e->groundBounce),
+          e->fogStart,    e->fogEnd,          int(e->skyline)};
 }
 
 SceneRenderer::PostSettings SceneRenderer::ChoosePost(Scene* scene) const {
@@ -851,8 +861,8 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
     int model, normal, color, texScale, smooth, worldMapped, detailOn;
   };
   auto locationsOf = [](GlProgram& p) {
-    return Locations{p.Uniform("uModel"),    p.Uniform("uNormalMat"),   p.Uniform("uColor"),   p.Uniform("uTexScale"),
-                     p.Uniform("uSmooth"),   p.Uniform("uWorldMapped"), p.Uniform("uDetailOn")};
+    return Locations{p.Uniform("uModel"),  p.Uniform("uNormalMat"),   p.Uniform("uColor"),   p.Uniform("uTexScale"),
+                     p.Uniform("uSmooth"), p.Uniform("uWorldMapped"), p.Uniform("uDetailOn")};
   };
   const Locations litLocations = locationsOf(lit), unlitLocations = locationsOf(unlit_);
   Frustum frustum(view.viewProj);

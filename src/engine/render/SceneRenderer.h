@@ -25,9 +25,9 @@ class Scene;
 class MeshRenderer;
 
 struct RenderStats {
-  int drawCalls = 0;     // scene draws of the last frame, shadow pass included
+  int drawCalls = 0;  // scene draws of the last frame, shadow pass included
   int shadowCasters = 0;
-  int culled = 0;        // renderers outside the view
+  int culled = 0;         // renderers outside the view
   int staticBatches = 0;  // merged draws standing in for static renderers
 };
 
@@ -35,7 +35,7 @@ struct RenderStats {
 struct QualitySettings {
   int shadowMapSize = 1024;
   int msaaSamples = 0;
-  int shadowTaps = 1;  // filtered shadow-map lookups per pixel
+  int shadowTaps = 1;          // filtered shadow-map lookups per pixel
   bool surfaceDetail = false;  // surfaces' bumps and roughness (a texture lookup per pixel)
   static QualitySettings ForLevel(int level);
 };

@@ -23,7 +23,11 @@ bool SdlPlatform::OpenLink(const std::string& url) {
 #ifdef __EMSCRIPTEN__
 void SdlPlatform::OfferDownload(const std::string& path) {
   Platform::OfferDownload(path);
-  EM_ASM({ if (Module.plankrunnerOfferDownload) Module.plankrunnerOfferDownload(UTF8ToString($0)); }, path.c_str());
+  EM_ASM(
+      {
+        if (Module.plankrunnerOfferDownload) Module.plankrunnerOfferDownload(UTF8ToString($0));
+      },
+      path.c_str());
 }
 #endif
 

@@ -39,8 +39,9 @@ void DrawText(ImDrawList* list, ImFont* font, float size, Vec2 min, Vec2 extent,
     const char* b = text.data() + start;
     const char* e = text.data() + end;
     float width = font->CalcTextSizeA(size, FLT_MAX, 0, b, e).x;
-    float x = align == Text::Align::Left ? min.x : align == Text::Align::Right ? min.x + extent.x - width
-                                                                                : min.x + (extent.x - width) * 0.5f;
+    float x = align == Text::Align::Left    ? min.x
+              : align == Text::Align::Right ? min.x + extent.x - width
+                                            : min.x + (extent.x - width) * 0.5f;
     list->AddText(font, size, {x, y}, color, b, e);
     y += lineHeight;
     start = end + 1;
@@ -62,7 +63,8 @@ void PaintStick(ImDrawList* list, Vec2 centre, float radius, Vec2 value, bool he
 
 // Frame padding that makes ImGui's framed widgets as tall as the widget's rectangle.
 void PushFrameHeight(float height, float fontSize) {
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {std::max(4.0f, fontSize * 0.4f), std::max(0.0f, (height - fontSize) * 0.5f)});
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                      {std::max(4.0f, fontSize * 0.4f), std::max(0.0f, (height - fontSize) * 0.5f)});
 }
 
 }  // namespace
@@ -83,8 +85,10 @@ void WidgetPainter::Paint(Scene& scene, Vec2 screen) {
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                            ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
-  if (!navigable) flags |= ImGuiWindowFlags_NoNav;
-  else if (!ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow)) ImGui::SetNextWindowFocus();
+  if (!navigable)
+    flags |= ImGuiWindowFlags_NoNav;
+  else if (!ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow))
+    ImGui::SetNextWindowFocus();
   ImGui::SetNextWindowPos({0, 0});
   ImGui::SetNextWindowSize(Im(screen));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
@@ -268,7 +272,8 @@ void WidgetPainter::Paint(InputField& field) {
   ImGui::SetNextItemWidth(size.x);
   PushFrameHeight(size.y, kFontSize * scale);
   if (ImGui::InputTextWithHint("##input", field.placeholder.c_str(), &text)) {
-    if (field.characterLimit > 0 && static_cast<int>(text.size()) > field.characterLimit) text.resize(field.characterLimit);
+    if (field.characterLimit > 0 && static_cast<int>(text.size()) > field.characterLimit)
+      text.resize(field.characterLimit);
     field.SetText(text);
   }
   bool editing = ImGui::IsItemActive();
@@ -276,8 +281,10 @@ void WidgetPainter::Paint(InputField& field) {
   if (ImGui::IsItemDeactivated()) {
     const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-    if (enter) field.ConfirmText(text);
-    else field.SubmitText(text);
+    if (enter)
+      field.ConfirmText(text);
+    else
+      field.SubmitText(text);
   }
   if (!editing) text = field.text();  // code may set the text while nobody types
   ImGui::PopStyleVar();

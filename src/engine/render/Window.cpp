@@ -158,7 +158,7 @@ struct Window::Session {
   FrameTiming timing;
   PictureTiming pictureTiming;
   AutoRenderScale autoScale;
-  float frameSeconds = 0;  // the last frame, present to present
+  float frameSeconds = 0;        // the last frame, present to present
   std::vector<uint8_t> picture;  // read-back buffer for onPicture
   double frequency = 1;
   Uint64 last = 0, previousPresent = 0;
@@ -204,7 +204,8 @@ bool Window::Session::Open() {
     status = Fail(message);
     return false;
   };
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("Cannot start SDL video: ") + SDL_GetError());
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return fail(std::string("Cannot start SDL video: ") + SDL_GetError());
   sdl = true;
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     Log::Warning(std::string("Game controllers are not available: ") + SDL_GetError());
@@ -225,8 +226,8 @@ bool Window::Session::Open() {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window = SDL_CreateWindow("Plankrunner", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            std::max(options.width, 320), std::max(options.height, 240), flags);
+  window = SDL_CreateWindow("Plankrunner", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(options.width, 320),
+                            std::max(options.height, 240), flags);
   if (!window) return fail(std::string("Cannot open a window: ") + SDL_GetError());
   context = SDL_GL_CreateContext(window);
   if (!context)
@@ -238,7 +239,8 @@ bool Window::Session::Open() {
   GLenum glew = glewInit();
   // GLEW built for GLX reports a missing GLX display on EGL/Wayland even though GL works.
   if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY)
-    return fail(std::string("Cannot load OpenGL functions: ") + reinterpret_cast<const char*>(glewGetErrorString(glew)));
+    return fail(std::string("Cannot load OpenGL functions: ") +
+                reinterpret_cast<const char*>(glewGetErrorString(glew)));
   while (glGetError() != GL_NO_ERROR) {
   }
   // In the browser the animation frame sets the pace; a swap interval would fight it.
@@ -310,12 +312,10 @@ void Window::Session::HandleEvent(const SDL_Event& e, Vec2 screen, bool popupOpe
   devices.HandleEvent(e);
   Scene* scene = engine.activeScene();
   switch (e.type) {
-    case SDL_QUIT:
-      running = false;
-      break;
+    case SDL_QUIT: running = false; break;
     case SDL_KEYDOWN:
-      if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
-                            (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+      if (!e.key.repeat &&
+          (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
         bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       }
@@ -349,8 +349,7 @@ void Window::Session::HandleEvent(const SDL_Event& e, Vec2 screen, bool popupOpe
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
         touch.FingerUp(scene, TouchControls::kMouseFinger);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -400,7 +399,11 @@ bool Window::Session::Frame() {
   bool wantsText = ImGui::GetIO().WantTextInput;
   if (wantsText != typing) {
     typing = wantsText;
-    EM_ASM({ if (Module.plankrunnerTextInput) Module.plankrunnerTextInput($0); }, typing);
+    EM_ASM(
+        {
+          if (Module.plankrunnerTextInput) Module.plankrunnerTextInput($0);
+        },
+        typing);
   }
 #endif
   if (options.afterFrame) options.afterFrame(frame);

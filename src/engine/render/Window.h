@@ -21,11 +21,11 @@ using Photographer = std::function<bool(Scene& scene, Texture& into)>;
 struct WindowOptions {
   int width = 1280, height = 720;
   bool fullscreen = false;
-  int frames = -1;                 // stop after this many frames (-1: until closed)
-  std::string screenshotPath;      // write the last frame here when set: PNG or JPEG by its ending
+  int frames = -1;             // stop after this many frames (-1: until closed)
+  std::string screenshotPath;  // write the last frame here when set: PNG or JPEG by its ending
   bool sound = true;
-  bool vsync = true;               // wait for the display between frames (ignored with `frames`)
-  float fixedFrameTime = 0;        // seconds per frame instead of the measured time (scripted runs)
+  bool vsync = true;         // wait for the display between frames (ignored with `frames`)
+  float fixedFrameTime = 0;  // seconds per frame instead of the measured time (scripted runs)
   // Called before every frame with its index, after the devices were read (scripted input).
   std::function<void(long frame)> beforeFrame;
   // Called after every frame with its index, once it was drawn.

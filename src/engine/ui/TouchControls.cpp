@@ -81,4 +81,3 @@ void TouchControls::BeginFrame(Scene* scene, Vec2 screen) {
 }
 
 }  // namespace engine
-

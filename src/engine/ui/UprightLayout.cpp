@@ -35,7 +35,8 @@ const UprightLayout::Place& UprightLayout::Entry::For(Shape shape) const {
 
 void UprightLayout::Add(Widget* widget, Shape shape, Place place) {
   if (!widget || shape == kLandscape) return;
-  auto it = std::find_if(entries_.begin(), entries_.end(), [widget](const Entry& e) { return e.widget.Get() == widget; });
+  auto it =
+      std::find_if(entries_.begin(), entries_.end(), [widget](const Entry& e) { return e.widget.Get() == widget; });
   if (it == entries_.end()) {
     // The widget stands in its landscape place until now, or in the place already laid out.
     Entry e;

@@ -17,15 +17,39 @@ Vec2 Widget::ScreenCenter(Vec2 screen) const {
   float s = ScreenScale(screen);
   float ax = 0.5f, ay = 0.5f;
   switch (anchor) {
-    case Anchor::TopLeft: ax = 0; ay = 0; break;
-    case Anchor::Top: ax = 0.5f; ay = 0; break;
-    case Anchor::TopRight: ax = 1; ay = 0; break;
-    case Anchor::Left: ax = 0; ay = 0.5f; break;
+    case Anchor::TopLeft:
+      ax = 0;
+      ay = 0;
+      break;
+    case Anchor::Top:
+      ax = 0.5f;
+      ay = 0;
+      break;
+    case Anchor::TopRight:
+      ax = 1;
+      ay = 0;
+      break;
+    case Anchor::Left:
+      ax = 0;
+      ay = 0.5f;
+      break;
     case Anchor::Center: break;
-    case Anchor::Right: ax = 1; ay = 0.5f; break;
-    case Anchor::BottomLeft: ax = 0; ay = 1; break;
-    case Anchor::Bottom: ax = 0.5f; ay = 1; break;
-    case Anchor::BottomRight: ax = 1; ay = 1; break;
+    case Anchor::Right:
+      ax = 1;
+      ay = 0.5f;
+      break;
+    case Anchor::BottomLeft:
+      ax = 0;
+      ay = 1;
+      break;
+    case Anchor::Bottom:
+      ax = 0.5f;
+      ay = 1;
+      break;
+    case Anchor::BottomRight:
+      ax = 1;
+      ay = 1;
+      break;
   }
   return {screen.x * ax + offset.x * s, screen.y * ay + offset.y * s};
 }
@@ -189,4 +213,3 @@ float VirtualJoystick::Vertical() const {
 }
 
 }  // namespace engine
-

@@ -63,9 +63,9 @@ enum class ScriptAction { Set, Click, Hold, Push, Drag };
 class Widget : public Component {
  public:
   Anchor anchor = Anchor::Center;
-  Vec2 offset{};          // from the anchor point to the widget's centre, reference pixels, y down
-  Vec2 size{160, 40};     // reference pixels
-  bool visible() const;   // its object is active in the hierarchy
+  Vec2 offset{};         // from the anchor point to the widget's centre, reference pixels, y down
+  Vec2 size{160, 40};    // reference pixels
+  bool visible() const;  // its object is active in the hierarchy
   // Centre on a screen of `screen` pixels (reference pixels scaled uniformly by ScaleFor).
   Vec2 ScreenCenter(Vec2 screen) const;
   float ScreenScale(Vec2 screen) const { return ScaleFor(screen); }
@@ -215,7 +215,9 @@ class Toggle : public Widget {
   std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
   void PaintOn(WidgetCanvas& canvas) override { canvas.Paint(*this); }
   bool TakesPresses() const override { return true; }
-  bool Takes(ScriptAction action) const override { return action == ScriptAction::Set || action == ScriptAction::Click; }
+  bool Takes(ScriptAction action) const override {
+    return action == ScriptAction::Set || action == ScriptAction::Click;
+  }
   const char* ValueKind() const override { return "true or false"; }
   bool SetFromScript(const WidgetValue& value) override;
   void ClickFromScript() override { SetIsOn(!isOn()); }
@@ -264,8 +266,8 @@ class InputField : public Widget {
   std::string placeholder;
   int characterLimit = 0;  // 0: none
   const std::string& text() const { return text_; }
-  void SetText(const std::string& t);           // from code: fires onValueChanged only
-  void SubmitText(const std::string& t);        // the player finished typing: fires both events
+  void SetText(const std::string& t);     // from code: fires onValueChanged only
+  void SubmitText(const std::string& t);  // the player finished typing: fires both events
   // The player pressed Enter: the edit ends as by SubmitText, then onConfirm fires.
   void ConfirmText(const std::string& t);
   Event<const std::string&> onValueChanged;
@@ -366,8 +368,8 @@ class InputOverlay : public Widget {
   std::unique_ptr<Component> Clone() const override { return CopyOf(*this); }
   void PaintOn(WidgetCanvas& canvas) override { canvas.Paint(*this); }
   struct Stick {
-    Vec2 value{};              // -1..1, y up
-    std::vector<Vec2> trail;   // oldest first, ending at the reading before `value`
+    Vec2 value{};             // -1..1, y up
+    std::vector<Vec2> trail;  // oldest first, ending at the reading before `value`
   };
   struct ButtonState {
     std::string label;
