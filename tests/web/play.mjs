@@ -586,17 +586,19 @@ await check('on a phone every widget a thumb presses is at least 44 CSS pixels, 
 // Sky above ground across the whole width (a black or partly drawn scene fails), and the park's
 // own colours: the rider's dark blue shirt and the red of the board and the rails.
 function checkParkPicture(image, what) {
-  const mean = (x0, x1, y0, y1) => {
-    let r = 0, g = 0, b = 0, n = 0;
+  // The median of each channel, so a coin or a widget in the patch does not colour it.
+  const median = (x0, x1, y0, y1) => {
+    const channels = [[], [], []];
     for (let y = Math.floor(y0 * image.height); y < Math.floor(y1 * image.height); y += 2)
       for (let x = Math.floor(x0 * image.width); x < Math.floor(x1 * image.width); x += 2) {
         const i = (y * image.width + x) * 4;
-        r += image.pixels[i]; g += image.pixels[i + 1]; b += image.pixels[i + 2]; ++n;
+        for (let c = 0; c < 3; ++c) channels[c].push(image.pixels[i + c]);
       }
-    return { r: Math.round(r / n), g: Math.round(g / n), b: Math.round(b / n) };
+    const [r, g, b] = channels.map((v) => v.sort((p, q) => p - q)[v.length >> 1]);
+    return { r, g, b };
   };
   for (const [x0, x1, side] of [[0.02, 0.3, 'left'], [0.7, 0.98, 'right']]) {
-    const sky = mean(x0, x1, 0.02, 0.2), ground = mean(x0, x1, 0.5, 0.56);
+    const sky = median(x0, x1, 0.02, 0.2), ground = median(x0, x1, 0.5, 0.56);
     expect(sky.b > sky.r + 25, `${what}: the top ${side} is not sky blue (${JSON.stringify(sky)})`);
     expect(Math.abs(ground.b - ground.r) < 25 && Math.abs(ground.b - sky.b) > 25,
       `${what}: the ${side} of the lower middle is not ground (${JSON.stringify(ground)})`);
