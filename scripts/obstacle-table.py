@@ -59,9 +59,12 @@ def yaw_taken(frames):
 
 
 def level_speed(tr, i):
-    """Horizontal speed at frame i, from the positions either side."""
-    a, b = tr[max(i - 1, 0)]["pos"], tr[min(i + 1, len(tr) - 1)]["pos"]
-    return math.hypot(b[0] - a[0], b[2] - a[2]) / (DT * (min(i + 1, len(tr) - 1) - max(i - 1, 0)))
+    """Horizontal speed at frame i, from the positions 6 frames either side. The physics steps
+    at 50 Hz and the frames at 60, so one frame in six shows no step: 12 frames always hold the
+    same 10 steps, where a window of two frames reads half or double the speed."""
+    lo, hi = max(i - 6, 0), min(i + 6, len(tr) - 1)
+    a, b = tr[lo]["pos"], tr[hi]["pos"]
+    return math.hypot(b[0] - a[0], b[2] - a[2]) / (DT * (hi - lo))
 
 
 def push_script(push, coast=0, pop=0):
@@ -129,9 +132,9 @@ def grind(binary, park, start, yaw, push=90, coasts=range(0, 90, 3), frames=480)
             continue
         grinds += 1
         last = on[-1]
-        before = level_speed(tr, push + coast - 1)
+        before = level_speed(tr, push + coast - 7)  # its window ends as the pop starts
         landing = next((k for k in range(last + 1, len(tr)) if tr[k]["grounded"]), None)
-        if landing is not None and landing + 10 < len(tr):
+        if landing is not None and landing + 16 < len(tr):
             kept.append(level_speed(tr, landing + 10) / before)
     n = len(coasts)
     text = f"{grinds} of {n} timings grind, {bails} bail"
