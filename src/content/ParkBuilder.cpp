@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "content/BakedOcclusion.h"
 #include "content/ParkFile.h"
@@ -152,13 +153,135 @@ class Builder {
     o->transform().SetPosition(e.position + Vec3{0, -0.5f, 0});
     Vec3 size{e.size.x, 1, e.size.z};
     // The slab's top as a grid, so that the light baked into its corners has vertices to live in.
-    const int nx = std::clamp(int(std::ceil(e.size.x / kGroundCell)), 1, 400);
-    const int nz = std::clamp(int(std::ceil(e.size.z / kGroundCell)), 1, 400);
-    MeshPtr top = Mesh::HeightField(e.size.x, e.size.z, nx, nz, std::vector<float>(size_t(nx + 1) * (nz + 1), 0.5f));
+    // Beyond the park's fence the same slab is drawn as grass or gravel: the grid also runs
+    // along the fence's outer faces, so the change of surface hides under the fence.
+    const std::optional<Enclosure> fence = EnclosureOn(e);
+    const std::vector<float> xs = GridLines(e.size.x, fence ? fence->Edges(0, e.position.x) : std::vector<float>{});
+    const std::vector<float> zs = GridLines(e.size.z, fence ? fence->Edges(2, e.position.z) : std::vector<float>{});
+    auto inside = [&](Vec3 local) { return !fence || fence->Contains(local + e.position); };
+    MeshPtr top = GroundPatch(xs, zs, 0.5f, inside, true);
     top->name = "Ground";
     AddRenderer(o, top, e)->castShadows = false;
+    if (fence) {
+      MeshPtr beyond = GroundPatch(xs, zs, 0.5f, inside, false);
+      beyond->name = "Ground Outside";
+      if (!beyond->indices.empty()) {
+        GameObject* outside = scene_.CreateObject(e.name + " Outside");
+        outside->transform().SetPosition(o->transform().position());
+        auto* r = outside->AddComponent<MeshRenderer>(beyond, OutsideMaterial(e));
+        r->isStatic = true;
+        r->castShadows = false;
+        shaded_.push_back(r);
+      }
+    }
     o->AddComponent<BoxCollider>(size)->material = PhysicsOf(e);
     Enclose(e);
+  }
+
+  // The riding area's outline on the ground: the fence's outer faces (a rectangle turned by its
+  // yaw about its centre).
+  struct Enclosure {
+    Vec3 centre;
+    Quat turn;
+    float halfX = 0, halfZ = 0;
+    bool Contains(Vec3 p) const {
+      const Vec3 local = turn.Inverse() * (p - centre);
+      return std::fabs(local.x) <= halfX && std::fabs(local.z) <= halfZ;
+    }
+    // The outline's lines across `axis` (0: x, 2: z) in the frame of a ground centred at `origin`;
+    // none when the outline is turned, as its edges then cross the grid anyway.
+    std::vector<float> Edges(int axis, float origin) const {
+      const Vec3 along = turn * Vec3{1, 0, 0};
+      if (std::fabs(along.z) > 1e-4f && std::fabs(along.x) > 1e-4f) return {};
+      const bool swapped = std::fabs(along.x) < 0.5f;
+      const float half = (axis == 0) != swapped ? halfX : halfZ;
+      const float middle = (axis == 0 ? centre.x : centre.z) - origin;
+      return {middle - half, middle + half};
+    }
+  };
+  // The park's fence on this ground, or the four long walls that close it in (a wall on each
+  // side, each at least half as long as the ground along it, as plazas are built).
+  std::optional<Enclosure> EnclosureOn(const ParkElement& ground) const {
+    const float gx = ground.size.x * 0.5f, gz = ground.size.z * 0.5f;
+    auto onGround = [&](Vec3 p) { return std::fabs(p.x - ground.position.x) < gx && std::fabs(p.z - ground.position.z) < gz; };
+    for (const ParkElement& e : park_.elements)
+      if (e.kind == ParkElement::Kind::Fence && onGround(e.position))
+        return Enclosure{e.position, Quat::Euler(0, e.yaw, 0), e.size.x * 0.5f + e.thickness,
+                         e.size.z * 0.5f + e.thickness};
+    float north = -1e9f, south = 1e9f, east = -1e9f, west = 1e9f;
+    int sides = 0;
+    for (const ParkElement& e : park_.elements) {
+      if (e.kind != ParkElement::Kind::Box || !onGround(e.position)) continue;
+      const float quarterTurns = e.yaw / 90;
+      if (std::fabs(quarterTurns - std::round(quarterTurns)) > 1e-3f) continue;
+      const bool across = int(std::lround(quarterTurns)) % 2 != 0;
+      const float sx = across ? e.size.z : e.size.x, sz = across ? e.size.x : e.size.z;
+      const float x = e.position.x - ground.position.x, z = e.position.z - ground.position.z;
+      if (sx >= gx && sz < sx * 0.1f) {
+        if (z > 0 && z + sz * 0.5f > north) sides |= 1, north = z + sz * 0.5f;
+        if (z < 0 && z - sz * 0.5f < south) sides |= 2, south = z - sz * 0.5f;
+      } else if (sz >= gz && sx < sz * 0.1f) {
+        if (x > 0 && x + sx * 0.5f > east) sides |= 4, east = x + sx * 0.5f;
+        if (x < 0 && x - sx * 0.5f < west) sides |= 8, west = x - sx * 0.5f;
+      }
+    }
+    if (sides != 15) return std::nullopt;
+    const Vec3 centre = ground.position + Vec3{(east + west) * 0.5f, 0, (north + south) * 0.5f};
+    return Enclosure{centre, Quat{}, (east - west) * 0.5f, (north - south) * 0.5f};
+  }
+  // Grid lines across a ground of `size` about its middle: every kGroundCell, and at `edges`.
+  static std::vector<float> GridLines(float size, std::vector<float> edges) {
+    const int n = std::clamp(int(std::ceil(size / kGroundCell)), 1, 400);
+    std::vector<float> lines;
+    for (int i = 0; i <= n; ++i) lines.push_back((float(i) / n - 0.5f) * size);
+    for (float edge : edges)
+      if (std::fabs(edge) < size * 0.5f) lines.push_back(edge);
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end(), [](float a, float b) { return b - a < 1e-3f; }), lines.end());
+    return lines;
+  }
+  // The flat cells of the grid at `height` whose middles are (`keep` true) or are not inside.
+  template <class Inside>
+  static MeshPtr GroundPatch(const std::vector<float>& xs, const std::vector<float>& zs, float height,
+                             const Inside& inside, bool keep) {
+    auto m = std::make_shared<Mesh>();
+    const float width = xs.back() - xs.front(), depth = zs.back() - zs.front();
+    std::vector<int64_t> index(xs.size() * zs.size(), -1);
+    auto vertex = [&](size_t ix, size_t iz) {
+      int64_t& k = index[iz * xs.size() + ix];
+      if (k < 0) {
+        k = int64_t(m->vertices.size());
+        m->vertices.push_back({xs[ix], height, zs[iz]});
+        m->normals.push_back({0, 1, 0});
+        m->uvs.push_back({(xs[ix] - xs.front()) / width, (zs[iz] - zs.front()) / depth});
+      }
+      return uint32_t(k);
+    };
+    for (size_t iz = 0; iz + 1 < zs.size(); ++iz)
+      for (size_t ix = 0; ix + 1 < xs.size(); ++ix) {
+        const Vec3 middle{(xs[ix] + xs[ix + 1]) * 0.5f, height, (zs[iz] + zs[iz + 1]) * 0.5f};
+        if (inside(middle) != keep) continue;
+        const uint32_t a = vertex(ix, iz), b = vertex(ix + 1, iz), c = vertex(ix + 1, iz + 1), d = vertex(ix, iz + 1);
+        // Wound to face up, as the height field's are.
+        m->indices.insert(m->indices.end(), {a, c, b, a, d, c});
+      }
+    return m;
+  }
+  // Grass beyond a park of smooth concrete, gravel beyond street paving and asphalt.
+  MaterialPtr OutsideMaterial(const ParkElement& ground) {
+    const ParkMaterial* floor = park_.FindMaterial(ground.material);
+    const bool street = floor && (floor->look == SurfaceLook::Asphalt || floor->look == SurfaceLook::StreetConcrete);
+    if (!street) return Dressed("grass");
+    if (!gravel_) {
+      gravel_ = std::make_shared<Material>("gravel", Color{0.6f, 0.57f, 0.52f, 1});
+      gravel_->smoothness = 0.05f;
+      const SurfaceTexturePair& look = textures_.Get(SurfaceLook::Gravel);
+      gravel_->mainTexture = look.color;
+      gravel_->detailTexture = look.detail;
+      gravel_->textureScale = 1 / look.metres;
+      gravel_->worldMapped = true;
+    }
+    return gravel_;
   }
 
   // Unseen walls along the ground's edges, higher than any jump: nobody rides off the world.
@@ -401,6 +524,7 @@ class Builder {
   SurfaceTextureSet textures_;
   std::vector<MeshRenderer*> shaded_;  // every renderer of the park's pieces
   std::vector<float> groundTops_;      // heights of the ground slabs' tops
+  MaterialPtr gravel_;                 // the ground beyond a street park's fence
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/Scene.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/physics/Collider.h"
 
 using namespace engine;
 
@@ -205,6 +206,76 @@ TEST_F(BuiltLooks, SurfacesAreLaidOnInWorldUnitsAndTheGroundKeepsTheLightItLoses
   for (size_t i = 0; i < k.vertices.size(); ++i)
     if (k.normals[i].y > 0.5f && k.normals[i].y < 0.99f) brightestSlope = std::max(brightestSlope, k.colors[i].r);
   EXPECT_GT(brightestSlope, 0.95f);
+}
+
+// The ground beyond a fence, or beyond four long walls, is drawn as grass or gravel; the ground
+// is one slab to ride on all the same.
+TEST_F(BuiltLooks, TheGroundBeyondTheFenceIsGrassOrGravel) {
+  const std::string walls = R"(,
+    {"kind": "box", "name": "Wall N", "position": [0, 0, 8], "size": [16.4, 1, 0.4]},
+    {"kind": "box", "name": "Wall S", "position": [0, 0, -8], "size": [16.4, 1, 0.4]},
+    {"kind": "box", "name": "Wall E", "position": [8, 0, 0], "size": [16, 1, 0.4], "yaw": 90},
+    {"kind": "box", "name": "Wall W", "position": [-8, 0, 0], "size": [0.4, 1, 16]})";
+  const struct {
+    const char* what;
+    std::string floorLook, enclosure;
+    const char* outside;  // the outside's colour picture, or none
+    float edge;           // the outline's half width in x and z
+  } cases[] = {
+      {"fence", "brushed-concrete",
+       R"(, {"kind": "fence", "name": "Fence", "size": [16, 16], "height": 1.4, "thickness": 0.4})", "grass colour",
+       8.4f},
+      {"fence round a street park", "asphalt",
+       R"(, {"kind": "fence", "name": "Fence", "size": [16, 16], "height": 1.4, "thickness": 0.4})",
+       "gravel colour", 8.4f},
+      {"four long walls", "street-concrete", walls, "gravel colour", 8.2f},
+      {"three walls", "street-concrete", walls.substr(0, walls.rfind(",\n")), nullptr, 0},
+      {"no fence", "brushed-concrete", "", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    park_ = {};
+    Build(R"({"materials": {"floor": {"color": [0.6, 0.6, 0.6], "texture": ")" + c.floorLook +
+          R"("}}, "elements": [{"kind": "spawn", "position": [0, 0, 0]},
+          {"kind": "ground", "name": "Ground", "size": [20, 20], "material": "floor"})" +
+          c.enclosure + "]}");
+    if (HasFatalFailure()) return;
+    MeshRenderer* inside = Renderer("Ground");
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->material->name, "floor");
+    MeshRenderer* outside = Renderer("Ground Outside");
+    auto extent = [](const Mesh& m) {
+      float far = 0;
+      for (Vec3 v : m.vertices) far = std::max({far, std::fabs(v.x), std::fabs(v.z)});
+      return far;
+    };
+    if (!c.outside) {
+      EXPECT_FALSE(outside);
+      EXPECT_FLOAT_EQ(extent(*inside->mesh), 10);
+      continue;
+    }
+    ASSERT_TRUE(outside);
+    EXPECT_EQ(outside->material->mainTexture->name, c.outside);
+    // The two meet under the fence's outer faces, with no gap and no overlap.
+    EXPECT_NEAR(extent(*inside->mesh), c.edge, 1e-4f);
+    float nearest = 1e9f;
+    for (Vec3 v : outside->mesh->vertices) nearest = std::min(nearest, std::max(std::fabs(v.x), std::fabs(v.z)));
+    EXPECT_NEAR(nearest, c.edge, 1e-4f);
+    auto area = [](const Mesh& m) {
+      float sum = 0;
+      for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const Vec3 a = m.vertices[m.indices[i]], b = m.vertices[m.indices[i + 1]], d = m.vertices[m.indices[i + 2]];
+        const Vec3 n = Vec3::Cross(b - a, d - a);
+        EXPECT_GT(n.y, 0);  // facing up
+        sum += n.Length() * 0.5f;
+      }
+      return sum;
+    };
+    EXPECT_NEAR(area(*inside->mesh), 4 * c.edge * c.edge, 1e-2f);
+    EXPECT_NEAR(area(*inside->mesh) + area(*outside->mesh), 400, 1e-2f);
+    EXPECT_EQ(outside->mesh->colors.size(), outside->mesh->vertices.size());  // light baked at the fence's foot
+    EXPECT_FALSE(outside->gameObject()->GetComponent<Collider>());  // the slab's own collider carries the board
+  }
 }
 
 TEST(BakedOcclusion, CornersAndFeetAreDarkerThanOpenFacesAndAHugeGroundStaysSmall) {
