@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Before/after pictures of the parks and of a few moments of play, side by side on one sheet
 # per moment and on one sheet of them all: each park from its start, a kickflip over the kicker
-# gap, a ledge grind, a grind on a metal rail and a hard landing down the stair set; with
-# BAIL_ARGS (game arguments ending at the frame to show) a bail as well.
+# gap, a ledge grind, a grind on a metal rail, a hard landing down the stair set and a bail (an
+# Indy grab still held when the board comes down off the kicker). BAIL_ARGS (game arguments
+# ending at the frame to show) shows another bail instead.
 # usage: scripts/screenshot-sheet.sh BEFORE_BINARY AFTER_BINARY OUT_FOLDER [QUALITY]
 # Both binaries are played with this tree's parks and scripted runs, in a 1280x720 window under
 # Xvfb, each with a fresh data folder. Needs ImageMagick's montage.
@@ -15,6 +16,8 @@ mkdir -p "$out"
 runs="$(mktemp -d)"
 trap 'rm -rf "$runs"' EXIT
 printf '{"frames": 90, "push": true}\n{"frames": 10, "ry": -1}\n' > "$runs/rail.jsonl"
+printf '{"frames": 150, "push": true}\n{"frames": 74}\n{"frames": 8, "ry": -1}\n{"frames": 4}\n{"frames": 150, "rx": 1}\n' \
+  > "$runs/bail.jsonl"
 
 # name | game arguments (the frame to show is the last of --frames)
 cases=(
@@ -25,8 +28,8 @@ cases=(
   "grind-ledge|--scene 1 --input tests/scenario/goal-runs/01-plaza.grind-long-ledge.jsonl --frames 300"
   "grind-rail|--scene 1 --park tests/scenario/parks/rail.json --input $runs/rail.jsonl --frames 185"
   "hard-landing|--scene 3 --input tests/scenario/goal-runs/03-street.stair-set.jsonl --frames 226"
+  "bail|${BAIL_ARGS:---scene 1 --input $runs/bail.jsonl --frames 314}"
 )
-[ -n "${BAIL_ARGS:-}" ] && cases+=("bail|$BAIL_ARGS")
 sheets=()
 for c in "${cases[@]}"; do
   name="${c%%|*}" args="${c#*|}"
