@@ -39,11 +39,13 @@ struct SolidWorld {
   }
   // The quarter pipe's riding surface, and with `solid` the pieces under it on an object of
   // their own on the layer casts ignore, as the park builder lays them.
-  void AddPipe(bool solid) {
+  void AddPipe(bool solid, bool surface = true) {
     auto mesh = Mesh::QuarterPipe(kWidth, kRadius, kHeight, kDeck, 41);
-    GameObject* pipe = scene.CreateObject("Pipe");
-    pipe->transform().SetPosition({0, 0, kFoot});
-    pipe->AddComponent<MeshCollider>(mesh->vertices, mesh->indices)->material.friction = 0;
+    if (surface) {
+      GameObject* pipe = scene.CreateObject("Pipe");
+      pipe->transform().SetPosition({0, 0, kFoot});
+      pipe->AddComponent<MeshCollider>(mesh->vertices, mesh->indices)->material.friction = 0;
+    }
     if (!solid) return;
     GameObject* pieces = scene.CreateObject("Pipe Solid");
     pieces->SetLayer(kIgnoreRaycastLayer);
@@ -110,6 +112,32 @@ INSTANTIATE_TEST_SUITE_P(
         // Under the curve, well below the wall: out through the riding surface, up the slope's normal.
         Overlap{"UnderTheWall", {0, 0.5f, kFoot + 1.8f}, Vec3{0, 0.6f, -0.8f}.Normalized()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A board whose centre is outside the solid but whose block dips into it is the riding surface's
+// to carry: the pieces alone (no surface here) let it fall as if they were not there. Pushed by
+// them as well, a board on the deck or the curve would be lifted twice over (it hops where it
+// should roll), and one leaning on the open side would be shoved away from it.
+TEST_F(SolidFixture, PiecesLeaveABodyWhoseCentreIsOutsideAlone) {
+  struct Dip {
+    const char* where;
+    Vec3 at;
+  };
+  const Dip dips[] = {
+      {"resting on the deck", {0, kHeight + 0.04f, kLip + 0.8f}},
+      {"leaning on the open side", {kWidth * 0.5f + 0.08f, 1.0f, kLip + 0.8f}},
+      {"on the curve", {0, 0.3f + 0.04f, kFoot + 1.0f}},
+  };
+  for (const Dip& d : dips) {
+    SolidWorld f;
+    f.AddPipe(true, false);
+    RigidBody* board = f.AddBoard(d.at, {});
+    for (int i = 0; i < 3; ++i) f.scene.physics().Step(kStep);
+    const Vec3 v = board->velocity();
+    EXPECT_NEAR(v.y, -3 * kStep * kGravity, 0.01f) << d.where;
+    EXPECT_NEAR(v.x, 0, 0.01f) << d.where;
+    EXPECT_NEAR(v.z, 0, 0.01f) << d.where;
+  }
+}
 
 // Riding up the transition and back, the solid changes nothing: the pieces' seams never catch
 // the block, which climbs as high and comes back as fast as on the bare surface.
