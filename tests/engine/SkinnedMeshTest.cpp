@@ -98,3 +98,24 @@ TEST_F(TwoBones, TheFrameBendsTheSkinAfterTheLateTick) {
   SkinMeshes(*scene);
   EXPECT_EQ(mesh->version(), before);
 }
+
+// A still pose (a paused game, a still replay frame) is not bent or uploaded again; a bone that
+// moves, or the mesh changed by someone else (a new outfit), bends it afresh.
+TEST_F(TwoBones, AStillPoseIsNotBentAgainAndAMovedBoneIs) {
+  skin->Skin();
+  const uint64_t bent = mesh->version();
+  skin->Skin();
+  engine.RunFrame(1 / 60.0);
+  EXPECT_EQ(mesh->version(), bent) << "no bone moved: nothing to bend or upload";
+
+  lower->transform().SetLocalRotation(Quat::Euler(-90, 0, 0));
+  engine.RunFrame(1 / 60.0);
+  EXPECT_GT(mesh->version(), bent) << "the last bone moved";
+  const Vec3 swung = Quat::Euler(-90, 0, 0) * Vec3{0.1f, -0.3f, 0} + Vec3{0, 0.5f, 0};
+  ExpectNear(mesh->vertices[2], swung, "bent to the new pose");
+
+  mesh->vertices[2] = {};
+  mesh->Changed();
+  skin->Skin();
+  ExpectNear(mesh->vertices[2], swung, "a mesh changed since the last bend is bent again");
+}

@@ -35,29 +35,36 @@ void SkinnedMesh::OnDetach() { scene().Unregister<SkinnedMesh>(this); }
 
 void SkinnedMesh::Skin() {
   if (!drawn_) return;
-  // Each bone's move from rest to now, as a turn about this object's origin and a shift.
-  struct Move {
-    Quat turn;
-    Vec3 shift;
-  };
-  std::vector<Move> moves(bones_.size(), Move{Quat::Identity(), {}});
+  // A bone that is gone counts as standing at rest.
+  bool moved = drawn_->version() != bentVersion_ || pose_.size() != bones_.size();
+  pose_.resize(bones_.size());
   for (size_t i = 0; i < bones_.size(); ++i) {
     const GameObject* bone = bones_[i].Get();
-    if (!bone) continue;
-    const Placement now = Relative(*bone);
-    const Quat turn = now.rotation * rest_[i].rotation.Inverse();
-    moves[i] = {turn, now.position - turn * rest_[i].position};
+    const Placement now = bone ? Relative(*bone) : rest_[i];
+    if (now == pose_[i]) continue;
+    pose_[i] = now;
+    moved = true;
+  }
+  if (!moved) return;
+  moves_.resize(bones_.size());
+  for (size_t i = 0; i < bones_.size(); ++i) {
+    if (!bones_[i].Get()) {
+      moves_[i] = {Quat::Identity(), {}};
+      continue;
+    }
+    const Quat turn = pose_[i].rotation * rest_[i].rotation.Inverse();
+    moves_[i] = {turn, pose_[i].position - turn * rest_[i].position};
   }
   const size_t count = std::min({restVertices_.size(), weights_.size(), drawn_->vertices.size()});
   drawn_->normals.resize(drawn_->vertices.size());
-  const int bones = static_cast<int>(moves.size());
+  const int bones = static_cast<int>(moves_.size());
   for (size_t v = 0; v < count; ++v) {
     const BoneWeights& w = weights_[v];
     if (w.bone[0] < 0 || w.bone[0] >= bones || w.bone[1] < 0 || w.bone[1] >= bones) continue;
     Vec3 p{}, n{};
     for (int k = 0; k < 2; ++k) {
       if (w.weight[k] == 0) continue;
-      const Move& m = moves[w.bone[k]];
+      const Move& m = moves_[w.bone[k]];
       p = p + (m.turn * restVertices_[v] + m.shift) * w.weight[k];
       n = n + (m.turn * restNormals_[v]) * w.weight[k];
     }
@@ -65,6 +72,7 @@ void SkinnedMesh::Skin() {
     drawn_->normals[v] = n.SqrLength() > 0 ? n.Normalized() : restNormals_[v];
   }
   drawn_->Changed();
+  bentVersion_ = drawn_->version();
 }
 
 void SkinMeshes(Scene& scene) {

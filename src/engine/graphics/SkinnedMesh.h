@@ -6,7 +6,9 @@
 // placements when the skin is attached). Each vertex follows one or two bones with a weight
 // each. Once a frame, after the animation, the feet and the late tick (Engine::RunFrame), the
 // skin writes where each vertex is now into the mesh its object's MeshRenderer draws, so every
-// renderer (the window, the software pictures, films) draws it like any other mesh.
+// renderer (the window, the software pictures, films) draws it like any other mesh. A frame in
+// which no bone moved against the skin (a paused game, a still replay frame) leaves the mesh
+// and its version alone, so nothing is bent or uploaded again.
 #include <vector>
 
 #include "engine/Component.h"
@@ -39,7 +41,8 @@ class SkinnedMesh : public Component {
   void OnAttach() override;
   void OnDetach() override;
 
-  // Bends the drawn mesh to where the bones are now.
+  // Bends the drawn mesh to where the bones are now; does nothing when they stand where the
+  // last call left them and the mesh is as it left it.
   void Skin();
 
   const std::vector<Vec3>& restVertices() const { return restVertices_; }
@@ -53,6 +56,12 @@ class SkinnedMesh : public Component {
   struct Placement {
     Vec3 position;
     Quat rotation;
+    bool operator==(const Placement&) const = default;
+  };
+  // A bone's move from rest to now, as a turn about this object's origin and a shift.
+  struct Move {
+    Quat turn;
+    Vec3 shift;
   };
   // The bone's placement in this object's frame.
   Placement Relative(const GameObject& bone) const;
@@ -62,6 +71,11 @@ class SkinnedMesh : public Component {
   std::vector<BoneWeights> weights_;
   std::vector<Ref<GameObject>> bones_;
   std::vector<Placement> rest_;
+  // The bones' placements and moves at the last bend (kept to skip a still pose, and so a
+  // frame allocates nothing), and the drawn mesh's version that bend left.
+  std::vector<Placement> pose_;
+  std::vector<Move> moves_;
+  uint64_t bentVersion_ = 0;
 };
 
 // Skins every skinned mesh of the scene whose object is active.
