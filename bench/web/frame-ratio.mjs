@@ -26,13 +26,19 @@ const parts = (process.env.RATIO_PARTS || 'sizes,phone').split(',');
 const phoneRepeats = Math.max(1, Number(process.env.PHONE_REPEATS || 1));
 const qualities = [0, 1, 2];
 
+// Headless Chromium draws in software and shows a frame only at the next 60 Hz tick after the
+// page's drawing and the compositor's have both finished, one after the other: a frame that takes
+// 17 ms waits for the second tick, so every figure lands on 60 / n (30, 20, 15, 12 fps) and
+// a page that could draw 45 frames a second shows 15. The measurement lets frames go out as
+// soon as they are done, for the game and the ceiling alike; RATIO_PACING=vsync keeps the ticks.
+const pacing = process.env.RATIO_PACING === 'vsync' ? [] : ['--disable-gpu-vsync', '--disable-frame-rate-limit'];
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'plankrunner-ratio-'));
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
   userDataDir: profile,
   args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-    '--autoplay-policy=no-user-gesture-required', '--window-size=2400,2400'],
+    '--autoplay-policy=no-user-gesture-required', '--window-size=2400,2400', ...pacing],
 });
 
 // Frames counted by `count()` over the measuring time, per second.
@@ -99,6 +105,7 @@ async function game(url, viewport, query, shot, throughMenu = false) {
 
 const rows = [];
 function report(row) {
+  row.pacing = pacing.length ? 'unthrottled' : 'vsync';
   rows.push(row);
   console.log(JSON.stringify(row));
 }

@@ -109,3 +109,125 @@ void BakedOcclusion::Bake(Mesh& mesh, Vec3 position, Quat rotation) const {
   }
   mesh.Changed();
 }
+
+namespace {
+bool SameLight(const Color& a, const Color& b) {
+  constexpr float kEqual = 1.0f / 512;  // well under one step of an 8-bit colour
+  return std::fabs(a.r - b.r) < kEqual && std::fabs(a.g - b.g) < kEqual && std::fabs(a.b - b.b) < kEqual &&
+         std::fabs(a.a - b.a) < kEqual;
+}
+
+// A triangle facing `up`, unless it has no area.
+void AddTriangle(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vec3 up) {
+  const Vec3 n = Vec3::Cross(m.vertices[b] - m.vertices[a], m.vertices[c] - m.vertices[a]);
+  if (n.SqrLength() < 1e-14f) return;
+  if (Vec3::Dot(n, up) < 0) std::swap(b, c);
+  m.indices.insert(m.indices.end(), {a, b, c});
+}
+}  // namespace
+
+void BakedOcclusion::MergeEvenCells(Mesh& grid, int nx, int nz) {
+  const size_t row = size_t(nx) + 1;
+  if (nx < 1 || nz < 1 || grid.vertices.size() != row * (size_t(nz) + 1) ||
+      grid.indices.size() != size_t(nx) * nz * 6 || grid.colors.size() != grid.vertices.size() ||
+      grid.normals.size() != grid.vertices.size())
+    return;
+  auto at = [&](int ix, int iz) { return uint32_t(size_t(iz) * row + size_t(ix)); };
+  // A height field's layout: rows of vertices along x, one after the other along z, and each
+  // cell's two triangles on its own four corners.
+  for (int iz = 0; iz <= nz; ++iz)
+    for (int ix = 1; ix <= nx; ++ix)
+      if (!(grid.vertices[at(ix, iz)].x > grid.vertices[at(ix - 1, iz)].x) ||
+          (iz > 0 && !(grid.vertices[at(ix, iz)].z > grid.vertices[at(ix, iz - 1)].z)))
+        return;
+  for (int iz = 0; iz < nz; ++iz)
+    for (int ix = 0; ix < nx; ++ix) {
+      const uint32_t corners[] = {at(ix, iz), at(ix + 1, iz), at(ix, iz + 1), at(ix + 1, iz + 1)};
+      const size_t cell = (size_t(iz) * nx + size_t(ix)) * 6;
+      for (size_t k = cell; k < cell + 6; ++k)
+        if (std::find(std::begin(corners), std::end(corners), grid.indices[k]) == std::end(corners)) return;
+    }
+  // A cell is even when its four corners share one light, one height and one normal.
+  auto even = [&](int ix, int iz) {
+    const uint32_t a = at(ix, iz);
+    for (uint32_t k : {at(ix + 1, iz), at(ix, iz + 1), at(ix + 1, iz + 1)})
+      if (!SameLight(grid.colors[k], grid.colors[a]) || grid.vertices[k].y != grid.vertices[a].y ||
+          !(grid.normals[k] == grid.normals[a]))
+        return false;
+    return true;
+  };
+  // Each row as spans of cells: runs of even cells of one light, and single uneven cells.
+  struct Span {
+    int from, to;  // vertex columns
+    bool run;
+  };
+  std::vector<std::vector<Span>> spans(static_cast<size_t>(nz));
+  for (int iz = 0; iz < nz; ++iz)
+    for (int ix = 0; ix < nx;) {
+      if (!even(ix, iz)) {
+        spans[size_t(iz)].push_back({ix, ix + 1, false});
+        ++ix;
+        continue;
+      }
+      int end = ix + 1;
+      while (end < nx && even(end, iz) && SameLight(grid.colors[at(end, iz)], grid.colors[at(ix, iz)]) &&
+             grid.vertices[at(end, iz)].y == grid.vertices[at(ix, iz)].y &&
+             grid.normals[at(end, iz)] == grid.normals[at(ix, iz)])
+        ++end;
+      spans[size_t(iz)].push_back({ix, end, true});
+      ix = end;
+    }
+  // The vertices each line of the grid keeps: every span end of the rows on either side of it.
+  std::vector<std::vector<bool>> kept(size_t(nz) + 1, std::vector<bool>(row, false));
+  for (int iz = 0; iz < nz; ++iz)
+    for (const Span& s : spans[size_t(iz)])
+      for (int line : {iz, iz + 1}) kept[size_t(line)][size_t(s.from)] = kept[size_t(line)][size_t(s.to)] = true;
+
+  std::vector<uint32_t> indices;
+  indices.swap(grid.indices);
+  std::vector<int> below, above;
+  for (int iz = 0; iz < nz; ++iz)
+    for (const Span& s : spans[size_t(iz)]) {
+      if (!s.run) {  // the cell's own two triangles
+        const size_t cell = (size_t(iz) * nx + size_t(s.from)) * 6;
+        grid.indices.insert(grid.indices.end(), indices.begin() + long(cell), indices.begin() + long(cell + 6));
+        continue;
+      }
+      // A strip between the kept vertices of the line below and of the line above.
+      below.clear();
+      above.clear();
+      for (int ix = s.from; ix <= s.to; ++ix) {
+        if (kept[size_t(iz)][size_t(ix)]) below.push_back(ix);
+        if (kept[size_t(iz) + 1][size_t(ix)]) above.push_back(ix);
+      }
+      const Vec3 up = grid.normals[at(s.from, iz)];
+      size_t p = 0, q = 0;
+      while (p + 1 < below.size() || q + 1 < above.size()) {
+        if (q + 1 == above.size() || (p + 1 < below.size() && below[p + 1] <= above[q + 1])) {
+          AddTriangle(grid, at(below[p], iz), at(below[p + 1], iz), at(above[q], iz + 1), up);
+          ++p;
+        } else {
+          AddTriangle(grid, at(below[p], iz), at(above[q + 1], iz + 1), at(above[q], iz + 1), up);
+          ++q;
+        }
+      }
+    }
+  // Only the vertices still used stay.
+  std::vector<uint32_t> renumber(grid.vertices.size(), UINT32_MAX);
+  Mesh used;
+  for (uint32_t& index : grid.indices) {
+    if (renumber[index] == UINT32_MAX) {
+      renumber[index] = uint32_t(used.vertices.size());
+      used.vertices.push_back(grid.vertices[index]);
+      used.normals.push_back(grid.normals[index]);
+      if (index < grid.uvs.size()) used.uvs.push_back(grid.uvs[index]);
+      used.colors.push_back(grid.colors[index]);
+    }
+    index = renumber[index];
+  }
+  grid.vertices = std::move(used.vertices);
+  grid.normals = std::move(used.normals);
+  grid.uvs = used.uvs.size() == grid.vertices.size() ? std::move(used.uvs) : std::vector<Vec2>{};
+  grid.colors = std::move(used.colors);
+  grid.Changed();
+}

@@ -118,6 +118,12 @@ class Builder {
         break;
       }
   }
+  // The grounds' tops, whose evenly lit cells merge once the light is baked.
+  struct GroundGrid {
+    MeshPtr mesh;
+    int nx, nz;
+  };
+  std::vector<GroundGrid> groundGrids_;
   static constexpr float kFootDepth = 0.3f;
   static constexpr float kGroundCell = 0.5f;
 
@@ -145,6 +151,7 @@ class Builder {
       const Transform& t = r->gameObject()->transform();
       occlusion.Bake(*r->mesh, t.position(), t.rotation());
     }
+    for (const GroundGrid& g : groundGrids_) BakedOcclusion::MergeEvenCells(*g.mesh, g.nx, g.nz);
   }
 
  private:
@@ -161,6 +168,7 @@ class Builder {
     auto inside = [&](Vec3 local) { return !fence || fence->Contains(local + e.position); };
     MeshPtr top = GroundPatch(xs, zs, 0.5f, inside, true);
     top->name = "Ground";
+    groundGrids_.push_back({top, nx, nz});
     AddRenderer(o, top, e)->castShadows = false;
     if (fence) {
       MeshPtr beyond = GroundPatch(xs, zs, 0.5f, inside, false);

@@ -151,7 +151,12 @@ void Settings::ReadOnce(engine::Platform& platform, bool createWhenMissing) {
   readThisRun = true;
   ReadDisplay(platform.dataFolder());
   ApplyDisplay(platform);
-  if (!createWhenMissing && !engine::files::FileExists(platform.dataFolder() + kFileName)) return;
+  if (!createWhenMissing && !engine::files::FileExists(platform.dataFolder() + kFileName)) {
+    // A park opened on its own at a first start (a shared link) draws at the level a first
+    // start through the menu gives, not at the platform's heaviest.
+    platform.SetQualityLevel(QualityLevel);
+    return;
+  }
   // An unreadable file leaves the quality level as the platform has it.
   if (ReadSettings(platform.dataFolder())) platform.SetQualityLevel(QualityLevel);
 }

@@ -316,4 +316,60 @@ TEST(BakedOcclusion, CornersAndFeetAreDarkerThanOpenFacesAndAHugeGroundStaysSmal
   EXPECT_NEAR(huge.HeightAt(0, 0), 0, 1e-4f);
 }
 
+// The light of `m` at (x, z), interpolated in the triangle that holds the point; -1 outside all.
+float LightOver(const Mesh& m, float x, float z) {
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    const Vec3 a = m.vertices[m.indices[t]], b = m.vertices[m.indices[t + 1]], c = m.vertices[m.indices[t + 2]];
+    const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+    const float wa = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
+    const float wb = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
+    const float wc = 1 - wa - wb;
+    if (wa < -1e-5f || wb < -1e-5f || wc < -1e-5f) continue;
+    return wa * m.colors[m.indices[t]].r + wb * m.colors[m.indices[t + 1]].r + wc * m.colors[m.indices[t + 2]].r;
+  }
+  return -1;
+}
+
+TEST(BakedOcclusion, EvenlyLitGroundMergesIntoFewTrianglesWithTheSameLightAndNoSeams) {
+  // A 16 x 4 grid of 1 m cells, white but for two darker corners, as baking leaves it.
+  auto ground = Mesh::HeightField(16, 4, 16, 4, std::vector<float>(85, 0.5f));
+  ground->colors.assign(ground->vertices.size(), Color::White());
+  ground->colors[2 * 17 + 3] = {0.5f, 0.5f, 0.5f, 1};
+  ground->colors[0 * 17 + 12] = {0.8f, 0.8f, 0.8f, 1};
+  const Mesh before = *ground;
+  BakedOcclusion::MergeEvenCells(*ground, 16, 4);
+  const Mesh& after = *ground;
+  EXPECT_LT(after.indices.size(), before.indices.size() / 2);
+  EXPECT_LT(after.vertices.size(), before.vertices.size());
+  ASSERT_EQ(after.colors.size(), after.vertices.size());
+  ASSERT_EQ(after.uvs.size(), after.vertices.size());
+  // The same light everywhere, the whole ground covered once, every triangle facing up.
+  for (float x = -7.95f; x < 8; x += 0.1f)
+    for (float z = -1.95f; z < 2; z += 0.1f) ASSERT_NEAR(LightOver(after, x, z), LightOver(before, x, z), 1e-4f) << x << ", " << z;
+  float area = 0;
+  for (size_t t = 0; t + 2 < after.indices.size(); t += 3) {
+    const Vec3 a = after.vertices[after.indices[t]], b = after.vertices[after.indices[t + 1]],
+               c = after.vertices[after.indices[t + 2]];
+    const Vec3 n = Vec3::Cross(b - a, c - a);
+    EXPECT_GT(n.y, 0);
+    area += n.Length() * 0.5f;
+    // No vertex in the middle of an edge: seams there let pixels through.
+    for (auto [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}})
+      for (const Vec3& v : after.vertices) {
+        const float along = Vec3::Dot(v - p, q - p) / (q - p).SqrLength();
+        const Vec3 off = v - (p + (q - p) * along);
+        EXPECT_FALSE(along > 1e-4f && along < 1 - 1e-4f && off.Length() < 1e-4f)
+            << "a vertex at " << v.x << ", " << v.z << " lies inside an edge";
+      }
+  }
+  EXPECT_NEAR(area, 64, 1e-3f);
+
+  // A mesh that is not a grid of that size is left as it is, even with as many vertices.
+  for (auto [nx, nz] : {std::pair{4, 16}, std::pair{8, 8}, std::pair{16, 5}}) {
+    Mesh other = before;
+    BakedOcclusion::MergeEvenCells(other, nx, nz);
+    EXPECT_EQ(other.indices, before.indices) << nx << " x " << nz;
+  }
+}
+
 }  // namespace

@@ -72,6 +72,16 @@ TEST(RenderScaleTest, LoadingHitchesAndNonsenseFrameTimesAreNotCounted) {
   AutoRenderScale scale(1);
   for (float t : {2.0f, 0.5f, 0.0f, -1.0f, NAN, INFINITY}) scale.Update(t, 1);
   EXPECT_FLOAT_EQ(Feed(scale, 1.0f / 60, 5.0f), 1);
+  for (int hitch = 0; hitch < 5; ++hitch) {  // now and then one long frame among quick ones
+    scale.Update(0.5f, 1);
+    Feed(scale, 1.0f / 60, 1.0f);
+  }
+  EXPECT_FLOAT_EQ(scale.scale(), 1);
+}
+
+TEST(RenderScaleTest, ADeviceTooSlowForAQuarterSecondAFrameIsLoweredToo) {
+  AutoRenderScale scale(0.57f);
+  EXPECT_FLOAT_EQ(Feed(scale, 0.3f, 6.0f), kMinRenderScale);
 }
 
 TEST(RenderScaleTest, ThePlatformResolvesTheChosenScaleOrTheDevicesDefault) {

@@ -74,9 +74,11 @@ TEST_F(LevelSettings, AParkStartedOnItsOwnReadsTheSettingsFileOnce) {
 }
 
 TEST_F(LevelSettings, AParkStartedOnItsOwnWritesNoSettingsFile) {
+  engine.platform().SetQualityLevel(2);
   LoadLevel();
   EXPECT_FALSE(engine::files::FileExists(engine.platform().dataFolder() + "/settings.data"))
       << "a park started directly reads the player's choices and changes no file";
+  EXPECT_EQ(engine.platform().qualityLevel(), 0) << "a first start draws at the default level, as through the menu";
 }
 
 struct Pause : ReplayEditorRig {

@@ -29,7 +29,12 @@ void AutoRenderScale::Reset(float scale) { *this = AutoRenderScale(scale); }
 float AutoRenderScale::Update(float frameSeconds, float ceiling) {
   ceiling = ClampRenderScale(ceiling);
   scale_ = std::min(scale_, ceiling);
-  if (!(frameSeconds > 0) || frameSeconds > 0.25f) return scale_;
+  // A lone long frame is loading; long frames in a row are a device this slow, which the
+  // scale is for. Frames of more than a second are always loading.
+  const bool slow = frameSeconds > 0.25f && frameSeconds <= 1;
+  const bool slowBefore = previousSlow_;
+  previousSlow_ = slow;
+  if (!(frameSeconds > 0) || frameSeconds > 1 || (slow && !slowBefore)) return scale_;
   elapsed_ += frameSeconds;
   sinceLowered_ += frameSeconds;
   sinceTooSlow_ += frameSeconds;

@@ -33,7 +33,8 @@ class AutoRenderScale {
   // Starts at `scale` (clamped) with nothing measured.
   explicit AutoRenderScale(float scale = kMaxRenderScale);
   // One frame of `frameSeconds` (present to present); returns the scale to draw the next one
-  // at, never above `ceiling`. Frames longer than a quarter second (loading) are not counted.
+  // at, never above `ceiling`. A lone frame longer than a quarter second (loading) is not
+  // counted, nor any over a second.
   float Update(float frameSeconds, float ceiling);
   float scale() const { return scale_; }
   // A fresh start at `scale`, forgetting what ran long (a new window size, a new quality).
@@ -46,6 +47,7 @@ class AutoRenderScale {
   float sinceLowered_ = 1e9f;
   float tooSlowScale_ = 2;  // the lowest scale that ran long lately
   float sinceTooSlow_ = 1e9f;
+  bool previousSlow_ = false;  // the last frame ran over a quarter second
 };
 
 }  // namespace engine

@@ -57,8 +57,6 @@ in vec4 vMovingLight;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform sampler2D uDetail;
-uniform int uDetailOn;
-uniform int uWorldMapped;
 uniform float uTexScale;
 uniform float uSmooth;
 uniform vec3 uSunDir;
@@ -77,8 +75,9 @@ uniform float uMovingShadowTexel;
 uniform int uHdr;
 out vec4 fragColor;
 
-// What a frame needs is chosen before the shader is built (SHADOW_TAPS, MOVING_SHADOWS, UNLIT):
-// software renderers run both sides of a branch, so a switch in a uniform costs what it skips.
+// What a frame and a surface need is chosen before the shader is built (SHADOW_TAPS,
+// MOVING_SHADOWS, UNLIT, DETAIL, WORLD_MAPPED, HIGHLIGHT): software renderers run both sides of
+// a branch, so a switch in a uniform costs what it skips.
 float ShadowAt(sampler2DShadow map, vec4 light, float texel) {
   vec3 p = light.xyz / light.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
@@ -103,7 +102,8 @@ void main() {
   // axis, so their joints and grain have the same size everywhere.
   vec2 uv = vUv;
   vec3 across = vec3(1.0, 0.0, 0.0), along = vec3(0.0, 0.0, 1.0);
-  if (uWorldMapped == 1) {
+#if WORLD_MAPPED
+  {
     vec3 a = abs(n);
     if (a.y >= a.x && a.y >= a.z) {
       uv = vWorld.xz;
@@ -116,18 +116,21 @@ void main() {
       along = vec3(0.0, 1.0, 0.0);
     }
   }
+#endif
   uv *= uTexScale;
   vec4 base = uColor * vColor * texture(uTex, uv);
   vec3 c = base.rgb;
 #if !UNLIT
   {
     float shine = uSmooth;
-    if (uDetailOn == 1) {
+#if DETAIL
+    {
       vec3 detail = texture(uDetail, uv).rgb;
       vec2 lean = detail.rg * 2.0 - 1.0;
       n = normalize(n + across * lean.x + along * lean.y);
       shine *= clamp(1.5 - detail.b, 0.2, 1.5);
     }
+#endif
     vec3 toSun = -uSunDir;
     float ndl = max(dot(n, toSun), 0.0);
     float lit = 1.0;
@@ -143,10 +146,13 @@ void main() {
     // the ground's bounce below.
     vec3 skyLight = mix(uSkyHorizon, uSkyTop, max(n.y, 0.0));
     vec3 ambient = mix(uGroundBounce, skyLight, clamp(n.y * 0.6 + 0.6, 0.0, 1.0)) * uAmbient;
+    c = base.rgb * (ambient + uSunColor * ndl * lit);
+#if HIGHLIGHT
     vec3 toEye = normalize(uCamPos - vWorld);
     vec3 h = normalize(toSun + toEye);
     float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, clamp(shine, 0.0, 1.0))) * shine * 0.6;
-    c = base.rgb * (ambient + uSunColor * ndl * lit) + uSunColor * highlight * lit * step(0.0, ndl);
+    c += uSunColor * highlight * lit * step(0.0, ndl);
+#endif
   }
 #endif
   float fog = clamp((distance(uCamPos, vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
@@ -193,7 +199,6 @@ uniform vec3 uSkyHorizon;
 uniform vec3 uFogColor;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform int uSkyline;
 uniform int uHdr;
 out vec4 fragColor;
 float Hash(float x) { return fract(sin(x * 127.1) * 43758.5453); }
@@ -203,22 +208,38 @@ void main() {
   vec2 ndc = vUv * 2.0 - 1.0;
   vec3 ray = normalize(uForward + uRight * ndc.x * uTanHalf.x + uUp * ndc.y * uTanHalf.y);
   vec3 c = ray.y > 0.0 ? mix(uSkyHorizon, uSkyTop, pow(ray.y, 0.6)) : mix(uSkyHorizon, uFogColor, min(-ray.y * 6.0, 1.0));
+  // The sun's disc and glow; powers by squaring cost a few products where pow costs a logarithm
+  // and an exponential each.
   float sun = max(dot(ray, -uSunDir), 0.0);
-  c += uSunColor * (pow(sun, 900.0) * 3.0 + pow(sun, 64.0) * 0.25 + pow(sun, 8.0) * 0.12);
-  if (uSkyline != 0 && ray.y < 0.12) {
+  float glow8 = sun * sun;
+  glow8 *= glow8;
+  glow8 *= glow8;
+  float glow64 = glow8 * glow8;
+  glow64 *= glow64;
+  glow64 *= glow64;
+  float disc = glow64 * glow64;
+  disc *= disc;
+  disc *= disc;
+  disc *= disc;  // the 1024th power
+  c += uSunColor * (disc * 3.0 + glow64 * 0.25 + glow8 * 0.12);
+#if SKYLINE > 0
+  if (ray.y < 0.12) {
     // Far hills all round in the haze, and in front of them a city's blocks.
     float around = atan(ray.z, ray.x);
     float hills = 0.028 + 0.018 * sin(around * 3.0 + 1.3) + 0.01 * sin(around * 7.0 + 0.4) + 0.005 * sin(around * 19.0 + 2.1);
     vec3 haze = mix(uFogColor, uSkyTop, 0.25) * 0.92;
     c = mix(c, haze, Covered(hills, ray.y) * 0.8);
-    if (uSkyline == 2) {
+#if SKYLINE == 2
+    {
       float block = floor(around * 46.0);
       float tall = Hash(block);
       float top = 0.008 + tall * tall * 0.045 + (Hash(block + 17.0) > 0.92 ? 0.035 : 0.0);
       vec3 city = mix(uFogColor, vec3(0.33, 0.36, 0.43), 0.5) * (0.92 + 0.1 * Hash(block + 5.0));
       c = mix(c, city, Covered(top, ray.y));
     }
+#endif
   }
+#endif
   if (uHdr == 0) c = clamp(c, 0.0, 1.0);
   fragColor = vec4(c, 1.0);
 }
@@ -329,9 +350,9 @@ struct Frustum {
 }  // namespace
 
 QualitySettings QualitySettings::ForLevel(int level) {
-  if (level <= 0) return {1024, 0, 1, false};
-  if (level == 1) return {2048, 2, 4, true};
-  return {4096, 4, 4, true};
+  if (level <= 0) return {1024, 0, 1, false, false};
+  if (level == 1) return {2048, 2, 4, true, true};
+  return {4096, 4, 4, true, true};
 }
 
 SceneRenderer::SceneRenderer() : defaultMaterial_("Default", Color{0.8f, 0.8f, 0.8f}) {}
@@ -339,16 +360,15 @@ SceneRenderer::SceneRenderer() : defaultMaterial_("Default", Color{0.8f, 0.8f, 0
 SceneRenderer::~SceneRenderer() = default;
 
 bool SceneRenderer::Init(std::string& error) {
-  for (int taps = 0; taps < kShadowVariants; ++taps)
-    for (int moving = 0; moving < 2; ++moving) {
-      const std::string defines = "#define SHADOW_TAPS " + std::to_string(taps == 2 ? 4 : taps) +
-                                  "\n#define MOVING_SHADOWS " + std::to_string(moving) + "\n#define UNLIT 0\n";
-      if (!lit_[taps * 2 + moving].Build("lit", kLitVertex, kLitFragment, error, defines)) return false;
-    }
-  if (!unlit_.Build("unlit", kLitVertex, kLitFragment, error,
-                    "#define SHADOW_TAPS 0\n#define MOVING_SHADOWS 0\n#define UNLIT 1\n") ||
-      !depth_.Build("depth", kDepthVertex, kDepthFragment, error) ||
-      !sky_.Build("sky", kSkyVertex, kSkyFragment, error) ||
+  // The surface shader with everything in and without anything, so that a fault in its text
+  // shows here; the other kinds are built when a frame first needs them.
+  for (SurfaceKind kind : {SurfaceKind{2, true, false, true, true, true}, SurfaceKind{}})
+    if (!SurfaceProgram(kind, &error)) return false;
+  for (int skyline = 0; skyline < kSkylineVariants; ++skyline)
+    if (!sky_[skyline].Build("sky", kSkyVertex, kSkyFragment, error,
+                             "#define SKYLINE " + std::to_string(skyline) + "\n"))
+      return false;
+  if (!depth_.Build("depth", kDepthVertex, kDepthFragment, error) ||
       !bright_.Build("bright", kFullscreenVertex, kBrightFragment, error) ||
       !blur_.Build("blur", kFullscreenVertex, kBlurFragment, error) ||
       !composite_.Build("composite", kFullscreenVertex, kCompositeFragment, error) ||
@@ -385,8 +405,9 @@ void SceneRenderer::Shutdown() {
   FreeShadowMap(movingShadow_);
   glDeleteVertexArrays(1, &emptyVao_);
   glDeleteTextures(1, &whiteTexture_);
-  for (GlProgram& p : lit_) p.Release();
-  for (GlProgram* p : {&unlit_, &depth_, &sky_, &bright_, &blur_, &composite_, &present_}) p->Release();
+  for (SurfaceShader& shader : surfaceShaders_) shader.program.Release(), shader.state = SurfaceShader::State::NotBuilt;
+  for (GlProgram& p : sky_) p.Release();
+  for (GlProgram* p : {&depth_, &bright_, &blur_, &composite_, &present_}) p->Release();
   ready_ = false;
 }
 
@@ -789,28 +810,55 @@ void SceneRenderer::RenderSky(const View& view, const Sun& sun, const Sky& sky, 
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  sky_.Use();
+  GlProgram& program = sky_[std::clamp(sky.skyline, 0, kSkylineVariants - 1)];
+  program.Use();
   float tanY = std::tan(0.5f * view.fov * kDeg2Rad);
-  SetVec3(sky_.Uniform("uRight"), view.rotation * Vec3::Right());
-  SetVec3(sky_.Uniform("uUp"), view.rotation * Vec3::Up());
-  SetVec3(sky_.Uniform("uForward"), view.rotation * Vec3::Forward());
-  glUniform2f(sky_.Uniform("uTanHalf"), tanY * aspect, tanY);
-  SetVec3(sky_.Uniform("uSkyTop"), sky.top);
-  SetVec3(sky_.Uniform("uSkyHorizon"), sky.horizon);
-  SetVec3(sky_.Uniform("uFogColor"), sky.fog);
-  SetVec3(sky_.Uniform("uSunDir"), sun.direction);
-  SetVec3(sky_.Uniform("uSunColor"), sun.color);
-  glUniform1i(sky_.Uniform("uSkyline"), sky.skyline);
-  glUniform1i(sky_.Uniform("uHdr"), targetPost_ ? 1 : 0);
+  SetVec3(program.Uniform("uRight"), view.rotation * Vec3::Right());
+  SetVec3(program.Uniform("uUp"), view.rotation * Vec3::Up());
+  SetVec3(program.Uniform("uForward"), view.rotation * Vec3::Forward());
+  glUniform2f(program.Uniform("uTanHalf"), tanY * aspect, tanY);
+  SetVec3(program.Uniform("uSkyTop"), sky.top);
+  SetVec3(program.Uniform("uSkyHorizon"), sky.horizon);
+  SetVec3(program.Uniform("uFogColor"), sky.fog);
+  SetVec3(program.Uniform("uSunDir"), sun.direction);
+  SetVec3(program.Uniform("uSunColor"), sun.color);
+  glUniform1i(program.Uniform("uHdr"), targetPost_ ? 1 : 0);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
 }
 
-GlProgram& SceneRenderer::LitProgram(int shadowTaps, bool movingShadows) {
-  const int taps = shadowTaps <= 0 ? 0 : shadowTaps == 1 ? 1 : 2;
-  return lit_[taps * 2 + (taps > 0 && movingShadows ? 1 : 0)];
+int SceneRenderer::SurfaceKind::Index() const {
+  if (unlit) return kSurfaceVariants - 2 + (worldMapped ? 1 : 0);
+  const int t = std::clamp(taps, 0, 2);
+  return ((((t * 2 + (t > 0 && moving ? 1 : 0)) * 2 + (detail ? 1 : 0)) * 2 + (worldMapped ? 1 : 0)) * 2) +
+         (highlight ? 1 : 0);
+}
+
+GlProgram* SceneRenderer::SurfaceProgram(const SurfaceKind& kind, std::string* error) {
+  SurfaceShader& shader = surfaceShaders_[kind.Index()];
+  if (shader.state == SurfaceShader::State::Built) return &shader.program;
+  if (shader.state == SurfaceShader::State::Failed) return nullptr;
+  const bool lit = !kind.unlit;
+  const int taps = lit ? std::clamp(kind.taps, 0, 2) : 0;
+  auto define = [](const char* name, int value) { return std::string("#define ") + name + " " + std::to_string(value) + "\n"; };
+  const std::string defines = define("SHADOW_TAPS", taps == 2 ? 4 : taps) +
+                              define("MOVING_SHADOWS", taps > 0 && kind.moving ? 1 : 0) + define("UNLIT", lit ? 0 : 1) +
+                              define("DETAIL", lit && kind.detail ? 1 : 0) + define("WORLD_MAPPED", kind.worldMapped ? 1 : 0) +
+                              define("HIGHLIGHT", lit && kind.highlight ? 1 : 0);
+  std::string message;
+  if (!shader.program.Build("surface", kLitVertex, kLitFragment, message, defines)) {
+    shader.state = SurfaceShader::State::Failed;
+    if (error) *error = message;
+    Log::Error("Cannot build a surface shader (" + message + "); those surfaces draw more plainly");
+    return nullptr;
+  }
+  shader.state = SurfaceShader::State::Built;
+  GlProgram& p = shader.program;
+  shader.at = {p.Uniform("uModel"), p.Uniform("uNormalMat"), p.Uniform("uColor"), p.Uniform("uTexScale"),
+               p.Uniform("uSmooth")};
+  return &p;
 }
 
 void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky, bool shadows, bool hdr,
@@ -820,11 +868,10 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   const bool moving = shadows && movingShadows_;
-  GlProgram& lit = LitProgram(shadows ? quality_.shadowTaps : 0, moving);
-  // What stays the same all frame, in both programs the items may use.
-  for (GlProgram* program : {&lit, &unlit_}) {
-    GlProgram& p = *program;
-    p.Use();
+  const int taps = shadows ? quality_.shadowTaps : 0;
+  ++surfaceFrame_;
+  // What stays the same all frame, sent to each program the first time the frame uses it.
+  auto setFrameUniforms = [&](GlProgram& p) {
     glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, view.viewProj.m);
     glUniformMatrix4fv(p.Uniform("uLightViewProj"), 1, GL_FALSE, staticShadow_.lightViewProj.m);
     glUniformMatrix4fv(p.Uniform("uMovingLightViewProj"), 1, GL_FALSE, movingShadow_.lightViewProj.m);
@@ -847,7 +894,7 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
     glUniform1i(p.Uniform("uShadow"), 1);
     glUniform1i(p.Uniform("uMovingShadow"), 2);
     glUniform1i(p.Uniform("uDetail"), 3);
-  }
+  };
   glActiveTexture(GL_TEXTURE3);
   glBindTexture(GL_TEXTURE_2D, whiteTexture_);
   glActiveTexture(GL_TEXTURE1);
@@ -856,15 +903,6 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
   glBindTexture(GL_TEXTURE_2D, moving ? movingShadow_.texture : 0);
   glActiveTexture(GL_TEXTURE0);
 
-  // Per item: the program of its material's kind and that program's locations.
-  struct Locations {
-    int model, normal, color, texScale, smooth, worldMapped, detailOn;
-  };
-  auto locationsOf = [](GlProgram& p) {
-    return Locations{p.Uniform("uModel"),  p.Uniform("uNormalMat"),   p.Uniform("uColor"),   p.Uniform("uTexScale"),
-                     p.Uniform("uSmooth"), p.Uniform("uWorldMapped"), p.Uniform("uDetailOn")};
-  };
-  const Locations litLocations = locationsOf(lit), unlitLocations = locationsOf(unlit_);
   Frustum frustum(view.viewProj);
   // Near to far, so the depth test rejects hidden pixels before they are shaded.
   Vec3 forward = view.rotation * Vec3::Forward();
@@ -889,8 +927,8 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
     // Consecutive items often share a material or a mesh: only what differs is sent again.
     const Material* lastMaterial = nullptr;
     const GpuMesh* lastMesh = nullptr;
-    const GlProgram* lastProgram = nullptr;
-    const Locations* at = &litLocations;
+    int lastKind = -1;
+    const SurfaceLocations* at = nullptr;
     int lastFrontFace = -1;
     for (size_t k = 0, n = drawOrder_.size(); k < n; ++k) {
       const DrawItem& item = items_[drawOrder_[blended ? n - 1 - k : k]];  // see-through ones far to near
@@ -902,11 +940,18 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
       }
       int frontFace = item.mirrored ? GL_CCW : GL_CW;  // the world winds clockwise seen from outside
       if (frontFace != lastFrontFace) glFrontFace(frontFace), lastFrontFace = frontFace;
-      GlProgram& program = m.unlit ? unlit_ : lit;
-      if (&program != lastProgram) {
-        program.Use();
-        at = m.unlit ? &unlitLocations : &litLocations;
-        lastProgram = &program;
+      // The bumps and roughness cost a lookup per pixel: from the medium level up only.
+      bool detail = quality_.surfaceDetail && m.detailTexture && !m.unlit;
+      SurfaceKind kind{taps, moving, m.unlit, detail, m.worldMapped, quality_.highlights};
+      const int index = kind.Index();
+      if (index != lastKind) {
+        GlProgram* program = SurfaceProgram(kind);
+        if (!program) program = SurfaceProgram(kind = SurfaceKind{}), detail = false;  // built at the start
+        SurfaceShader& shader = surfaceShaders_[kind.Index()];
+        program->Use();
+        if (shader.frame != surfaceFrame_) setFrameUniforms(*program), shader.frame = surfaceFrame_;
+        at = &shader.at;
+        lastKind = index;
         lastMaterial = nullptr;  // the new program has not seen the material yet
       }
       glUniformMatrix4fv(at->model, 1, GL_FALSE, item.model.m);
@@ -915,10 +960,6 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
         glUniform4f(at->color, m.color.r, m.color.g, m.color.b, m.color.a);
         glUniform1f(at->texScale, m.textureScale);
         glUniform1f(at->smooth, std::clamp(m.smoothness, 0.0f, 1.0f));
-        glUniform1i(at->worldMapped, m.worldMapped ? 1 : 0);
-        // The bumps and roughness cost a lookup per pixel: from the medium level up only.
-        const bool detail = quality_.surfaceDetail && m.detailTexture && !m.unlit;
-        glUniform1i(at->detailOn, detail ? 1 : 0);
         if (detail) {
           glActiveTexture(GL_TEXTURE3);
           glBindTexture(GL_TEXTURE_2D, TextureHandle(m.detailTexture));

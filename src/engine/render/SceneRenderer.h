@@ -37,6 +37,7 @@ struct QualitySettings {
   int msaaSamples = 0;
   int shadowTaps = 1;          // filtered shadow-map lookups per pixel
   bool surfaceDetail = false;  // surfaces' bumps and roughness (a texture lookup per pixel)
+  bool highlights = false;     // the sun's glints on smooth surfaces
   static QualitySettings ForLevel(int level);
 };
 
@@ -181,13 +182,34 @@ class SceneRenderer {
   bool ready_ = false;
   QualitySettings quality_;
   RenderStats stats_;
-  // The lit shader built once per kind of frame and surface, so that no pixel pays for a
-  // lookup the frame does not need: without shadows, with one or four taps per map, with or
-  // without the moving casters' map; and one for unlit surfaces.
-  static constexpr int kShadowVariants = 3;  // no shadows, one tap, four taps
-  GlProgram& LitProgram(int shadowTaps, bool movingShadows);
-  GlProgram lit_[kShadowVariants * 2], unlit_;
-  GlProgram depth_, sky_, bright_, blur_, composite_, present_;
+  // The surface shader is built per kind of frame and surface, so that no pixel pays for what
+  // it does not need: without shadows, with one or four taps per map, with or without the
+  // moving casters' map, with or without the surface's bumps, pictures taken from the world
+  // position, highlights; and unlit.
+  struct SurfaceKind {
+    int taps = 0;  // 0: no shadows, 1: one tap, 2: four taps
+    bool moving = false, unlit = false, detail = false, worldMapped = false, highlight = false;
+    int Index() const;
+  };
+  static constexpr int kSurfaceVariants = 3 * 2 * 2 * 2 * 2 + 2;  // the lit ones, then two unlit
+  struct SurfaceLocations {
+    int model = -1, normal = -1, color = -1, texScale = -1, smooth = -1;
+  };
+  struct SurfaceShader {
+    enum class State { NotBuilt, Built, Failed } state = State::NotBuilt;
+    GlProgram program;
+    SurfaceLocations at;
+    unsigned frame = 0;  // the last frame its per-frame uniforms were sent in
+  };
+  // The program for `kind`, built the first time it is needed; null when it cannot be built
+  // (the message in `error` when given, and in the log).
+  GlProgram* SurfaceProgram(const SurfaceKind& kind, std::string* error = nullptr);
+  SurfaceShader surfaceShaders_[kSurfaceVariants];
+  unsigned surfaceFrame_ = 0;
+  // The sky without far silhouettes, with hills, with hills and a city.
+  static constexpr int kSkylineVariants = 3;
+  GlProgram sky_[kSkylineVariants];
+  GlProgram depth_, bright_, blur_, composite_, present_;
   unsigned emptyVao_ = 0;  // full-screen triangles need a bound VAO in the core profile
   unsigned whiteTexture_ = 0;
 
