@@ -126,62 +126,80 @@ void AddTriangle(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vec3 up) {
 }
 }  // namespace
 
-void BakedOcclusion::MergeEvenCells(Mesh& grid, int nx, int nz) {
-  const size_t row = size_t(nx) + 1;
-  if (nx < 1 || nz < 1 || grid.vertices.size() != row * (size_t(nz) + 1) ||
-      grid.indices.size() != size_t(nx) * nz * 6 || grid.colors.size() != grid.vertices.size() ||
-      grid.normals.size() != grid.vertices.size())
+void BakedOcclusion::MergeEvenCells(Mesh& grid, const std::vector<float>& xs, const std::vector<float>& zs) {
+  const size_t count = grid.vertices.size();
+  if (xs.size() < 2 || zs.size() < 2 || grid.indices.size() % 6 != 0 || grid.colors.size() != count ||
+      grid.normals.size() != count)
     return;
-  auto at = [&](int ix, int iz) { return uint32_t(size_t(iz) * row + size_t(ix)); };
-  // A height field's layout: rows of vertices along x, one after the other along z, and each
-  // cell's two triangles on its own four corners.
-  for (int iz = 0; iz <= nz; ++iz)
-    for (int ix = 1; ix <= nx; ++ix)
-      if (!(grid.vertices[at(ix, iz)].x > grid.vertices[at(ix - 1, iz)].x) ||
-          (iz > 0 && !(grid.vertices[at(ix, iz)].z > grid.vertices[at(ix, iz - 1)].z)))
-        return;
-  for (int iz = 0; iz < nz; ++iz)
-    for (int ix = 0; ix < nx; ++ix) {
-      const uint32_t corners[] = {at(ix, iz), at(ix + 1, iz), at(ix, iz + 1), at(ix + 1, iz + 1)};
-      const size_t cell = (size_t(iz) * nx + size_t(ix)) * 6;
-      for (size_t k = cell; k < cell + 6; ++k)
-        if (std::find(std::begin(corners), std::end(corners), grid.indices[k]) == std::end(corners)) return;
+  const int nx = int(xs.size()) - 1, nz = int(zs.size()) - 1;
+  const size_t row = xs.size();
+  // Which grid point each vertex stands on.
+  auto line = [](const std::vector<float>& lines, float v) {
+    auto it = std::lower_bound(lines.begin(), lines.end(), v);
+    return it != lines.end() && *it == v ? int(it - lines.begin()) : -1;
+  };
+  std::vector<int64_t> vertexAt(row * zs.size(), -1);
+  for (size_t i = 0; i < count; ++i) {
+    const int ix = line(xs, grid.vertices[i].x), iz = line(zs, grid.vertices[i].z);
+    if (ix < 0 || iz < 0) return;
+    vertexAt[size_t(iz) * row + size_t(ix)] = int64_t(i);
+  }
+  auto at = [&](int ix, int iz) { return vertexAt[size_t(iz) * row + size_t(ix)]; };
+  // Each pair of triangles is one cell on its own four corners.
+  std::vector<int64_t> cellAt(size_t(nx) * size_t(nz), -1);  // where its six indices start
+  for (size_t k = 0; k < grid.indices.size(); k += 6) {
+    int lx = nx, lz = nz;
+    for (size_t j = k; j < k + 6; ++j) {
+      if (grid.indices[j] >= count) return;
+      lx = std::min(lx, line(xs, grid.vertices[grid.indices[j]].x));
+      lz = std::min(lz, line(zs, grid.vertices[grid.indices[j]].z));
     }
+    if (lx >= nx || lz >= nz) return;
+    const int64_t corners[] = {at(lx, lz), at(lx + 1, lz), at(lx, lz + 1), at(lx + 1, lz + 1)};
+    for (size_t j = k; j < k + 6; ++j)
+      if (std::find(std::begin(corners), std::end(corners), int64_t(grid.indices[j])) == std::end(corners)) return;
+    int64_t& cell = cellAt[size_t(lz) * nx + size_t(lx)];
+    if (cell >= 0) return;  // two quads on one cell
+    cell = int64_t(k);
+  }
+  auto present = [&](int ix, int iz) { return cellAt[size_t(iz) * nx + size_t(ix)] >= 0; };
+  auto vertex = [&](int ix, int iz) { return uint32_t(at(ix, iz)); };
   // A cell is even when its four corners share one light, one height and one normal.
+  auto same = [&](uint32_t a, uint32_t b) {
+    return SameLight(grid.colors[a], grid.colors[b]) && grid.vertices[a].y == grid.vertices[b].y &&
+           grid.normals[a] == grid.normals[b];
+  };
   auto even = [&](int ix, int iz) {
-    const uint32_t a = at(ix, iz);
-    for (uint32_t k : {at(ix + 1, iz), at(ix, iz + 1), at(ix + 1, iz + 1)})
-      if (!SameLight(grid.colors[k], grid.colors[a]) || grid.vertices[k].y != grid.vertices[a].y ||
-          !(grid.normals[k] == grid.normals[a]))
-        return false;
-    return true;
+    const uint32_t a = vertex(ix, iz);
+    return same(a, vertex(ix + 1, iz)) && same(a, vertex(ix, iz + 1)) && same(a, vertex(ix + 1, iz + 1));
   };
   // Each row as spans of cells: runs of even cells of one light, and single uneven cells.
   struct Span {
-    int from, to;  // vertex columns
+    int from, to;  // grid columns
     bool run;
   };
   std::vector<std::vector<Span>> spans(static_cast<size_t>(nz));
   for (int iz = 0; iz < nz; ++iz)
     for (int ix = 0; ix < nx;) {
+      if (!present(ix, iz)) {
+        ++ix;
+        continue;
+      }
       if (!even(ix, iz)) {
         spans[size_t(iz)].push_back({ix, ix + 1, false});
         ++ix;
         continue;
       }
       int end = ix + 1;
-      while (end < nx && even(end, iz) && SameLight(grid.colors[at(end, iz)], grid.colors[at(ix, iz)]) &&
-             grid.vertices[at(end, iz)].y == grid.vertices[at(ix, iz)].y &&
-             grid.normals[at(end, iz)] == grid.normals[at(ix, iz)])
-        ++end;
+      while (end < nx && present(end, iz) && even(end, iz) && same(vertex(end, iz), vertex(ix, iz))) ++end;
       spans[size_t(iz)].push_back({ix, end, true});
       ix = end;
     }
-  // The vertices each line of the grid keeps: every span end of the rows on either side of it.
-  std::vector<std::vector<bool>> kept(size_t(nz) + 1, std::vector<bool>(row, false));
+  // The vertices each grid line keeps: every span end of the rows on either side of it.
+  std::vector<std::vector<bool>> kept(zs.size(), std::vector<bool>(row, false));
   for (int iz = 0; iz < nz; ++iz)
     for (const Span& s : spans[size_t(iz)])
-      for (int line : {iz, iz + 1}) kept[size_t(line)][size_t(s.from)] = kept[size_t(line)][size_t(s.to)] = true;
+      for (int l : {iz, iz + 1}) kept[size_t(l)][size_t(s.from)] = kept[size_t(l)][size_t(s.to)] = true;
 
   std::vector<uint32_t> indices;
   indices.swap(grid.indices);
@@ -189,8 +207,8 @@ void BakedOcclusion::MergeEvenCells(Mesh& grid, int nx, int nz) {
   for (int iz = 0; iz < nz; ++iz)
     for (const Span& s : spans[size_t(iz)]) {
       if (!s.run) {  // the cell's own two triangles
-        const size_t cell = (size_t(iz) * nx + size_t(s.from)) * 6;
-        grid.indices.insert(grid.indices.end(), indices.begin() + long(cell), indices.begin() + long(cell + 6));
+        const auto first = indices.begin() + cellAt[size_t(iz) * nx + size_t(s.from)];
+        grid.indices.insert(grid.indices.end(), first, first + 6);
         continue;
       }
       // A strip between the kept vertices of the line below and of the line above.
@@ -200,34 +218,35 @@ void BakedOcclusion::MergeEvenCells(Mesh& grid, int nx, int nz) {
         if (kept[size_t(iz)][size_t(ix)]) below.push_back(ix);
         if (kept[size_t(iz) + 1][size_t(ix)]) above.push_back(ix);
       }
-      const Vec3 up = grid.normals[at(s.from, iz)];
+      const Vec3 up = grid.normals[vertex(s.from, iz)];
       size_t p = 0, q = 0;
       while (p + 1 < below.size() || q + 1 < above.size()) {
         if (q + 1 == above.size() || (p + 1 < below.size() && below[p + 1] <= above[q + 1])) {
-          AddTriangle(grid, at(below[p], iz), at(below[p + 1], iz), at(above[q], iz + 1), up);
+          AddTriangle(grid, vertex(below[p], iz), vertex(below[p + 1], iz), vertex(above[q], iz + 1), up);
           ++p;
         } else {
-          AddTriangle(grid, at(below[p], iz), at(above[q + 1], iz + 1), at(above[q], iz + 1), up);
+          AddTriangle(grid, vertex(below[p], iz), vertex(above[q + 1], iz + 1), vertex(above[q], iz + 1), up);
           ++q;
         }
       }
     }
   // Only the vertices still used stay.
-  std::vector<uint32_t> renumber(grid.vertices.size(), UINT32_MAX);
+  std::vector<uint32_t> renumber(count, UINT32_MAX);
   Mesh used;
+  const bool uvs = grid.uvs.size() == count;
   for (uint32_t& index : grid.indices) {
     if (renumber[index] == UINT32_MAX) {
       renumber[index] = uint32_t(used.vertices.size());
       used.vertices.push_back(grid.vertices[index]);
       used.normals.push_back(grid.normals[index]);
-      if (index < grid.uvs.size()) used.uvs.push_back(grid.uvs[index]);
+      if (uvs) used.uvs.push_back(grid.uvs[index]);
       used.colors.push_back(grid.colors[index]);
     }
     index = renumber[index];
   }
   grid.vertices = std::move(used.vertices);
   grid.normals = std::move(used.normals);
-  grid.uvs = used.uvs.size() == grid.vertices.size() ? std::move(used.uvs) : std::vector<Vec2>{};
+  grid.uvs = std::move(used.uvs);
   grid.colors = std::move(used.colors);
   grid.Changed();
 }

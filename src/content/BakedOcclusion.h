@@ -26,13 +26,13 @@ class BakedOcclusion {
 
   static constexpr float kNothing = -1e6f;
 
-  // After baking, the cells of a flat grid of `nx` x `nz` cells (a height field's layout) that
-  // took one light all over merge along their rows into long quads, so open ground costs a few
-  // triangles instead of thousands. Wherever rows meet, both sides use the same vertices, so no
-  // vertex sits in the middle of a neighbour's edge and no pixel falls through a seam. The
-  // picture is the same: a merged quad's light was even before. A mesh of another layout is
-  // left as it is.
-  static void MergeEvenCells(engine::Mesh& grid, int nx, int nz);
+  // After baking, the cells of a flat patch on the grid lines `xs` x `zs` (x and z, rising;
+  // cells may be missing) that took one light all over merge along their rows into long quads,
+  // so open ground costs a few triangles instead of thousands. Wherever rows meet, both sides use
+  // the same vertices, so no vertex sits in the middle of a neighbour's edge and no pixel falls
+  // through a seam. The picture is the same: a merged quad's light was even before. A mesh that
+  // is not such a patch (each cell two triangles on its four corners) is left as it is.
+  static void MergeEvenCells(engine::Mesh& patch, const std::vector<float>& xs, const std::vector<float>& zs);
 
  private:
   engine::Vec2 lo_;

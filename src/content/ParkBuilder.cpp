@@ -121,7 +121,7 @@ class Builder {
   // The grounds' tops, whose evenly lit cells merge once the light is baked.
   struct GroundGrid {
     MeshPtr mesh;
-    int nx, nz;
+    std::vector<float> xs, zs;
   };
   std::vector<GroundGrid> groundGrids_;
   static constexpr float kFootDepth = 0.3f;
@@ -151,7 +151,7 @@ class Builder {
       const Transform& t = r->gameObject()->transform();
       occlusion.Bake(*r->mesh, t.position(), t.rotation());
     }
-    for (const GroundGrid& g : groundGrids_) BakedOcclusion::MergeEvenCells(*g.mesh, g.nx, g.nz);
+    for (const GroundGrid& g : groundGrids_) BakedOcclusion::MergeEvenCells(*g.mesh, g.xs, g.zs);
   }
 
  private:
@@ -168,11 +168,12 @@ class Builder {
     auto inside = [&](Vec3 local) { return !fence || fence->Contains(local + e.position); };
     MeshPtr top = GroundPatch(xs, zs, 0.5f, inside, true);
     top->name = "Ground";
-    groundGrids_.push_back({top, nx, nz});
+    groundGrids_.push_back({top, xs, zs});
     AddRenderer(o, top, e)->castShadows = false;
     if (fence) {
       MeshPtr beyond = GroundPatch(xs, zs, 0.5f, inside, false);
       beyond->name = "Ground Outside";
+      groundGrids_.push_back({beyond, xs, zs});
       if (!beyond->indices.empty()) {
         GameObject* outside = scene_.CreateObject(e.name + " Outside");
         outside->transform().SetPosition(o->transform().position());

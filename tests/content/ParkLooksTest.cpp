@@ -331,13 +331,19 @@ float LightOver(const Mesh& m, float x, float z) {
 }
 
 TEST(BakedOcclusion, EvenlyLitGroundMergesIntoFewTrianglesWithTheSameLightAndNoSeams) {
-  // A 16 x 4 grid of 1 m cells, white but for two darker corners, as baking leaves it.
+  // A 16 x 4 grid of 1 m cells with two missing (where a fence parts the ground), white but
+  // for two darker corners, as baking leaves it.
   auto ground = Mesh::HeightField(16, 4, 16, 4, std::vector<float>(85, 0.5f));
+  std::vector<float> xs, zs;
+  for (int i = 0; i <= 16; ++i) xs.push_back(ground->vertices[size_t(i)].x);
+  for (int i = 0; i <= 4; ++i) zs.push_back(ground->vertices[size_t(i) * 17].z);
+  for (int cell : {1 * 16 + 11, 1 * 16 + 10})
+    ground->indices.erase(ground->indices.begin() + cell * 6, ground->indices.begin() + cell * 6 + 6);
   ground->colors.assign(ground->vertices.size(), Color::White());
   ground->colors[2 * 17 + 3] = {0.5f, 0.5f, 0.5f, 1};
   ground->colors[0 * 17 + 12] = {0.8f, 0.8f, 0.8f, 1};
   const Mesh before = *ground;
-  BakedOcclusion::MergeEvenCells(*ground, 16, 4);
+  BakedOcclusion::MergeEvenCells(*ground, xs, zs);
   const Mesh& after = *ground;
   EXPECT_LT(after.indices.size(), before.indices.size() / 2);
   EXPECT_LT(after.vertices.size(), before.vertices.size());
@@ -362,13 +368,15 @@ TEST(BakedOcclusion, EvenlyLitGroundMergesIntoFewTrianglesWithTheSameLightAndNoS
             << "a vertex at " << v.x << ", " << v.z << " lies inside an edge";
       }
   }
-  EXPECT_NEAR(area, 64, 1e-3f);
+  EXPECT_NEAR(area, 62, 1e-3f);
 
-  // A mesh that is not a grid of that size is left as it is, even with as many vertices.
-  for (auto [nx, nz] : {std::pair{4, 16}, std::pair{8, 8}, std::pair{16, 5}}) {
+  // A mesh off those grid lines is left as it is.
+  std::vector<float> fewer(xs.begin(), xs.begin() + 8), shifted = zs;
+  shifted[2] += 0.01f;
+  for (auto [x, z] : {std::pair{fewer, zs}, std::pair{xs, shifted}}) {
     Mesh other = before;
-    BakedOcclusion::MergeEvenCells(other, nx, nz);
-    EXPECT_EQ(other.indices, before.indices) << nx << " x " << nz;
+    BakedOcclusion::MergeEvenCells(other, x, z);
+    EXPECT_EQ(other.indices, before.indices);
   }
 }
 
