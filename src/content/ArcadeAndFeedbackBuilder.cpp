@@ -57,15 +57,22 @@ ArcadePanel* BuildResultsPanel(Scene& scene, Arcade* arcade) {
   return panel;
 }
 
+// A line of the heads-up display, centred across the top of the screen.
+Text* AddHudLine(Scene& scene, const char* name, GameObject* hud, Vec2 offset, Vec2 size, float fontSize,
+                 Color color = Color::White()) {
+  Text* line = AddWidget<Text>(scene, name, hud, Anchor::Top, offset, size);
+  line->fontSize = fontSize;
+  line->color = color;
+  return line;
+}
+
 }  // namespace
 
 Arcade* BuildArcadeRun(Scene& scene) {
   GameObject* arcadeObject = scene.CreateObject("Arcade");
   Arcade* arcade = arcadeObject->AddComponent<Arcade>();
   arcade->ad = arcadeObject->AddComponent<Ads>();
-  Text* countdown = AddWidget<Text>(scene, "ArcadeTimer", arcadeObject, Anchor::Top, {0, 40}, {520, 50});
-  countdown->fontSize = 30;
-  arcade->text = countdown;
+  arcade->text = AddHudLine(scene, "ArcadeTimer", arcadeObject, {0, 40}, {520, 50}, 30);
   arcade->active = Settings::Arcade;  // the level set-up applies the setting again at start
   arcade->ArcadePanel = BuildResultsPanel(scene, arcade);
   return arcade;
@@ -77,12 +84,8 @@ void BuildTrickFeedback(Scene& scene, SkController* skater, Arcade* arcade, Game
   TrickFeedback* feedback = hud->AddComponent<TrickFeedback>();
   feedback->skater = skater;
   feedback->arcade = arcade;
-  Text* trick = AddWidget<Text>(scene, "TrickText", hud, Anchor::Top, {0, 120}, {640, 90});
-  trick->fontSize = 38;
-  trick->color = Color{1, 0.86f, 0.3f, 1};
-  feedback->trickText = trick;
-  feedback->pointsText = AddWidget<Text>(scene, "PointsText", hud, Anchor::Top, {0, 40}, {400, 50});
-  feedback->pointsText->fontSize = 30;
+  feedback->trickText = AddHudLine(scene, "TrickText", hud, {0, 120}, {640, 90}, 38, Color{1, 0.86f, 0.3f, 1});
+  feedback->pointsText = AddHudLine(scene, "PointsText", hud, {0, 40}, {400, 50}, 30);
 }
 
 void BuildComboHud(Scene& scene, Combo* combo, Arcade* arcade) {
@@ -90,15 +93,11 @@ void BuildComboHud(Scene& scene, Combo* combo, Arcade* arcade) {
   ComboHud* h = hud->AddComponent<ComboHud>();
   h->combo = combo;
   h->arcade = arcade;
-  Text* line = AddWidget<Text>(scene, "ComboText", hud, Anchor::Top, {0, 215}, {900, 80});
-  line->fontSize = 30;
-  line->color = Color{0.55f, 0.9f, 1, 1};
+  Text* line = AddHudLine(scene, "ComboText", hud, {0, 215}, {900, 80}, 30, Color{0.55f, 0.9f, 1, 1});
+  Text* action = AddHudLine(scene, "ActionText", hud, {0, 275}, {640, 40}, 28);
+  Text* run = AddHudLine(scene, "RunComboText", hud, {0, 78}, {900, 30}, 20);
   h->comboText = line;
-  Text* action = AddWidget<Text>(scene, "ActionText", hud, Anchor::Top, {0, 275}, {640, 40});
-  action->fontSize = 28;
   h->actionText = action;
-  Text* run = AddWidget<Text>(scene, "RunComboText", hud, Anchor::Top, {0, 78}, {900, 30});
-  run->fontSize = 20;
   h->runText = run;
   // Upright screens are 720 wide; the run's line goes under the pause button.
   Upright(line, Anchor::Top, {0, 215}, {700, 80});

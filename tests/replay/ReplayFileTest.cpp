@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 
+#include "TwoReplaysRig.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Scene.h"
@@ -23,23 +24,9 @@ using engine::Vec3;
 
 namespace {
 
-class ReplayFileTest : public ::testing::Test {
+class ReplayFileTest : public TwoReplaysTest {
  protected:
-  void SetUp() override {
-    dir = MakeTempDir("replayfile");
-    park = dir + "/plaza.json";
-    std::ofstream(park) << "{\"name\": \"Plaza\"}";
-    engine.RegisterScene(1, "t", [this](engine::Scene& s) {
-      engine::GameObject* o = s.CreateObject("Replay");
-      o->AddComponent<engine::AudioSource>();
-      replay = o->AddComponent<Replay>();
-      engine::GameObject* other = s.CreateObject("Other");
-      other->AddComponent<engine::AudioSource>();
-      restored = other->AddComponent<Replay>();
-    });
-    engine.LoadSceneNow(1);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  ReplayFileTest() : TwoReplaysTest("replayfile") {}
 
   // Every channel gets values derived from the frame, so a mix-up of channels or frames shows.
   void Record(int frames) {
@@ -53,25 +40,12 @@ class ReplayFileTest : public ::testing::Test {
                         {f, 0, -1});
     }
   }
-  void AddKeyFrame(float t, Vec3 pos, float fov) {
-    engine::GameObject* o = engine.activeScene()->CreateObject("Key");
-    o->transform().SetPosition(pos);
-    o->transform().SetRotation(Quat::Euler(10, 20, 0));
-    CameraKeyFrame* k = o->AddComponent<CameraKeyFrame>();
-    k->Set(t, fov);
-    replay->CameraKeyFrames.push_back(k);
-  }
   std::string SavedFile(const std::string& name) {
     std::string path = dir + "/" + name;
     std::string error;
     EXPECT_TRUE(ReplayFile::Save(path, ReplayFile::Capture(*replay, park), error)) << error;
     return path;
   }
-
-  engine::Engine engine;
-  Replay* replay = nullptr;
-  Replay* restored = nullptr;
-  std::string dir, park;
 };
 
 TEST_F(ReplayFileTest, EveryChannelKeyFrameAndNameComesBack) {
@@ -91,24 +65,24 @@ TEST_F(ReplayFileTest, EveryChannelKeyFrameAndNameComesBack) {
   EXPECT_EQ(data.keyFrames[1].fov, 90);
   EXPECT_EQ(data.keyFrames[0].rot, Quat::Euler(10, 20, 0));
 
-  ReplayFile::RestoreChannels(data, *restored);
-  ASSERT_EQ(restored->frameCount(), 120);
+  ReplayFile::RestoreChannels(data, *opened);
+  ASSERT_EQ(opened->frameCount(), 120);
   for (int i = 0; i < 120; ++i) {
-    EXPECT_EQ(restored->timeStamps[i], replay->timeStamps[i]);
-    EXPECT_EQ(restored->positions[i], replay->positions[i]);
-    EXPECT_EQ(restored->rotations[i], replay->rotations[i]);
-    EXPECT_EQ(restored->isgrounded[i], replay->isgrounded[i]);
-    EXPECT_EQ(restored->switchStance[i], replay->switchStance[i]);
-    EXPECT_EQ(restored->crouch[i], replay->crouch[i]);
-    EXPECT_EQ(restored->triggers[i], replay->triggers[i]);
-    EXPECT_EQ(restored->boardrotation[i], replay->boardrotation[i]);
-    EXPECT_EQ(restored->footik[i], replay->footik[i]);
-    EXPECT_EQ(restored->ftruckrotation[i], replay->ftruckrotation[i]);
-    EXPECT_EQ(restored->btruckrotation[i], replay->btruckrotation[i]);
-    EXPECT_EQ(restored->isgrinding[i], replay->isgrinding[i]);
-    EXPECT_EQ(restored->frontfootpos[i], replay->frontfootpos[i]);
-    EXPECT_EQ(restored->backfootpos[i], replay->backfootpos[i]);
-    const ThumbSample a = restored->thumbs[i], b = replay->thumbs[i];
+    EXPECT_EQ(opened->timeStamps[i], replay->timeStamps[i]);
+    EXPECT_EQ(opened->positions[i], replay->positions[i]);
+    EXPECT_EQ(opened->rotations[i], replay->rotations[i]);
+    EXPECT_EQ(opened->isgrounded[i], replay->isgrounded[i]);
+    EXPECT_EQ(opened->switchStance[i], replay->switchStance[i]);
+    EXPECT_EQ(opened->crouch[i], replay->crouch[i]);
+    EXPECT_EQ(opened->triggers[i], replay->triggers[i]);
+    EXPECT_EQ(opened->boardrotation[i], replay->boardrotation[i]);
+    EXPECT_EQ(opened->footik[i], replay->footik[i]);
+    EXPECT_EQ(opened->ftruckrotation[i], replay->ftruckrotation[i]);
+    EXPECT_EQ(opened->btruckrotation[i], replay->btruckrotation[i]);
+    EXPECT_EQ(opened->isgrinding[i], replay->isgrinding[i]);
+    EXPECT_EQ(opened->frontfootpos[i], replay->frontfootpos[i]);
+    EXPECT_EQ(opened->backfootpos[i], replay->backfootpos[i]);
+    const ThumbSample a = opened->thumbs[i], b = replay->thumbs[i];
     EXPECT_NEAR(a.left.x, b.left.x, 0.5f / 127) << i;
     EXPECT_NEAR(a.left.y, b.left.y, 0.5f / 127) << i;
     EXPECT_NEAR(a.right.x, b.right.x, 0.5f / 127) << i;
@@ -339,12 +313,12 @@ TEST_F(ReplayFileTest, AnOpenedRecordingKeepsItsStampsAndWhatIsRecordedNextFollo
   const ReplayFileData earlierRun = ReplayFile::Capture(*replay, park);
   // This run's clock is far behind the file's.
   engine.time().time = 0.57;
-  ReplayFile::Restore(earlierRun, *restored);
-  EXPECT_FLOAT_EQ(restored->timeStamps.front(), 100);
-  EXPECT_FLOAT_EQ(restored->timeStamps.back(), 104.9f);
-  EXPECT_FLOAT_EQ(restored->RecordingClock(), 104.9f);
+  ReplayFile::Restore(earlierRun, *opened);
+  EXPECT_FLOAT_EQ(opened->timeStamps.front(), 100);
+  EXPECT_FLOAT_EQ(opened->timeStamps.back(), 104.9f);
+  EXPECT_FLOAT_EQ(opened->RecordingClock(), 104.9f);
   engine.time().time = 0.82;
-  EXPECT_NEAR(restored->RecordingClock(), 105.15f, 1e-4f);
+  EXPECT_NEAR(opened->RecordingClock(), 105.15f, 1e-4f);
 }
 
 TEST_F(ReplayFileTest, AReplayBelongsToItsParkAsItWas) {

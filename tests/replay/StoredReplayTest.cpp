@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TwoReplaysRig.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Scene.h"
@@ -21,32 +22,23 @@ namespace {
 
 const std::string kStoredRun = std::string(PLANKRUNNER_TESTDATA_DIR) + "/replays/two-tricks.pkreplay";
 
-class StoredReplayTest : public ::testing::Test {
+class StoredReplayTest : public TwoReplaysTest {
  protected:
+  StoredReplayTest() : TwoReplaysTest("storedreplay") {}
+
   void SetUp() override {
-    dir = MakeTempDir("storedreplay");
-    park = dir + "/plaza.json";
-    std::ofstream(park) << "{\"name\": \"Plaza\"}";
     saved = {Settings::DeckLength, Settings::DeckWidth, Settings::WheelSize, Settings::PopForce, Settings::MaxSpeed};
     Settings::DeckLength = 1.1f;
     Settings::DeckWidth = 0.9f;
     Settings::WheelSize = 1.25f;
     Settings::PopForce = 240;
     Settings::MaxSpeed = 7.5f;
-    engine.RegisterScene(1, "t", [this](engine::Scene& s) {
-      engine::GameObject* o = s.CreateObject("Replay");
-      o->AddComponent<engine::AudioSource>();
-      replay = o->AddComponent<Replay>();
-      engine::GameObject* other = s.CreateObject("Other");
-      other->AddComponent<engine::AudioSource>();
-      opened = other->AddComponent<Replay>();
-    });
-    engine.LoadSceneNow(1);
+    TwoReplaysTest::SetUp();
   }
   void TearDown() override {
     std::tie(Settings::DeckLength, Settings::DeckWidth, Settings::WheelSize, Settings::PopForce, Settings::MaxSpeed) =
         saved;
-    std::filesystem::remove_all(dir);
+    TwoReplaysTest::TearDown();
   }
 
   // The stored run: 36 frames in which every channel and every flag changes on its own
@@ -64,24 +56,12 @@ class StoredReplayTest : public ::testing::Test {
     AddKeyFrame(10.25f, {1, 2, 3}, 68);
     AddKeyFrame(11.5f, {-4, 5, 6}, 90);
   }
-  void AddKeyFrame(float t, Vec3 pos, float fov) {
-    engine::GameObject* o = engine.activeScene()->CreateObject("Key");
-    o->transform().SetPosition(pos);
-    o->transform().SetRotation(Quat::Euler(10, 20, 0));
-    CameraKeyFrame* k = o->AddComponent<CameraKeyFrame>();
-    k->Set(t, fov);
-    replay->CameraKeyFrames.push_back(k);
-  }
   static std::string StoredBytes() {
     auto bytes = engine::files::ReadAllBytes(kStoredRun);
     EXPECT_TRUE(bytes) << kStoredRun;
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
   }
 
-  engine::Engine engine;
-  Replay* replay = nullptr;
-  Replay* opened = nullptr;
-  std::string dir, park;
   std::tuple<float, float, float, float, float> saved;
 };
 
@@ -113,14 +93,7 @@ TEST_F(StoredReplayTest, TheStoredFileOpensAndIsWrittenBackUnchanged) {
   EXPECT_FALSE(opened->isgrinding[29]);
   EXPECT_EQ(opened->triggers[17], "Fs Shove-it");
   EXPECT_EQ(opened->thumbs[6].buttons, 6);
-  for (const ReplayKeyFrame& k : data.keyFrames) {
-    engine::GameObject* o = engine.activeScene()->CreateObject("Key");
-    o->transform().SetPosition(k.pos);
-    o->transform().SetRotation(k.rot);
-    CameraKeyFrame* key = o->AddComponent<CameraKeyFrame>();
-    key->Set(k.time, k.fov);
-    opened->CameraKeyFrames.push_back(key);
-  }
+  for (const ReplayKeyFrame& k : data.keyFrames) AddKeyFrame(*opened, k.time, k.pos, k.fov, k.rot);
   EXPECT_EQ(ReplayFile::Encode(ReplayFile::Capture(*opened, park)), stored);
 }
 

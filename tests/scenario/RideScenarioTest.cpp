@@ -180,11 +180,8 @@ TEST_P(KinkedRail, GrindsAtTheClampedSpeedFacingAlongTheRail) {
                        "{\"frames\": 90, \"push\": true}\n{\"frames\": 10, \"ry\": -1}\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto frames = Frames(r);
-  size_t first = 0;
-  while (first < frames.size() && !frames[first]["grinding"].get<bool>()) ++first;
+  const auto [first, last] = FirstGrind(frames);
   ASSERT_LT(first, frames.size()) << "never grinds";
-  size_t last = first;
-  while (last + 1 < frames.size() && frames[last + 1]["grinding"].get<bool>()) ++last;
   ASSERT_GT(last, first + 30);
 
   const double railSpeed = Speed(frames[first]);  // the follower's speed: entry speed clamped

@@ -109,3 +109,11 @@ std::vector<nlohmann::json> TrickFrames(const SimResult& r) {
 std::vector<nlohmann::json> Frames(const SimResult& r) {
   return {r.lines.begin(), r.lines.end() - (r.lines.empty() ? 0 : 1)};
 }
+
+FrameSpan FirstGrind(const std::vector<nlohmann::json>& frames) {
+  size_t first = 0;
+  while (first < frames.size() && !frames[first]["grinding"].get<bool>()) ++first;
+  size_t last = first;
+  while (last + 1 < frames.size() && frames[last + 1]["grinding"].get<bool>()) ++last;
+  return {first, last};
+}

@@ -20,6 +20,11 @@ std::string MakeTempDir(const std::string& tag);
 std::vector<nlohmann::json> TrickFrames(const SimResult& r);
 // The trace lines of a run, without its summary.
 std::vector<nlohmann::json> Frames(const SimResult& r);
+// The frames of the first grind, [first, last]; first is frames.size() when he never grinds.
+struct FrameSpan {
+  size_t first, last;
+};
+FrameSpan FirstGrind(const std::vector<nlohmann::json>& frames);
 // A trace line's position and speed.
 inline double X(const nlohmann::json& l) { return l["pos"][0].get<double>(); }
 inline double Y(const nlohmann::json& l) { return l["pos"][1].get<double>(); }

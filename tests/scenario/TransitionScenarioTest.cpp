@@ -89,11 +89,8 @@ TEST_P(HandrailHeadOn, OllieOntoItsTopEndGrindsItDownTheStairs) {
   SimResult r = RunSim("--scene 1 --park " + kParks + "handrail.json --frames 360 --trace -", Script(60, coast, 8));
   ASSERT_EQ(r.status, 0) << r.err;
   const auto frames = Frames(r);
-  size_t first = 0;
-  while (first < frames.size() && !frames[first]["grinding"].get<bool>()) ++first;
+  const auto [first, last] = FirstGrind(frames);
   ASSERT_LT(first, frames.size()) << "never grinds";
-  size_t last = first;
-  while (last + 1 < frames.size() && frames[last + 1]["grinding"].get<bool>()) ++last;
   for (size_t i = first; i <= last; ++i) {
     // The path's height under the body: 1.7 m to z = 4, then down to 0.8 m at z = 1.7; the
     // board spans its kinks for a moment.
