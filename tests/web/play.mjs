@@ -532,9 +532,8 @@ await check('on a phone at pixel ratio 2.6 with the normal autoplay policy the f
 });
 
 await check('on a phone every widget a thumb presses is at least 44 CSS pixels, held either way', async () => {
-  // Held sideways, as the page asks a phone to be; the upright shapes are measured by the
-  // layout tests (ScreenLayoutTest).
-  const phones = [['landscape', { width: 915, height: 412, deviceScaleFactor: 2.625 }]];
+  const phones = [['landscape', { width: 915, height: 412, deviceScaleFactor: 2.625 }],
+    ['upright', { width: 390, height: 844, deviceScaleFactor: 3 }]];
   for (const [shape, viewport] of phones) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
@@ -554,12 +553,15 @@ await check('on a phone every widget a thumb presses is at least 44 CSS pixels, 
           `held ${shape}, ${name} on the ${screen} is ${w.toFixed(1)}x${h.toFixed(1)} CSS pixels`);
       }
     };
-    await page.goto(base + '?sound=0');
-    if (shape === 'upright') {
-      // The page asks an upright phone to turn; a player who plays upright says so.
+    // Each page load asks an upright phone to turn; a player who plays upright says so, or the
+    // prompt lies over the game and takes the presses meant for it.
+    const open = async (query) => {
+      await page.goto(base + query);
+      if (shape !== 'upright') return;
       await page.waitForFunction(() => document.getElementById('turn-anyway'), { timeout: 30000 });
       await page.evaluate(() => document.getElementById('turn-anyway').click());
-    }
+    };
+    await open('?sound=0');
     await measure('name prompt', (s) => s.widgets.NameOk);
     // Pressed with the mouse, held over a frame boundary as the widgets need (a tap's touch
     // start and end can land in one frame on the software renderer).
@@ -572,7 +574,7 @@ await check('on a phone every widget a thumb presses is at least 44 CSS pixels, 
       await press(page, 'Back');
       await waitForState(page, (s) => s.widgets.FreeSkate, 'the main page again');
     }
-    await page.goto(base + '?scene=1&quality=0&sound=0');
+    await open('?scene=1&quality=0&sound=0');
     await measure('park', (s) => s.park_frames > 60 && s.widgets.Pause && s.widgets.PushButton);
     await press(page, 'Pause');
     await measure('pause menu', (s) => s.widgets.ReplayEditor);
