@@ -5,7 +5,9 @@
 
 #include "content/AddWidget.h"
 #include "content/CharacterRig.h"
+#include "content/InterfaceSounds.h"
 #include "content/MenuPages.h"
+#include "content/MusicLoop.h"
 #include "content/SkaterBuilder.h"
 #include "content/SkaterOutfit.h"
 #include "engine/GameObject.h"
@@ -194,4 +196,6 @@ void BuildMainMenuScene(Scene& scene) {
 
   GameObject* customization = BuildProfileWidgets(scene, *profile);
   BuildMenuPages(scene, profile->MainMenu.Get(), customization);
+  InterfaceSounds::AddTo(scene);
+  MusicPlayer::AddTo(scene);
 }

@@ -280,6 +280,14 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
     s->onValueChanged.AddListener(CallOn(self, row.onChange));
     y += 42;
   }
+  // Under the music's volume: the game's own music loop, off until the player wants it.
+  Toggle* music = AddWidget<Toggle>(scene, "MusicToggle", page, Anchor::Center, {300, y}, {300, 34});
+  music->label = "Play music";
+  Upright(music, Anchor::Top, {0, nextUprightRow(48)}, {320, 40});
+  menu.MusicToggle = music;
+  music->onValueChanged.AddListener([self](bool on) {
+    if (MainMenu* m = self.Get()) m->SetMusic(on);
+  });
   Upright(backdrop, Anchor::Top, {0, (firstUprightRow + uprightY) * 0.5f}, {700, uprightY - firstUprightRow + 20});
 
   for (size_t i = 0; i < toggleCells.size(); i += 2)

@@ -328,20 +328,27 @@ class Builder {
   }
 
   // Grind path points as children of a path object, which carries the Spline.
-  void AddPath(GameObject* path, const std::vector<Vec3>& localPoints) {
+  void AddPath(GameObject* path, const std::vector<Vec3>& localPoints, Surface surface) {
     for (size_t i = 0; i < localPoints.size(); ++i) {
       GameObject* p = scene_.CreateObject("Point " + std::to_string(i), path);
       p->SetLayer(path->layer());
       p->transform().SetLocalPosition(localPoints[i]);
     }
-    path->AddComponent<Spline>();
+    path->AddComponent<Spline>()->surface = surface;
+  }
+  // A rail's or ledge's grind sounds like its material when the material names its surface
+  // (wood, metal or its own "surface"); otherwise like its layer: metal rails, concrete ledges.
+  Surface GrindSurfaceOf(const ParkElement& e) const {
+    const ParkMaterial* m = park_.FindMaterial(e.material);
+    if (m && m->surfaceNamed) return m->surface;
+    return e.layer == 10 ? Surface::Metal : Surface::Concrete;
   }
 
   // A ledge: a box whose grind path runs along the middle of its top, along its length (z).
   void Ledge(const ParkElement& e) {
     GameObject* o = Solid(e, Mesh::Box(e.size), e.layer, true);
     float top = e.size.y * 0.5f + kGrindPathClearance, half = e.size.z * 0.5f;
-    AddPath(o, {{0, top, -half}, {0, top, half}});
+    AddPath(o, {{0, top, -half}, {0, top, half}}, GrindSurfaceOf(e));
   }
 
   // Facets short enough that the board's wheelbase spans several of them: each facet edge is a
@@ -377,7 +384,7 @@ class Builder {
     }
     auto* r = path->AddComponent<MeshRenderer>(Mesh::Tube(axis, radius, 10), Dressed("metal"));
     r->isStatic = true;
-    AddPath(path, points);
+    AddPath(path, points, Surface::Metal);
   }
 
   void Bowl(const ParkElement& e) {
@@ -414,7 +421,7 @@ class Builder {
     mesh->Append(*Mesh::Extrude({{-half, 0}, {half, 0}, {half, high}, {-half, low}}, e.size.x), {},
                  Quat::Euler(0, -90, 0));
     GameObject* o = Solid(e, mesh, e.layer, false);
-    AddPath(o, {{0, low + kGrindPathClearance, -half}, {0, high + kGrindPathClearance, half}});
+    AddPath(o, {{0, low + kGrindPathClearance, -half}, {0, high + kGrindPathClearance, half}}, GrindSurfaceOf(e));
   }
 
   // Four walls around a rectangle of `size` (inside), `height` tall.
@@ -472,7 +479,7 @@ class Builder {
       part->transform().SetPositionAndRotation((from + to) * 0.5f, Quat::LookRotation(to - from));
       part->AddComponent<CapsuleCollider>(e.radius, length + 2 * e.radius, 2)->material = PhysicsOf(e);
     }
-    AddPath(o, e.points);
+    AddPath(o, e.points, GrindSurfaceOf(e));
     if (!e.posts) return;
     for (size_t i = 0; i < axis.size(); ++i) {
       float floor = e.floors.empty() ? 0.0f : e.floors[i];

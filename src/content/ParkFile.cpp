@@ -135,15 +135,16 @@ const char* KindName(ParkElement::Kind kind) {
 std::vector<ParkMaterial> BuiltInMaterials() {
   // Friction here is the grip the wheels feel: it is averaged with the wheels' own 0, so a
   // surface of 0.04 rolls with a resistance of 0.02 g.
-  return {
-      {"concrete", {0.62f, 0.62f, 0.6f, 1}, 0.15f, 0.04f, Surface::Concrete, SurfaceLook::BrushedConcrete},
-      {"asphalt", {0.3f, 0.31f, 0.33f, 1}, 0.1f, 0.06f, Surface::Concrete, SurfaceLook::Asphalt},
-      {"tiles", {0.72f, 0.68f, 0.6f, 1}, 0.25f, 0.04f, Surface::Concrete, SurfaceLook::StreetConcrete},
-      {"metal", {0.7f, 0.72f, 0.76f, 1}, 0.7f, 0.02f, Surface::Metal, SurfaceLook::BareMetal},
-      {"wood", {0.66f, 0.5f, 0.32f, 1}, 0.25f, 0.04f, Surface::Wood, SurfaceLook::Wood},
-      {"paint", {0.86f, 0.3f, 0.22f, 1}, 0.35f, 0.03f, Surface::Concrete, SurfaceLook::PaintedMetal},
-      {"grass", {0.36f, 0.55f, 0.28f, 1}, 0.05f, 0.4f, Surface::Concrete, SurfaceLook::Grass},
+  std::vector<ParkMaterial> materials{
+      {"concrete", {0.62f, 0.62f, 0.6f, 1}, 0.15f, 0.04f, Surface::Concrete, SurfaceLook::BrushedConcrete, false},
+      {"asphalt", {0.3f, 0.31f, 0.33f, 1}, 0.1f, 0.06f, Surface::Concrete, SurfaceLook::Asphalt, false},
+      {"tiles", {0.72f, 0.68f, 0.6f, 1}, 0.25f, 0.04f, Surface::Concrete, SurfaceLook::StreetConcrete, false},
+      {"metal", {0.7f, 0.72f, 0.76f, 1}, 0.7f, 0.02f, Surface::Metal, SurfaceLook::BareMetal, true},
+      {"wood", {0.66f, 0.5f, 0.32f, 1}, 0.25f, 0.04f, Surface::Wood, SurfaceLook::Wood, true},
+      {"paint", {0.86f, 0.3f, 0.22f, 1}, 0.35f, 0.03f, Surface::Concrete, SurfaceLook::PaintedMetal, false},
+      {"grass", {0.36f, 0.55f, 0.28f, 1}, 0.05f, 0.4f, Surface::Concrete, SurfaceLook::Grass, false},
   };
+  return materials;
 }
 
 int CheckGrindLayer(const ObjectReader& r, int fallback) {
@@ -434,8 +435,11 @@ void ReadGoals(const ObjectReader& top, ParkFile& park) {
 
 void ReadPark(const json& root, ParkFile& park) {
   ObjectReader top(root, "");
-  top.AllowOnly({"name", "sky", "sun", "camera", "materials", "elements", "gaps", "letters", "goals"});
+  top.AllowOnly({"name", "sky", "sun", "camera", "ambience", "materials", "elements", "gaps", "letters", "goals"});
   park.name = top.String("name", engine::files::FileNameWithoutExtension(park.path));
+  const std::string ambience = top.String("ambience", AmbienceName(park.ambience));
+  if (!ParseAmbience(ambience, park.ambience))
+    top.Fail("\"ambience\" must be \"birds\", \"wind\", \"city\" or \"none\", got \"" + ambience + "\"");
 
   if (top.Has("sky")) {
     ObjectReader sky(top.Get("sky"), "sky");
@@ -505,6 +509,7 @@ void ReadPark(const json& root, ParkFile& park) {
         if (!look) m.Fail("\"texture\" must be one of " + SurfaceLookNames() + ", got \"" + texture + "\"");
         mat.look = *look;
       }
+      mat.surfaceNamed = !surface.empty() || mat.surface != Surface::Concrete;
       if (!m.Has("color")) m.Fail("\"color\" is missing");
       bool replaced = false;
       for (auto& existing : park.materials)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ParkAmbience.h"
 #include "content/Surface.h"
 #include "content/SurfaceTextures.h"
 #include "engine/Math.h"
@@ -17,6 +18,7 @@ struct ParkMaterial {
   float friction = 0.04f;                           // the wheels' grip; the rolling resistance is half of it
   Surface surface = Surface::Concrete;              // what the wheels sound like on it
   SurfaceLook look = SurfaceLook::BrushedConcrete;  // the pictures laid on it
+  bool surfaceNamed = false;                        // the file (or the built-in material) says which surface
 };
 
 struct ParkElement {
@@ -101,6 +103,7 @@ class ParkFile {
   float sunPitch = 50, sunYaw = -30, sunIntensity = 1.1f, sunAmbient = 0.35f;
   engine::Color sunColor{1, 0.97f, 0.9f, 1};
   float fieldOfView = 68;
+  Ambience ambience = Ambience::Birds;  // the park's air (ParkAmbience)
   // Where the menu's picture of the park is taken from; without one, from behind and above the
   // spawn point looking ahead.
   bool hasPreview = false;

@@ -5,6 +5,9 @@
 #include "content/ParkBuilder.h"
 #include "content/ParkFile.h"
 #include "content/ArcadeAndFeedbackBuilder.h"
+#include "content/InterfaceSounds.h"
+#include "content/MusicLoop.h"
+#include "content/ParkAmbience.h"
 #include "content/SkaterBuilder.h"
 #include "content/SkaterOutfit.h"
 #include "content/SkaterSounds.h"
@@ -56,6 +59,12 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
   replay->rolling = sounds.rolling;
   replay->grind = sounds.grind_rail;
   replay->grind.insert(replay->grind.end(), sounds.grind_concrete.begin(), sounds.grind_concrete.end());
+  replay->rollings = sounds.Rollings();
+  replay->grinds = sounds.Grinds();
+  replay->slides = sounds.Slides();
+  replay->grindStrike = sounds.grind_rail_land;
+  replay->slam = sounds.slam;
+  replay->popSnap = sounds.pop_snap;
 
   TouchLayout* controls = TouchLayout::Build(scene);
   SkController* c = rig.controller;
@@ -83,6 +92,9 @@ void BuildParkScene(Scene& scene, const ParkFile& park, const SkaterTuning& tuni
   PauseMenu* pause = BuildPauseMenu(scene, *replay, *c, controls->gameObject());
   pause->results = arcade->ArcadePanel;
   BuildReplayEditor(scene, *replay, *loader, *pause, park.path, std::move(parks));
+  ParkAmbience::AddTo(scene, park.ambience);
+  InterfaceSounds::AddTo(scene);
+  MusicPlayer::AddTo(scene);
 }
 
 }  // namespace

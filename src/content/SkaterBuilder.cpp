@@ -305,6 +305,9 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
   c->grind_rail = sounds.grind_rail;
   c->grind_rail_land = sounds.grind_rail_land;
   c->grind_concrete = sounds.grind_concrete;
+  c->grind_wood = sounds.grind_wood;
+  c->slides = sounds.Slides();
+  c->pop_snap = sounds.pop_snap;
   c->LayerMask = kProbeMask;
   c->GroundChecker = groundChecker;
   c->BailEnabled = true;

@@ -1,5 +1,7 @@
 #include "content/SkaterSounds.h"
 
+#include "content/SynthParts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -9,93 +11,7 @@ using engine::AudioClipPtr;
 
 namespace {
 
-constexpr float kRate = float(SkaterSounds::kSampleRate);
-constexpr float kTwoPi = 6.283185307f;
-
-// A small seeded generator, so the sounds do not depend on the standard library's engines.
-class Noise {
- public:
-  explicit Noise(uint32_t seed) : state_(seed * 747796405u + 2891336453u) {}
-  float White() {  // -1..1
-    state_ = state_ * 1664525u + 1013904223u;
-    uint32_t x = state_ ^ (state_ >> 15);
-    x *= 2246822519u;
-    x ^= x >> 13;
-    return float(x >> 8) / float(1u << 23) - 1.0f;
-  }
-  float Range(float lo, float hi) { return lo + (White() * 0.5f + 0.5f) * (hi - lo); }
-
- private:
-  uint32_t state_;
-};
-
-struct OnePole {
-  float a, y = 0;
-  explicit OnePole(float cutoffHz) : a(1 - std::exp(-kTwoPi * cutoffHz / kRate)) {}
-  float Low(float x) { return y += a * (x - y); }
-  float High(float x) { return x - Low(x); }
-};
-
-// A two-pole resonator: rings at `hz` and fades with `decay` seconds to -60 dB.
-struct Resonator {
-  float b1, b2, y1 = 0, y2 = 0, gain;
-  Resonator(float hz, float bandwidthHz) {
-    float r = std::exp(-kTwoPi * bandwidthHz / kRate);
-    b1 = 2 * r * std::cos(kTwoPi * hz / kRate);
-    b2 = -r * r;
-    gain = 1 - r;
-  }
-  float Step(float x) {
-    float y = gain * x + b1 * y1 + b2 * y2;
-    y2 = y1;
-    y1 = y;
-    return y;
-  }
-};
-
-uint32_t Mix(uint32_t seed, int kind, int variant) {
-  return seed * 2654435761u + uint32_t(kind) * 97u + uint32_t(variant) * 7919u;
-}
-
-// Scales to a peak of `peak` of full scale and converts to 16-bit samples.
-AudioClipPtr Finish(const std::string& name, std::vector<float>& x, float peak = 0.8f) {
-  float m = 0;
-  for (float v : x) m = std::max(m, std::fabs(v));
-  float k = m > 0 ? peak / m : 0;
-  std::vector<int16_t> s(x.size());
-  for (size_t i = 0; i < x.size(); ++i) s[i] = int16_t(std::lround(std::clamp(x[i] * k, -1.0f, 1.0f) * 32767.0f));
-  return std::make_shared<AudioClip>(name, SkaterSounds::kSampleRate, std::move(s));
-}
-
-// Makes `x` (length n + fade) loop seamlessly over its first n samples: the tail past n is
-// cross-faded into the start, so the last kept sample runs on into the first.
-std::vector<float> LoopSeam(const std::vector<float>& x, size_t n, size_t fade) {
-  std::vector<float> y(x.begin(), x.begin() + n);
-  for (size_t i = 0; i < fade; ++i) {
-    float w = float(i) / float(fade);
-    // Equal-power weights keep the noise's loudness even through the fade.
-    y[i] = x[i] * std::sin(w * 1.5707963f) + x[n + i] * std::cos(w * 1.5707963f);
-  }
-  return y;
-}
-
-// Turns a looping clip round so it starts at its quietest upward zero crossing: a source that
-// is restarted (a new rolling clip every physics step) then starts without a click.
-void StartAtZeroCrossing(std::vector<float>& y) {
-  size_t best = 0;
-  float bestValue = 1e30f;
-  for (size_t i = 1; i < y.size(); ++i)
-    if (y[i - 1] < 0 && y[i] >= 0 && y[i] - y[i - 1] < bestValue) {
-      bestValue = y[i] - y[i - 1];
-      best = i;
-    }
-  std::rotate(y.begin(), y.begin() + best, y.end());
-}
-
-float Envelope(float t, float attack, float decay) {
-  if (t < attack) return t / attack;
-  return std::exp(-(t - attack) / decay);
-}
+using namespace synth;
 
 }  // namespace
 
@@ -295,6 +211,102 @@ AudioClipPtr SkaterSounds::GrindConcrete(int variant, uint32_t seed) {
   return Finish("grind_concrete_" + std::to_string(variant + 1), y, 0.7f);
 }
 
+AudioClipPtr SkaterSounds::GrindWood(int variant, uint32_t seed) {
+  Noise rng(Mix(seed, 10, variant));
+  size_t n = size_t(1.3f * kRate), fade = size_t(0.12f * kRate);
+  std::vector<float> x(n + fade, 0.0f);
+  // Trucks grinding a wooden edge: a dry, papery scrape, darker than concrete's, over the low
+  // knock of the hollow bench or deck frame the axles drum on.
+  Resonator band(rng.Range(450, 650), 350), hollow(rng.Range(110, 150), 30);
+  OnePole grain(rng.Range(25, 40)), dull(1600);
+  const float knockEvery = 1.3f / float(6 + variant % 3);
+  for (size_t i = 0; i < x.size(); ++i) {
+    float t = float(i % n) / kRate;
+    float w = rng.White();
+    float g = 0.4f + 3.0f * std::fabs(grain.Low(w));
+    float tk = std::fmod(t, knockEvery);
+    float knock = tk < 0.003f ? rng.White() * (1 - tk / 0.003f) : 0.0f;
+    x[i] = g * (3.0f * band.Step(w) + 0.3f * dull.Low(w)) + 5 * hollow.Step(knock + 0.05f * w);
+  }
+  auto y = LoopSeam(x, n, fade);
+  StartAtZeroCrossing(y);
+  return Finish("grind_wood_" + std::to_string(variant + 1), y, 0.7f);
+}
+
+AudioClipPtr SkaterSounds::SlideMetal(int variant, uint32_t seed) {
+  Noise rng(Mix(seed, 11, variant));
+  size_t n = size_t(1.4f * kRate), fade = size_t(0.12f * kRate);
+  std::vector<float> x(n + fade, 0.0f);
+  // The deck sliding on a metal rail: wood on steel is smoother and lower than the trucks'
+  // screech, a steady hiss with the rail humming faintly under it.
+  OnePole hissLow(rng.Range(1200, 1600)), hissHigh(300);
+  float base = rng.Range(300, 420);
+  Resonator hum(base, 8), hum2(base * 2.76f, 14);
+  OnePole sway(3);
+  for (size_t i = 0; i < x.size(); ++i) {
+    float w = rng.White();
+    float s = 0.8f + 0.4f * std::fabs(sway.Low(rng.White()) * 20);
+    float hiss = hissHigh.High(hissLow.Low(w));
+    x[i] = s * (1.2f * hiss + 5 * hum.Step(0.2f * w) + 3 * hum2.Step(0.15f * w));
+  }
+  auto y = LoopSeam(x, n, fade);
+  StartAtZeroCrossing(y);
+  return Finish("slide_metal_" + std::to_string(variant + 1), y, 0.6f);
+}
+
+AudioClipPtr SkaterSounds::SlideConcrete(int variant, uint32_t seed) {
+  Noise rng(Mix(seed, 12, variant));
+  size_t n = size_t(1.3f * kRate), fade = size_t(0.12f * kRate);
+  std::vector<float> x(n + fade, 0.0f);
+  // The deck sliding on a concrete ledge: a low, coarse rasp, the wax catching unevenly.
+  Resonator band(rng.Range(350, 500), 400), band2(rng.Range(1200, 1600), 700);
+  OnePole grain(rng.Range(6, 10));
+  for (size_t i = 0; i < x.size(); ++i) {
+    float w = rng.White();
+    float g = 0.5f + 5.0f * std::fabs(grain.Low(w));
+    x[i] = g * (3 * band.Step(w) + 0.8f * band2.Step(w));
+  }
+  auto y = LoopSeam(x, n, fade);
+  StartAtZeroCrossing(y);
+  return Finish("slide_concrete_" + std::to_string(variant + 1), y, 0.65f);
+}
+
+AudioClipPtr SkaterSounds::SlideWood(int variant, uint32_t seed) {
+  Noise rng(Mix(seed, 13, variant));
+  size_t n = size_t(1.3f * kRate), fade = size_t(0.12f * kRate);
+  std::vector<float> x(n + fade, 0.0f);
+  // Wood on wood: a soft, warm rub with the hollow under the bench booming along.
+  OnePole rub(rng.Range(600, 900)), rub2(rng.Range(600, 900)), grain(4);
+  Resonator hollow(rng.Range(95, 130), 25);
+  for (size_t i = 0; i < x.size(); ++i) {
+    float w = rng.White();
+    float r = rub2.Low(rub.Low(w));
+    float g = 0.7f + 3.0f * std::fabs(grain.Low(w));
+    x[i] = g * (4.0f * rub.High(r) + 1.5f * r) + 3 * hollow.Step(r);
+  }
+  auto y = LoopSeam(x, n, fade);
+  StartAtZeroCrossing(y);
+  return Finish("slide_wood_" + std::to_string(variant + 1), y, 0.6f);
+}
+
+AudioClipPtr SkaterSounds::PopSnap(int variant, uint32_t seed) {
+  Noise rng(Mix(seed, 14, variant));
+  size_t n = size_t(0.16f * kRate);
+  std::vector<float> x(n, 0.0f);
+  // A hard pop's extra bite: the tail cracking down sharply, bright and short, with the
+  // deck's ply snapping back a few milliseconds later.
+  Resonator crack(rng.Range(1600, 2200), 400), ply(rng.Range(600, 800), 150);
+  float backAt = rng.Range(0.006f, 0.012f);
+  for (size_t i = 0; i < n; ++i) {
+    float t = float(i) / kRate;
+    float click = t < 0.002f ? rng.White() : 0.0f;
+    float tb = t - backAt;
+    float back = tb >= 0 && tb < 0.002f ? 0.6f * rng.White() : 0.0f;
+    x[i] = (8 * crack.Step(click + back) + 5 * ply.Step(click) + 0.5f * click) * Envelope(t, 0.0003f, 0.03f);
+  }
+  return Finish("pop_snap_" + std::to_string(variant + 1), x, 0.9f);
+}
+
 SkaterSounds SkaterSounds::Make(uint32_t seed) {
   SkaterSounds s;
   for (int v = 0; v < kVariants; ++v) {
@@ -307,6 +319,11 @@ SkaterSounds SkaterSounds::Make(uint32_t seed) {
     s.grind_rail.push_back(GrindRail(v, seed));
     s.grind_rail_land.push_back(GrindRailLand(v, seed));
     s.grind_concrete.push_back(GrindConcrete(v, seed));
+    s.grind_wood.push_back(GrindWood(v, seed));
+    s.slide_metal.push_back(SlideMetal(v, seed));
+    s.slide_concrete.push_back(SlideConcrete(v, seed));
+    s.slide_wood.push_back(SlideWood(v, seed));
+    s.pop_snap.push_back(PopSnap(v, seed));
   }
   return s;
 }

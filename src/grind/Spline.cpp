@@ -1,5 +1,6 @@
 #include "grind/Spline.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Log.h"
@@ -9,6 +10,52 @@
 #include "skater/SkController.h"
 
 using engine::Vec3;
+
+namespace {
+constexpr int kMetalRailLayer = 10;
+
+float DistanceToSegment(Vec3 p, Vec3 a, Vec3 b) {
+  const Vec3 ab = b - a;
+  const float len2 = Vec3::Dot(ab, ab);
+  const float t = len2 > 0 ? std::clamp(Vec3::Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return Vec3::Distance(p, a + ab * t);
+}
+}  // namespace
+
+Surface Spline::GrindSurface() const {
+  if (surface) return *surface;
+  return gameObject() && gameObject()->layer() == kMetalRailLayer ? Surface::Metal : Surface::Concrete;
+}
+
+bool Spline::NearestSegment(Vec3 point, int& first, Vec3& along) const {
+  float best = 1e30f;
+  for (int i = 0; i + 1 < static_cast<int>(points.size()); ++i) {
+    const float d = DistanceToSegment(point, points[i], points[i + 1]);
+    if (d < best && Vec3::Distance(points[i], points[i + 1]) > 0) {
+      best = d;
+      first = i;
+      along = (points[i + 1] - points[i]).Normalized();
+    }
+  }
+  return best < 1e30f;
+}
+
+Spline* Spline::Nearest(const engine::Scene& scene, Vec3 point, float maxDistance) {
+  Spline* nearest = nullptr;
+  float best = maxDistance;
+  for (engine::GameObject* root : scene.roots())
+    for (Spline* path : root->GetComponentsInChildren<Spline>()) {
+      int first = 0;
+      Vec3 along{};
+      if (!path->NearestSegment(point, first, along)) continue;
+      const float d = DistanceToSegment(point, path->points[first], path->points[first + 1]);
+      if (d <= best) {
+        best = d;
+        nearest = path;
+      }
+    }
+  return nearest;
+}
 
 void Spline::Start() {
   const int n = gameObject()->childCount();

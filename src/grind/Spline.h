@@ -2,8 +2,12 @@
 // A grindable rail or ledge: a polyline through the positions of its child objects. Every
 // frame it sweeps a thin sphere along each segment and hands the skater it touches to the
 // skater controller, which decides whether and which way to grind. The path itself keeps no
-// grind state; the layer of its object picks the grind sound and speed.
+// grind state; the layer of its object picks the grind speed, and what the path is made of the
+// grind's sound.
+#include <optional>
 #include <vector>
+
+#include "content/Surface.h"
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -18,6 +22,15 @@ class Spline : public engine::Behaviour {
   std::vector<engine::Vec3> points;
   std::vector<engine::Ref<engine::GameObject>> transforms;
   engine::Ref<SkController> player;
+  // What the path is made of, for its grind sound; unset, its layer's: metal on layer 10,
+  // concrete on the others.
+  std::optional<Surface> surface;
+  Surface GrindSurface() const;
+  // The path nearest to a point among the scene's paths (with at least one segment), if one
+  // lies within maxDistance; the distance is to its segments.
+  static Spline* Nearest(const engine::Scene& scene, engine::Vec3 point, float maxDistance);
+  // Where on the path the point lies nearest: the segment's first point and its direction.
+  bool NearestSegment(engine::Vec3 point, int& first, engine::Vec3& along) const;
 
   // Radius of the swept sphere and the layer of the skater's colliders.
   static constexpr float kSweepRadius = 0.01f;

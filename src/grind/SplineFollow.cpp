@@ -62,29 +62,31 @@ void SplineFollow::StartFollow(Spline* sp, float speed, bool forward, int cp, fl
   Speed = mathf::Clamp(speed, 1.0f, skater->MaxSpeed);
   transform().SetRotation(OldRot);
 
-  switch (sp->gameObject()->layer()) {
-    case kMetalRailLayer:
-      skater->PlayRandomClip(skater->grind_rail_land);
-      skater->SetRandomClip(skater->grind_rail);
-      if (skater->audioSource) skater->audioSource->Play();
-      break;
-    case kConcreteLayer:
-      skater->SetRandomClip(skater->grind_concrete);
-      if (skater->audioSource) skater->audioSource->Play();
-      break;
-    case kSlowRailLayer: Speed /= kSlowRailDivisor; break;
-    default: break;
-  }
+  const int layer = sp->gameObject()->layer();
+  if (layer == kSlowRailLayer) Speed /= kSlowRailDivisor;
 
   Forward = forward;
   currentPoint = cp;
   nextPoint = step;
   CalculateDuration(cp);
   TakeSeat(ContactPoint - contact);
+  // Grinds and slides sound like what the path is made of; the trucks clank onto metal.
+  if (layer == kMetalRailLayer || layer == kConcreteLayer) {
+    const Surface surface = sp->GrindSurface();
+    if (surface == Surface::Metal && !sliding_) skater->PlayRandomClip(skater->grind_rail_land);
+    skater->SetRandomClip(skater->GrindLoop(surface, sliding_));
+    if (skater->audioSource) skater->audioSource->Play();
+  }
   follow = true;
   timeStarted = now - duration * percent;
   // The skater keeps the angle he came in at to the rail, segment after segment.
   headingToRail = OldRot.EulerAngles().y - SegmentYaw();
+}
+
+bool SplineFollow::MeetsAcross(Vec3 heading, Vec3 along) {
+  const Vec3 levelHeading = Vec3{heading.x, 0, heading.z}.Normalized();
+  const Vec3 levelAlong = Vec3{along.x, 0, along.z}.Normalized();
+  return std::fabs(Vec3::Dot(levelHeading, levelAlong)) < std::sqrt(0.5f);
 }
 
 Vec3 SplineFollow::Segment() const {
@@ -99,10 +101,7 @@ Vec3 SplineFollow::Segment() const {
 void SplineFollow::TakeSeat(Vec3 touched) {
   const Vec3 along = Segment().Normalized();
   const Vec3 across = Vec3::Cross(Vec3::Up(), along).Normalized();
-  const Vec3 heading = transform().forward();
-  const Vec3 levelHeading = Vec3{heading.x, 0, heading.z}.Normalized();
-  const Vec3 levelAlong = Vec3{along.x, 0, along.z}.Normalized();
-  sliding_ = std::fabs(Vec3::Dot(levelHeading, levelAlong)) < std::sqrt(0.5f);
+  sliding_ = MeetsAcross(transform().forward(), along);
   // Along and across the first segment the body keeps its place for the whole grind, so it
   // runs beside the path without a jump at a bend; only its height is set again per segment.
   seatBeside_ = along * Vec3::Dot(touched, along) + across * Vec3::Dot(touched, across);

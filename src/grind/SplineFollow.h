@@ -52,6 +52,10 @@ class SplineFollow : public engine::Behaviour {
   void StartFollow(Spline* sp, float speed, bool forward, int cp, float percent, engine::Vec3 offset);
   // Steel trucks on a metal rail throw sparks back along it: some each frame, more the faster.
   void ThrowSparks(engine::Vec3 at, engine::Vec3 travel);
+  // A board heading this way meets a path running `along` across it: it slides on its deck
+  // instead of grinding on its trucks (both directions level).
+  static bool MeetsAcross(engine::Vec3 heading, engine::Vec3 along);
+  bool sliding() const { return sliding_; }
   void CalculateDuration(int p);
   // Ends the grind and launches the skater; nothing happens when no grind is under way.
   void StopFollow();

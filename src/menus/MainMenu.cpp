@@ -4,10 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include "content/MusicLoop.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Math.h"
+#include "engine/Scene.h"
 #include "profile/GameProfile.h"
 #include "profile/Haircut.h"
 #include "profile/Settings.h"
@@ -163,6 +165,7 @@ void MainMenu::OnSettingsMenuOpen() {
   Load(MaxSpeedSlider, Settings::MaxSpeed);
   SetText(MaxSpeedText, "Max Speed: " + FormatFloat(Settings::MaxSpeed));
   ShowVolumes();
+  Load(MusicToggle, Settings::Music);
   Load(RenderScaleSlider, engine().platform().renderScale());
   ShowRenderScale();
   Load(AutoRenderScale, engine().platform().autoRenderScale());
@@ -246,6 +249,11 @@ void MainMenu::ShowRenderScale() {
 }
 
 void MainMenu::SetPostProcessing(bool state) { Settings::PostProcessing = state; }
+
+void MainMenu::SetMusic(bool state) {
+  Settings::Music = state;
+  if (MusicPlayer* music = scene().FindComponent<MusicPlayer>()) music->Apply();
+}
 void MainMenu::SetTerrain(bool state) { Settings::Terrain = state; }
 void MainMenu::SetShadows(bool state) { Settings::Shadows = state; }
 void MainMenu::SetFisheye(bool state) { Settings::FisheyeCam = state; }

@@ -32,7 +32,8 @@ class MainMenu : public engine::Behaviour {
   engine::Ref<engine::Slider> QualitySlider;
   engine::Ref<engine::Text> QualityText;
   engine::Ref<engine::Toggle> Terrain;
-  engine::Ref<engine::Toggle> Fisheye;  // the settings page shows the stored value when it opens
+  engine::Ref<engine::Toggle> Fisheye;      // the settings page shows the stored value when it opens
+  engine::Ref<engine::Toggle> MusicToggle;  // the game's music loop
   engine::Ref<engine::Slider> DeckWidthSlider;
   engine::Ref<engine::Text> DeckWidthText;
   engine::Ref<engine::Slider> DeckLengthSlider;
@@ -93,6 +94,8 @@ class MainMenu : public engine::Behaviour {
   void SetShadows(bool state);
   void SetFisheye(bool state);
   void SetReplays(bool state);
+  // Turns the music on or off at once (and in every park after).
+  void SetMusic(bool state);
 
   // The invitation link to the players' chat group (a setting of the build).
   static const std::string& InviteLink();

@@ -51,14 +51,23 @@ DataFile::Table Settings::VolumeTable() {
   return {
       DataFile::Float("EffectsVolume", &Settings::EffectsVolume),
       DataFile::Float("MusicVolume", &Settings::MusicVolume),
+      DataFile::Bool("Music", &Settings::Music),
   };
 }
 
 bool Settings::ReadVolumes(const std::string& dataFolder) {
   const std::string path = dataFolder + kVolumeFileName;
   if (!engine::files::FileExists(path)) return false;
+  const float effects = EffectsVolume, musicVolume = MusicVolume;
+  const bool music = Music;
   const bool read = bool(DataFile::Read(path, VolumeTable()));
-  if (!read) DataFile::PreserveUnreadable(path);
+  if (!read) {
+    DataFile::PreserveUnreadable(path);
+    // A file that stops half way must not leave half of its values applied.
+    EffectsVolume = effects;
+    MusicVolume = musicVolume;
+    Music = music;
+  }
   // A hand-edited file must not make the game deafening or negative.
   EffectsVolume = std::isfinite(EffectsVolume) ? std::clamp(EffectsVolume, 0.0f, 1.0f) : 1.0f;
   MusicVolume = std::isfinite(MusicVolume) ? std::clamp(MusicVolume, 0.0f, 1.0f) : 1.0f;
@@ -68,7 +77,7 @@ bool Settings::ReadVolumes(const std::string& dataFolder) {
 bool Settings::WriteVolumes(const std::string& dataFolder) {
   const std::string path = dataFolder + kVolumeFileName;
   // Full volume needs no file: a folder without one keeps only the files it always had.
-  if (EffectsVolume == 1 && MusicVolume == 1 && !engine::files::FileExists(path)) return true;
+  if (EffectsVolume == 1 && MusicVolume == 1 && !Music && !engine::files::FileExists(path)) return true;
   return bool(DataFile::Write(path, kVolumeHeader, VolumeTable()));
 }
 
@@ -140,6 +149,7 @@ void Settings::ResetToDefaults() {
   Haircut = 0;
   EffectsVolume = 1;
   MusicVolume = 1;
+  Music = false;
   RenderScale = 0;
   AutoRenderScale = true;
   displayOnDisk.clear();

@@ -35,6 +35,8 @@ class Settings : public engine::Behaviour {
   // written at the same times as the settings file, so that file keeps its keys.
   inline static float EffectsVolume = 1;
   inline static float MusicVolume = 1;
+  // The game's music loop plays (off by default); kept in "/sound.data" with the volumes.
+  inline static bool Music = false;
   inline static float RenderScale = 0;  // 0: the device's default
   inline static bool AutoRenderScale = true;
 
@@ -56,9 +58,10 @@ class Settings : public engine::Behaviour {
   static DataFile::Table FileTable();
   static DataFile::Table VolumeTable();
   // Reads "/sound.data" when it exists (values outside 0..1 are clamped); false when it is
-  // missing or cannot be read, which leaves the volumes as they were.
+  // missing or cannot be read, which leaves the volumes and the music setting as they were.
   static bool ReadVolumes(const std::string& dataFolder);
-  // Writes "/sound.data" once the volumes differ from full or the file exists already.
+  // Writes "/sound.data" once the volumes differ from full, the music is on, or the file exists
+  // already.
   static bool WriteVolumes(const std::string& dataFolder);
   // Hands the volumes to the sound device's master gains.
   static void ApplyVolumes(engine::AudioDevice& device);

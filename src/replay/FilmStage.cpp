@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/MusicLoop.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -17,6 +18,11 @@ Replay* StageReplay(engine::Scene& scene, const ReplayFileData& data, const Repl
   replay->EnterReplay();
   if (staging.film) {
     replay->HideUI();
+    // A film carries the run's sounds and the park's air, not the music.
+    if (MusicPlayer* music = scene.FindComponent<MusicPlayer>()) {
+      music->inFilm = true;
+      music->Apply();
+    }
     // The path reads the key frames' own values; their markers are only the editor's view of them.
     for (const auto& ref : replay->CameraKeyFrames)
       if (CameraKeyFrame* k = ref.Get()) k->gameObject()->SetActive(false);

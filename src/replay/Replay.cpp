@@ -9,6 +9,9 @@
 #include "profile/Settings.h"
 #include "replay/CameraKeyFrame.h"
 #include "skater/IKFootPlacement.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "grind/Spline.h"
 #include "grind/SplineFollow.h"
 #include "skater/SkController.h"
 
@@ -85,10 +88,53 @@ Quat Replay::Slerp(Quat start, Quat end, float timeStartedLerping, float lerpTim
   return Quat::Lerp(start, end, TimeFactor(timeStartedLerping, lerpTime));
 }
 
-void Replay::PlayRandomClip(const std::vector<engine::AudioClipPtr>& source) {
+void Replay::PlayRandomClip(const std::vector<engine::AudioClipPtr>& source, float volume) {
   engine::AudioSource* audio = audioSource.Get();
   if (!audio || source.empty()) return;
-  audio->PlayOneShot(source[engine().random().Range(0, static_cast<int>(source.size()))]);
+  audio->PlayOneShot(source[engine().random().Range(0, static_cast<int>(source.size()))], volume);
+}
+
+Surface Replay::GroundSurfaceAt(int f) const {
+  if (f < 0 || f >= frameCount()) return Surface::Concrete;
+  // The same probe as the live skater's: down from just above the wheels along the rider's up.
+  const Vec3 up = rotations[f] * Vec3::Up();
+  const engine::RaycastHit hit =
+      scene().physics().Raycast(positions[f] + up * kGroundProbeLift, -up, kGroundProbeReach,
+                                engine::kDefaultRaycastLayers & ~engine::LayerBit(kSkaterLayer));
+  return hit.collider ? SurfaceFromNumber(hit.collider->material.surface) : Surface::Concrete;
+}
+
+const std::vector<engine::AudioClipPtr>& Replay::RollingClipsAt(int f) const {
+  if (rollings.empty()) return rolling;
+  return rollings.For(GroundSurfaceAt(f));
+}
+
+const std::vector<engine::AudioClipPtr>& Replay::GrindClipsAt(int f, bool& metalStrike) const {
+  metalStrike = false;
+  if (grinds.empty() || f < 0 || f >= frameCount()) return grind;
+  const Spline* path = Spline::Nearest(scene(), positions[f], kGrindPathReach);
+  if (!path) return grind;
+  int first = 0;
+  Vec3 along{};
+  path->NearestSegment(positions[f], first, along);
+  const bool sliding = SplineFollow::MeetsAcross(rotations[f] * Vec3::Forward(), along);
+  const Surface surface = path->GrindSurface();
+  metalStrike = surface == Surface::Metal && !sliding;
+  if (sliding && !slides.For(surface).empty()) return slides.For(surface);
+  return grinds.For(surface);
+}
+
+void Replay::PlayRollingAt(int f) {
+  engine::AudioSource* audio = audioSource.Get();
+  if (!audio) return;
+  const std::vector<engine::AudioClipPtr>& clips = RollingClipsAt(f);
+  if (!(audio->isPlaying() && std::find(clips.begin(), clips.end(), audio->clip()) != clips.end())) {
+    SetRandomClip(clips);
+    audio->Play();
+  }
+  const float speed = RecordedVelocity(f).Length();
+  audio->SetPitch(playSpeed * SkController::RollingPitch(speed));
+  audio->volume = SkController::RollingVolume(speed);
 }
 
 void Replay::SetRandomClip(const std::vector<engine::AudioClipPtr>& source) {
@@ -117,7 +163,7 @@ void Replay::Play() {
   if (engine::AudioSource* audio = audioSource.Get()) audio->SetPitch(playSpeed);
   if (SkaterAnim) SkaterAnim->speed = playSpeed;
   if (isgrounded[currentFrame]) {
-    SetRandomClip(rolling);
+    SetRandomClip(RollingClipsAt(currentFrame));
     if (engine::AudioSource* audio = audioSource.Get()) audio->Play();
   }
 }
@@ -164,20 +210,34 @@ void Replay::Update() {
   }
   engine::AudioSource* audio = audioSource.Get();
   if (!wasGrounded && isgrounded[n]) {
-    PlayRandomClip(land);
-    SetRandomClip(rolling);
+    // As loud as the board came down in the last frame in the air.
+    const float impact = std::max(0.0f, -RecordedVelocity(k).y);
+    PlayRandomClip(land, SkController::LandingVolume(impact));
+    if (impact >= SkController::kHardLandingSpeed) PlayRandomClip(slam, 0.5f * SkController::LandingVolume(impact));
+    SetRandomClip(RollingClipsAt(n));
     if (audio) audio->Play();
   }
   if (wasGrinding) {
     // Leaving a grind onto the ground keeps the sound that plays.
     if (!isgrinding[n] && !isgrounded[n] && audio) audio->Stop();
   } else if (isgrinding[n]) {
-    SetRandomClip(grind);
-    if (audio) audio->Play();
+    bool strike = false;
+    SetRandomClip(GrindClipsAt(n, strike));
+    if (strike) PlayRandomClip(grindStrike);
+    if (audio) {
+      audio->SetPitch(playSpeed);
+      audio->volume = 1;
+      audio->Play();
+    }
   }
+  // Rolling on follows the ground and the speed, as the live skater's does (a grind left onto
+  // the ground keeps its sound for that frame).
+  if (isgrounded[n] && !isgrinding[n] && !wasGrinding) PlayRollingAt(n);
   const std::string& trigger = triggers[n];
   if (trigger != "none") {
-    PlayRandomClip(pop);
+    const float strength = SkController::PopStrength(wasGrinding ? 0.5f : 1.0f, RecordedVelocity(k).Length());
+    PlayRandomClip(pop, SkController::PopVolume(strength));
+    if (strength >= SkController::kSnappyPop) PlayRandomClip(popSnap, strength);
     if (anim) anim->SetTrigger(SkController::PopAnimation(trigger));
     if (SkaterAnim) SkaterAnim->SetTrigger(trigger);
     if (feet) feet->FootWeight = 0;

@@ -43,6 +43,12 @@ class Replay : public engine::Behaviour,
  private:
   engine::Ref<engine::AudioSource> audioSource;  // the puppet's sounds, on the replay's object
   float StartedPlaying = 0;                      // origin of the playback clock
+  // The puppet's ground probe starts this far above the body along its up and reaches this far;
+  // a grind's path is looked for this far from the body.
+  static constexpr float kGroundProbeLift = 0.1f, kGroundProbeReach = 3.0f, kGrindPathReach = 1.5f;
+  static constexpr int kSkaterLayer = 11;
+  // Keeps the rolling loop of frame f's ground playing, pitched and as loud as its speed.
+  void PlayRollingAt(int f);
   bool inInReplayEditor = false;
 
  public:
@@ -84,8 +90,14 @@ class Replay : public engine::Behaviour,
   void GoToFrame(int f);
   void OnSliderChange();
   void OnSpeedValueChange();
-  void PlayRandomClip(const std::vector<engine::AudioClipPtr>& source);
+  void PlayRandomClip(const std::vector<engine::AudioClipPtr>& source, float volume = 1);
   void SetRandomClip(const std::vector<engine::AudioClipPtr>& source);
+  // What the puppet's wheels stand on in frame f (the ground probe's surface there).
+  Surface GroundSurfaceAt(int f) const;
+  // The rolling loop for frame f's ground.
+  const std::vector<engine::AudioClipPtr>& RollingClipsAt(int f) const;
+  // The grind loop for frame f: the nearest path's surface, slid across or ground along.
+  const std::vector<engine::AudioClipPtr>& GrindClipsAt(int f, bool& metalStrike) const;
 
   // The editor.
   // Opens the editor on the oldest frame; nothing happens while the recording is empty.

@@ -5,6 +5,7 @@
 // pose goes onto the rig.
 #include <vector>
 
+#include "content/SurfaceClips.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/animation/Animator.h"
@@ -26,6 +27,11 @@ struct ReplayPuppet {
   std::vector<engine::AudioClipPtr> pop;
   std::vector<engine::AudioClipPtr> rolling;
   std::vector<engine::AudioClipPtr> grind;
+  // Playback sounds like the run: rolling by the ground under the puppet, grinds and slides by
+  // the path it rides, landings and pops as loud as they were. Empty tables fall back to
+  // `rolling` and `grind`.
+  SurfaceClips rollings, grinds, slides;
+  std::vector<engine::AudioClipPtr> grindStrike, slam, popSnap;
 
   // Both animation controllers run at `speed` (100 poses a frame at once).
   void SetAnimSpeeds(float speed);

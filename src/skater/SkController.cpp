@@ -369,7 +369,10 @@ void SkController::Pop() {
   if (IsGrinding)
     if (::SplineFollow* follower = SplineFollow.Get()) follower->StopFollow();
   if (engine::AudioSource* audio = audioSource.Get()) audio->Stop();
-  PlayRandomClip(pop);
+  const engine::RigidBody* moving = rb.Get();
+  const float strength = PopStrength(wasGrinding ? 0.5f : 1.0f, moving ? moving->velocity().Length() : 0.0f);
+  PlayRandomClip(pop, PopVolume(strength));
+  if (strength >= kSnappyPop) PlayRandomClip(pop_snap, strength);
   IsGrounded = false;
   poppedSinceLanding = true;
   if (engine::RigidBody* body = rb.Get()) {
@@ -642,6 +645,19 @@ const std::vector<engine::AudioClipPtr>& SkController::RollingClips() const {
   if (groundSurface == Surface::Wood) clips = &rolling_wood;
   if (groundSurface == Surface::Metal) clips = &rolling_metal;
   return clips->empty() ? rolling : *clips;
+}
+
+const std::vector<engine::AudioClipPtr>& SkController::GrindLoop(Surface surface, bool sliding) const {
+  if (sliding && !slides.For(surface).empty()) return slides.For(surface);
+  if (surface == Surface::Metal) return grind_rail;
+  if (surface == Surface::Wood && !grind_wood.empty()) return grind_wood;
+  return grind_concrete;
+}
+
+// A standing pop is already firm; speed adds the rest, full from a brisk roll.
+float SkController::PopStrength(float forceShare, float speed) {
+  const float pace = std::clamp(speed / 5.0f, 0.0f, 1.0f);
+  return std::clamp(forceShare, 0.0f, 1.0f) * (0.6f + 0.4f * pace);
 }
 
 float SkController::LandingVolume(float fallSpeed) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/Surface.h"
+#include "content/SurfaceClips.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
@@ -68,6 +69,9 @@ class SkController : public engine::Behaviour {
   std::vector<engine::AudioClipPtr> land, pop, rolling;
   std::vector<engine::AudioClipPtr> rolling_wood, rolling_metal, slam;  // rolling is on concrete
   std::vector<engine::AudioClipPtr> grind_rail, grind_rail_land, grind_concrete;
+  std::vector<engine::AudioClipPtr> grind_wood;  // trucks on a wooden path
+  SurfaceClips slides;                           // the deck sliding across a path, by its surface
+  std::vector<engine::AudioClipPtr> pop_snap;    // the crack layered over a hard pop
   // What the wheels last stood on (the ground probe's collider); picks the rolling clips.
   Surface groundSurface = Surface::Concrete;
   engine::Ref<Replay> replay;
@@ -166,6 +170,14 @@ class SkController : public engine::Behaviour {
   static constexpr float kHardLandingSpeed = 4.5f;
   static constexpr int kHardLandingBuzzMs = 40, kBailBuzzMs = 120;
   void SetRandomClip(const std::vector<engine::AudioClipPtr>& source);
+  // The loop of a grind on a path of this surface: the deck's slide when the board meets the
+  // path across it, the trucks' grind otherwise (concrete's where a surface has none).
+  const std::vector<engine::AudioClipPtr>& GrindLoop(Surface surface, bool sliding) const;
+  // How hard a pop is, 0..1: the share of the full pop force it gets (half off a rail) and the
+  // speed it is made at. The pop sound grows with it; a hard one gets the snap layered over it.
+  static float PopStrength(float forceShare, float speed);
+  static float PopVolume(float strength) { return 0.55f + 0.45f * strength; }
+  static constexpr float kSnappyPop = 0.75f;
 
   // A rail touched the skater on the segment from point p1 to p2, dist along it from p1.
   void StartFollow(int p1, int p2, Spline* sp, float dist, engine::Vec3 hitPoint);

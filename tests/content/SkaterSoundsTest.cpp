@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "content/MusicLoop.h"
+#include "content/ParkAmbience.h"
 #include "content/SkaterSounds.h"
 
 using engine::AudioClipPtr;
@@ -39,7 +41,12 @@ TEST(SkaterSounds, EveryKindHasSeveralAudibleDistinctVariants) {
                         {"grind_concrete", &s.grind_concrete, true},
                         {"rolling_wood", &s.rolling_wood, true},
                         {"rolling_metal", &s.rolling_metal, true},
-                        {"slam", &s.slam, false}};
+                        {"slam", &s.slam, false},
+                        {"grind_wood", &s.grind_wood, true},
+                        {"slide_metal", &s.slide_metal, true},
+                        {"slide_concrete", &s.slide_concrete, true},
+                        {"slide_wood", &s.slide_wood, true},
+                        {"pop_snap", &s.pop_snap, false}};
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.name);
     ASSERT_GE(k.clips->size(), 2u);
@@ -59,6 +66,33 @@ TEST(SkaterSounds, EveryKindHasSeveralAudibleDistinctVariants) {
       EXPECT_LT(std::abs(double(clip.samples.front())), 4 * step);
     }
   }
+}
+
+// A looping clip runs on from its last sample into its first like anywhere inside it, and
+// starts near zero so a restart does not click either.
+void ExpectSeamless(const engine::AudioClip& clip) {
+  const double step = StepRms(clip.samples);
+  EXPECT_LT(std::abs(double(clip.samples.front()) - clip.samples.back()), 4 * step);
+  EXPECT_LT(std::abs(double(clip.samples.front())), 4 * step);
+}
+
+// How bright a sound is: the typical sample-to-sample step against the level.
+double Brightness(const engine::AudioClip& clip) { return StepRms(clip.samples) / Rms(clip.samples); }
+
+TEST(ParkAirAndMusic, LoopWithoutASeamAndSoundLikeWhatTheyAre) {
+  const engine::AudioClipPtr birds = ParkAmbience::Loop(Ambience::Birds), wind = ParkAmbience::Loop(Ambience::Wind),
+                             city = ParkAmbience::Loop(Ambience::City);
+  EXPECT_EQ(ParkAmbience::Loop(Ambience::None), nullptr);
+  for (const auto& clip : {birds, wind, city, music::Loop()}) {
+    SCOPED_TRACE(clip->name);
+    EXPECT_GT(Rms(clip->samples), 1000.0);
+    ExpectSeamless(*clip);
+  }
+  EXPECT_NEAR(birds->length(), ParkAmbience::kLoopSeconds, 1e-3);
+  EXPECT_NEAR(music::Loop()->length(), music::LoopSeconds(), 1e-3);
+  // Birdsong is high and bright; a city's traffic and the wind are a low rush.
+  EXPECT_GT(Brightness(*birds), 1.5 * Brightness(*city));
+  EXPECT_GT(Brightness(*birds), 1.5 * Brightness(*wind));
 }
 
 TEST(SkaterSounds, TheSameSeedGivesTheSameSamples) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "GrindTestScene.h"
+#include "engine/audio/SilentAudioDevice.h"
 
 using engine::Quat;
 using engine::Vec3;
@@ -179,6 +181,54 @@ TEST(GrindEntry, RailLayerPicksTheGrindSound) {
       EXPECT_FALSE(s.audio->clip());
       EXPECT_FALSE(s.audio->isPlaying());
     }
+  }
+}
+
+TEST(GrindEntry, WhatThePathIsMadeOfAndHowTheBoardMeetsItPickTheSound) {
+  struct Case {
+    const char* name;
+    int layer;
+    std::optional<Surface> surface;  // unset: the layer's
+    bool across;                     // the board meets the rail across it: a slide
+    const char* clip;
+    bool clank;  // the trucks' strike on metal
+  };
+  const Case cases[] = {
+      {"metal rail", 10, std::nullopt, false, "rail", true},
+      {"metal rail slid", 10, std::nullopt, true, "slide metal", false},
+      {"concrete ledge", 9, std::nullopt, false, "concrete", false},
+      {"concrete ledge slid", 9, std::nullopt, true, "slide concrete", false},
+      {"wooden bench", 9, Surface::Wood, false, "wood", false},
+      {"wooden bench slid", 9, Surface::Wood, true, "slide wood", false},
+      {"metal ledge", 9, Surface::Metal, false, "rail", true},
+      {"concrete-topped rail", 10, Surface::Concrete, false, "concrete", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GrindTestScene::Layout layout;
+    layout.railLayer = c.layer;
+    // The rail runs along x: facing +x the board rides along it, facing +z across it.
+    if (!c.across) layout.skaterRot = engine::Quat::Euler(0, 90, 0);
+    GrindTestScene s(layout);
+    s.skater->grind_wood = {GrindTestScene::Clip("wood")};
+    s.skater->slides = {{GrindTestScene::Clip("slide concrete")},
+                        {GrindTestScene::Clip("slide wood")},
+                        {GrindTestScene::Clip("slide metal")}};
+    s.rail->surface = c.surface;
+    std::vector<std::string> oneShots;
+    struct Recorder : engine::SilentAudioDevice {
+      std::vector<std::string>* out;
+      void PlayOneShot(engine::AudioSource&, engine::AudioClipPtr clip, float) override { out->push_back(clip->name); }
+    };
+    auto recorder = std::make_unique<Recorder>();
+    recorder->out = &oneShots;
+    s.engine.SetAudioDevice(std::move(recorder));
+    s.TouchWith({3, 0, 0});
+    ASSERT_TRUE(s.follower->follow);
+    EXPECT_EQ(s.follower->sliding(), c.across);
+    ASSERT_TRUE(s.audio->clip());
+    EXPECT_EQ(s.audio->clip()->name, c.clip);
+    EXPECT_EQ(oneShots, c.clank ? std::vector<std::string>{"rail_land"} : std::vector<std::string>{});
   }
 }
 

@@ -104,7 +104,7 @@ TEST_F(SettingsTest, VolumesRoundTripInTheirOwnFileAndSetTheDeviceGains) {
   Settings::EffectsVolume = 0.4f;
   Settings::MusicVolume = 0.25f;
   engine.Quit();
-  EXPECT_EQ(OpenSealed("/sound.data"), "#Sound#\nEffectsVolume:0.4\nMusicVolume:0.25");
+  EXPECT_EQ(OpenSealed("/sound.data"), "#Sound#\nEffectsVolume:0.4\nMusicVolume:0.25\nMusic:False");
   EXPECT_EQ(OpenSealed("/settings.data"), kDefaultText) << "the settings file keeps its keys";
 
   Settings::ResetToDefaults();
@@ -118,7 +118,27 @@ TEST_F(SettingsTest, VolumesRoundTripInTheirOwnFileAndSetTheDeviceGains) {
   // Back to full volume is written too, or the old file would win at the next start.
   Settings::EffectsVolume = Settings::MusicVolume = 1;
   ASSERT_TRUE(Settings::WriteSettings(dir));
-  EXPECT_EQ(OpenSealed("/sound.data"), "#Sound#\nEffectsVolume:1\nMusicVolume:1");
+  EXPECT_EQ(OpenSealed("/sound.data"), "#Sound#\nEffectsVolume:1\nMusicVolume:1\nMusic:False");
+}
+
+TEST_F(SettingsTest, TheMusicSettingLivesWithTheVolumesAndABrokenFileKeepsTheDefaults) {
+  StartMenu();
+  Settings::Music = true;
+  engine.Quit();
+  EXPECT_EQ(OpenSealed("/sound.data"), "#Sound#\nEffectsVolume:1\nMusicVolume:1\nMusic:True")
+      << "music on needs the file";
+  EXPECT_EQ(OpenSealed("/settings.data"), kDefaultText);
+  Settings::ResetToDefaults();
+  StartMenu();
+  EXPECT_TRUE(Settings::Music);
+
+  // A file that breaks off half way applies none of its lines, not the ones before the break.
+  Settings::ResetToDefaults();
+  WriteSealed("/sound.data", "#Sound#\nMusic:True\nEffectsVolume:0.2\nMusicVolume:loud");
+  StartMenu();
+  EXPECT_FALSE(Settings::Music);
+  EXPECT_FLOAT_EQ(Settings::EffectsVolume, 1);
+  EXPECT_FLOAT_EQ(Settings::MusicVolume, 1);
 }
 
 TEST_F(SettingsTest, VolumesOutsideTheRangeAreClampedAndADamagedFileIsKept) {

@@ -183,3 +183,42 @@ TEST_F(SoundRig, BailSlamsAndAsksThePlatformForAVibration) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoundRig, PopsAreLayeredByHowHardTheyHit) {
+  sk->pop_snap = {Clip("snap0")};
+  struct Case {
+    const char* name;
+    float speed;
+    bool offARail;
+    bool snap;  // the crack layered over the pop
+  };
+  const Case cases[] = {
+      {"standing", 0, false, false},
+      {"brisk roll", 5, false, true},
+      {"fast off a rail", 6, true, false},  // half the force: never the hard crack
+  };
+  float lastVolume = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.time().time += 2;  // clear of the last pop's lock-out
+    Place(0.05f, {0, 0, c.speed});
+    sk->IsGrounded = true;
+    sk->IsGrinding = c.offARail;
+    played.clear();
+    sk->Pop();
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played[0].name.rfind("pop", 0), 0u);
+    ASSERT_EQ(played.size(), c.snap ? 2u : 1u);
+    if (c.snap) {
+      EXPECT_EQ(played[1].name, "snap0");
+    }
+    if (!c.offARail) {
+      EXPECT_GT(played[0].volume, lastVolume) << "a pop at speed is louder than one standing";
+      lastVolume = played[0].volume;
+    }
+  }
+}
+
+}  // namespace

@@ -168,10 +168,10 @@ void WidgetPainter::Paint(Slider& s) {
   } else if (s.wholeNumbers) {
     int v = static_cast<int>(std::lround(s.value()));
     if (ImGui::SliderInt("##slider", &v, static_cast<int>(std::lround(lo)), static_cast<int>(std::lround(hi))))
-      s.SetValue(static_cast<float>(v));
+      s.SetValueByPlayer(static_cast<float>(v));
   } else {
     float v = s.value();
-    if (ImGui::SliderFloat("##slider", &v, lo, hi, "%.2f")) s.SetValue(v);
+    if (ImGui::SliderFloat("##slider", &v, lo, hi, "%.2f")) s.SetValueByPlayer(v);
   }
   ImGui::PopStyleVar(2);
 }
@@ -180,7 +180,7 @@ void WidgetPainter::Paint(Toggle& tg) {
   ImGui::SetCursorScreenPos(Im(rect_.min));
   PushFrameHeight(rect_.size().y, fontSize_);
   bool on = tg.isOn();
-  if (ImGui::Checkbox(tg.label.empty() ? "##toggle" : tg.label.c_str(), &on)) tg.SetIsOn(on);
+  if (ImGui::Checkbox(tg.label.empty() ? "##toggle" : tg.label.c_str(), &on)) tg.SetIsOnByPlayer(on);
   ImGui::PopStyleVar();
 }
 
@@ -192,7 +192,7 @@ void WidgetPainter::Paint(Dropdown& d) {
   if (ImGui::BeginCombo("##dropdown", current.c_str())) {
     for (int i = 0; i < static_cast<int>(d.options().size()); ++i) {
       ImGui::PushID(i);
-      if (ImGui::Selectable(d.options()[i].c_str(), i == d.value())) d.SetValue(i);
+      if (ImGui::Selectable(d.options()[i].c_str(), i == d.value())) d.SetValueByPlayer(i);
       ImGui::PopID();
     }
     ImGui::EndCombo();

@@ -13,6 +13,16 @@ bool Widget::visible() const { return gameObject() && gameObject()->activeInHier
 void Widget::OnAttach() { scene().Register<Widget>(this); }
 void Widget::OnDetach() { scene().Unregister<Widget>(this); }
 
+void WidgetListener::OnAttach() { scene().Register<WidgetListener>(this); }
+void WidgetListener::OnDetach() { scene().Unregister<WidgetListener>(this); }
+
+void Widget::NotifyUsed(WidgetUse use) const {
+  if (!gameObject()) return;
+  // A listener may go with the page the control changes; the list is copied first.
+  for (WidgetListener* listener : scene().Registered<WidgetListener>())
+    if (listener->enabled()) listener->OnWidgetUsed(*this, use);
+}
+
 Vec2 Widget::ScreenCenter(Vec2 screen) const {
   float s = ScreenScale(screen);
   float ax = 0.5f, ay = 0.5f;
@@ -69,7 +79,10 @@ bool ThumbPresses(const Widget& w) {
 }
 
 void Button::Click() {
-  if (interactable && visible()) onClick.Invoke();
+  if (!interactable || !visible()) return;
+  // Heard before the listeners run: a click that loads another scene still sounds.
+  NotifyUsed(WidgetUse::Press);
+  onClick.Invoke();
 }
 
 float Slider::Constrain(float v) const {
@@ -98,6 +111,12 @@ void Slider::SetValue(float v) {
 
 void Slider::SetValueWithoutNotify(float v) { value_ = Constrain(v); }
 
+void Slider::SetValueByPlayer(float v) {
+  const float before = value_;
+  SetValue(v);
+  if (value_ != before) NotifyUsed(WidgetUse::Slide);
+}
+
 float Slider::normalizedValue() const { return max_ != min_ ? (value_ - min_) / (max_ - min_) : 0.0f; }
 
 Vec2 Slider::HandleOffset() const { return HandleOffsetAt(value_); }
@@ -124,6 +143,18 @@ void Toggle::SetIsOn(bool on) {
   if (on_ == on) return;
   on_ = on;
   onValueChanged.Invoke(on_);
+}
+
+void Toggle::SetIsOnByPlayer(bool on) {
+  if (on_ == on) return;
+  NotifyUsed(on ? WidgetUse::ToggleOn : WidgetUse::ToggleOff);
+  SetIsOn(on);
+}
+
+void Dropdown::SetValueByPlayer(int index) {
+  const int before = value_;
+  SetValue(index);
+  if (value_ != before) NotifyUsed(WidgetUse::Choose);
 }
 
 void Dropdown::ClearOptions() {
@@ -170,14 +201,14 @@ void InputField::ConfirmText(const std::string& t) {
 bool Slider::SetFromScript(const WidgetValue& value) {
   const double* v = std::get_if<double>(&value);
   if (!v) return false;
-  SetValue(float(*v));
+  SetValueByPlayer(float(*v));
   return true;
 }
 
 bool Toggle::SetFromScript(const WidgetValue& value) {
   const bool* on = std::get_if<bool>(&value);
   if (!on) return false;
-  SetIsOn(*on);
+  SetIsOnByPlayer(*on);
   return true;
 }
 
@@ -185,7 +216,7 @@ bool Dropdown::SetFromScript(const WidgetValue& value) {
   const double* index = std::get_if<double>(&value);
   if (!index) return false;
   // Past the list is its last entry (before it the first), however far past.
-  SetValue(int(std::clamp(*index, -1.0, double(options_.size()))));
+  SetValueByPlayer(int(std::clamp(*index, -1.0, double(options_.size()))));
   return true;
 }
 

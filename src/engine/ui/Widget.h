@@ -60,6 +60,22 @@ using WidgetValue = std::variant<double, bool, std::string>;
 // What a script can do to a widget it names, as a finger would.
 enum class ScriptAction { Set, Click, Hold, Push, Drag };
 
+// What the player did to a control (pressed a button, flipped a toggle, moved a slider, picked
+// an entry), from the window or from a script.
+enum class WidgetUse { Press, ToggleOn, ToggleOff, Slide, Choose };
+
+class Widget;
+
+// Hears every use of its scene's controls by the player, whichever control it is: the
+// interface's click sounds come from one of these, not from each button. Registered with its
+// scene while it is on an object.
+class WidgetListener : public Component {
+ public:
+  virtual void OnWidgetUsed(const Widget& widget, WidgetUse use) = 0;
+  void OnAttach() override;
+  void OnDetach() override;
+};
+
 class Widget : public Component {
  public:
   Anchor anchor = Anchor::Center;
@@ -115,6 +131,8 @@ class Widget : public Component {
   virtual void ClickFromScript() {}
 
  protected:
+  // Tells the scene's widget listeners the player used this control.
+  void NotifyUsed(WidgetUse use) const;
   // Copies of a widget (Instantiate) take every setting and listener of the original.
   template <class W>
   static std::unique_ptr<Component> CopyOf(const W& original) {
@@ -167,7 +185,8 @@ class Button : public Widget {
   std::string label;
   bool interactable = true;
   Event<> onClick;
-  // Fires the click when the button is interactable (front-end and scripts).
+  // Fires the click when the button is interactable (front-end and scripts), and the scene's
+  // widget listeners hear it.
   void Click();
 };
 
@@ -189,6 +208,9 @@ class Slider : public Widget {
   // Clamps to min..max (rounded when whole numbers) and fires onValueChanged when it changes.
   void SetValue(float v);
   void SetValueWithoutNotify(float v);
+  // The player drags the handle (front-end and scripts): SetValue, and the scene's widget
+  // listeners hear it when the value changes. Code that moves the handle calls SetValue.
+  void SetValueByPlayer(float v);
   // Value as a fraction of the range.
   float normalizedValue() const;
   // The handle as the painter draws it (reference pixels): at least kHandleMinWidth wide, a
@@ -220,11 +242,13 @@ class Toggle : public Widget {
   }
   const char* ValueKind() const override { return "true or false"; }
   bool SetFromScript(const WidgetValue& value) override;
-  void ClickFromScript() override { SetIsOn(!isOn()); }
+  void ClickFromScript() override { SetIsOnByPlayer(!isOn()); }
   std::string label;
   bool isOn() const { return on_; }
   void SetIsOn(bool on);  // fires onValueChanged when it changes
   void SetIsOnWithoutNotify(bool on) { on_ = on; }
+  // The player flips it: SetIsOn, and the scene's widget listeners hear it when it changes.
+  void SetIsOnByPlayer(bool on);
   Event<bool> onValueChanged;
 
  private:
@@ -246,6 +270,8 @@ class Dropdown : public Widget {
   // Selects an entry (clamped to the list) and fires onValueChanged when it changes.
   void SetValue(int index);
   void SetValueWithoutNotify(int index);
+  // The player picks an entry: SetValue, and the scene's widget listeners hear it.
+  void SetValueByPlayer(int index);
   // Text of the entry at an index, "" outside the list.
   std::string OptionText(int index) const;
   Event<int> onValueChanged;
