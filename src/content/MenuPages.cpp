@@ -153,7 +153,7 @@ struct SliderRow {
 
 void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int qualityLevels) {
   Ref<MainMenu> self(&menu);
-  Image* backdrop = AddWidget<Image>(scene, "SettingsBackdrop", page, Anchor::Center, {0, 35}, {1200, 530});
+  Image* backdrop = AddWidget<Image>(scene, "SettingsBackdrop", page, Anchor::Center, {0, 40}, {1200, 540});
   backdrop->color = Color{0.05f, 0.06f, 0.08f, 0.82f};
   // Upright, one column from under the profile lines down: the sliders, the toggles two to a
   // row, the haircut and the mod folder.
@@ -264,7 +264,7 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
       {"MusicVolumeSlider", "MusicVolumeText", &MainMenu::MusicVolumeSlider, &MainMenu::MusicVolumeText,
        &MainMenu::MusicVolumeChange, 0, 1, false},
   };
-  y += 50;
+  y += 40;
   for (const SliderRow& row : volumes) {
     Text* label = AddLabel(scene, row.textName, page, Anchor::Center, {225, y}, {250, 34}, "");
     label->fontSize = 18;
@@ -278,13 +278,14 @@ void BuildSettingsPage(Scene& scene, GameObject* page, MainMenu& menu, int quali
     menu.*row.slider = s;
     cells.push_back({label, s});
     s->onValueChanged.AddListener(CallOn(self, row.onChange));
-    y += 42;
+    y += 40;
   }
   // Under the music's volume: the game's own music loop, off until the player wants it.
   Toggle* music = AddWidget<Toggle>(scene, "MusicToggle", page, Anchor::Center, {300, y}, {300, 34});
   music->label = "Play music";
   Upright(music, Anchor::Top, {0, nextUprightRow(48)}, {320, 40});
   menu.MusicToggle = music;
+  toggleCells.push_back(music);  // on a phone it shares the last toggles' row
   music->onValueChanged.AddListener([self](bool on) {
     if (MainMenu* m = self.Get()) m->SetMusic(on);
   });

@@ -114,6 +114,32 @@ TEST_F(ScriptedWidgets, SetsAndClicksHappenOnceAtTheLineStartAndHoldsLastTheWhol
   EXPECT_FALSE(Get<engine::Toggle>("Fisheye")->isOn());
 }
 
+// What the scene's widget listeners (the menus' click sounds) hear.
+struct UseLog : engine::WidgetListener {
+  std::vector<std::string> heard;
+  void OnWidgetUsed(const engine::Widget& w, engine::WidgetUse use) override {
+    static const char* kUses[] = {"press", "on", "off", "slide", "choose"};
+    heard.push_back(w.gameObject()->name + " " + kUses[int(use)]);
+  }
+};
+
+TEST_F(ScriptedWidgets, AScriptUsesTheControlsAsThePlayerDoesSoTheyAreHeard) {
+  UseLog* log = scene->CreateObject("Listener")->AddComponent<UseLog>();
+  AddWidget<engine::Dropdown>(*scene, "Quality", scene->Find("Root"), engine::Anchor::Center, {}, {})
+      ->AddOptions({"low", "high"});
+  ScriptedInput script = Script(
+      "{\"frames\": 1, \"set\": {\"SpeedSlider\": 0.5, \"Fisheye\": true, \"Quality\": 1}, "
+      "\"click\": \"Play\"}\n"
+      "{\"frames\": 1, \"click\": \"Fisheye\", \"set\": {\"SpeedSlider\": 0.5, \"Quality\": 1}}\n");
+  std::string error;
+  ASSERT_TRUE(script.Apply(engine, 0, error)) << error;
+  EXPECT_EQ(log->heard, (std::vector<std::string>{"Fisheye on", "Quality choose", "SpeedSlider slide", "Play press"}));
+  log->heard.clear();
+  // Setting what a control already shows changes nothing and is not heard.
+  ASSERT_TRUE(script.Apply(engine, 1, error)) << error;
+  EXPECT_EQ(log->heard, std::vector<std::string>{"Fisheye off"});
+}
+
 TEST_F(ScriptedWidgets, AClickedHoldButtonIsDownForOneFrame) {
   ScriptedInput script = Script("{\"frames\": 2, \"click\": \"FreeCamUp\"}\n");
   std::string error;
