@@ -133,11 +133,14 @@ void PlacePhoneCells(const std::vector<PhoneCell>& cells, Widget* backdrop, Widg
     if (!c.second) folderButton = nullptr;
   }
   if (folderButton) {
-    put(folderButton, UprightLayout::kPhoneUpright, Anchor::Top, {0, y + kThumb * 0.5f}, {400, kThumb});
-    y += kPitch;
+    // The toggles fill their rows: the folder's button goes beside the Back button and its line
+    // under the balance, so the page still fits a small phone.
+    put(folderButton, UprightLayout::kPhoneUpright, Anchor::Bottom, {180, -50}, {340, kThumb});
+    put(folderLine, UprightLayout::kPhoneUpright, Anchor::Top, {180, 95}, {340, 40});
+  } else {
+    // The folder's line beside the Back button.
+    put(folderLine, UprightLayout::kPhoneUpright, Anchor::Bottom, {100, -50}, {500, 40});
   }
-  // The folder's line beside the Back button.
-  put(folderLine, UprightLayout::kPhoneUpright, Anchor::Bottom, {100, -50}, {500, 40});
   put(backdrop, UprightLayout::kPhoneUpright, Anchor::Top, {0, (top + y) * 0.5f}, {710, y - top + 20});
 }
 
