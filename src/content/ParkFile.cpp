@@ -433,13 +433,45 @@ void ReadGoals(const ObjectReader& top, ParkFile& park) {
   }
 }
 
+// 64 hexadecimal digits (either case) as the 32 bytes of a SHA-256 sum.
+std::optional<std::array<uint8_t, 32>> ParseSha256(const std::string& hex) {
+  if (hex.size() != 64) return std::nullopt;
+  std::array<uint8_t, 32> sum{};
+  for (size_t i = 0; i < hex.size(); ++i) {
+    const char c = hex[i];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return std::nullopt;
+    sum[i / 2] = uint8_t(sum[i / 2] << 4 | digit);
+  }
+  return sum;
+}
+
+void ReadEarlierVersions(const ObjectReader& top, ParkFile& park) {
+  if (!top.Has("earlierVersions")) return;
+  const json& list = top.Get("earlierVersions");
+  if (!list.is_array()) top.Fail("\"earlierVersions\" must be a list of SHA-256 sums, got " + Describe(list));
+  for (size_t i = 0; i < list.size(); ++i) {
+    std::optional<std::array<uint8_t, 32>> sum;
+    if (list[i].is_string()) sum = ParseSha256(list[i].get<std::string>());
+    if (!sum)
+      top.Fail("\"earlierVersions\" entry " + std::to_string(i) +
+               " must be a SHA-256 sum of 64 hexadecimal digits, got " + Describe(list[i]));
+    park.earlierVersions.push_back(*sum);
+  }
+}
+
 void ReadPark(const json& root, ParkFile& park) {
   ObjectReader top(root, "");
-  top.AllowOnly({"name", "sky", "sun", "camera", "ambience", "materials", "elements", "gaps", "letters", "goals"});
+  top.AllowOnly({"name", "sky", "sun", "camera", "ambience", "materials", "elements", "gaps", "letters", "goals",
+                 "earlierVersions"});
   park.name = top.String("name", engine::files::FileNameWithoutExtension(park.path));
   const std::string ambience = top.String("ambience", AmbienceName(park.ambience));
   if (!ParseAmbience(ambience, park.ambience))
     top.Fail("\"ambience\" must be \"birds\", \"wind\", \"city\" or \"none\", got \"" + ambience + "\"");
+  ReadEarlierVersions(top, park);
 
   if (top.Has("sky")) {
     ObjectReader sky(top.Get("sky"), "sky");

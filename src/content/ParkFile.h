@@ -1,6 +1,8 @@
 #pragma once
 // A skate park as data: the JSON park file (format in docs/parks.md) read and checked into
 // plain values. Building the scene objects from it is ParkBuilder's job.
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,9 @@ class ParkFile {
   std::vector<ParkGap> gaps;
   std::vector<engine::Vec3> letters;  // none, or the five letters' places (S, K, A, T, E)
   std::vector<ParkGoal> goals;
+  // SHA-256 sums of the file's earlier versions that ride exactly as this one (only their looks
+  // or sound differ): replays skated in them still play here.
+  std::vector<std::array<uint8_t, 32>> earlierVersions;
   static constexpr int kLetterCount = 5;
   static constexpr int kMaxGoals = 10;
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <type_traits>
 
+#include "content/ParkFile.h"
 #include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -548,11 +549,17 @@ bool ReplayFile::MatchesPark(const ReplayFileData& data, const std::string& park
     problem = "was skated in park \"" + data.parkFile + "\", which is missing";
     return false;
   }
-  if (*hash != data.parkHash) {
-    problem = "was skated in park \"" + data.parkFile + "\", which has changed since";
-    return false;
-  }
-  return true;
+  if (*hash == data.parkHash) return true;
+  // The file may list its earlier versions that ride the same (a new sky, a texture, another
+  // sound): a replay of one of those still plays. A file that cannot be read as a park lists
+  // none (opening the park says what is wrong).
+  ParkFile park;
+  std::string error;
+  if (ParkFile::Load(parkPath, park, error))
+    for (const auto& earlier : park.earlierVersions)
+      if (earlier == data.parkHash) return true;
+  problem = "was skated in park \"" + data.parkFile + "\", which has changed since";
+  return false;
 }
 
 ReplayFileData ReplayFile::Capture(const Replay& replay, const std::string& parkPath) {

@@ -72,7 +72,8 @@ class ReplayFile {
 
   // SHA-256 of a file's bytes, or nothing when it cannot be read.
   static std::optional<std::array<uint8_t, 32>> HashFile(const std::string& path);
-  // Checks that the park the replay names is the park file given (same name and content).
+  // Checks that the park the replay names is the park file given: the same name, and the same
+  // content or an earlier version the file lists as riding the same ("earlierVersions").
   static bool MatchesPark(const ReplayFileData& data, const std::string& parkPath, std::string& problem);
 
   // The recording and key frames of a replay, with the park and the current settings.

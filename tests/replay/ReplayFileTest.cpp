@@ -5,6 +5,7 @@
 #include <openssl/sha.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -335,6 +336,45 @@ TEST_F(ReplayFileTest, AReplayBelongsToItsParkAsItWas) {
   std::filesystem::remove(park);
   EXPECT_FALSE(ReplayFile::MatchesPark(data, park, problem));
   EXPECT_NE(problem.find("which is missing"), std::string::npos) << problem;
+}
+
+std::string Hex(const std::array<uint8_t, 32>& sum) {
+  static const char* kDigits = "0123456789abcdef";
+  std::string hex;
+  for (uint8_t b : sum) hex += {kDigits[b >> 4], kDigits[b & 15]};
+  return hex;
+}
+
+TEST_F(ReplayFileTest, AParkKeepsTheReplaysOfTheEarlierVersionsItListsAsRidingTheSame) {
+  const std::string elements = R"("elements": [{"kind": "spawn", "position": [0, 0, 0]}])";
+  std::ofstream(park) << "{\"name\": \"Plaza\", " << elements << "}";
+  Record(10);
+  const ReplayFileData data = ReplayFile::Capture(*replay, park);
+  const std::string skatedIn = Hex(data.parkHash), another(64, 'e');
+  std::string upper = skatedIn;
+  for (char& c : upper) c = char(std::toupper(c));
+  struct Case {
+    const char* what;
+    std::string list;  // the new version's "earlierVersions"
+    bool plays;
+  };
+  const Case cases[] = {
+      {"lists the version it was skated in", "[\"" + another + "\", \"" + skatedIn + "\"]", true},
+      {"in capitals", "[\"" + upper + "\"]", true},
+      {"lists another version only", "[\"" + another + "\"]", false},
+      {"lists none", "[]", false},
+      {"a list the park refuses", "[\"" + skatedIn + "\", \"not a sum\"]", false},
+  };
+  for (const Case& c : cases) {
+    // The new version looks different and lists what it lists.
+    std::ofstream(park) << "{\"name\": \"Plaza\", \"sky\": {\"skyline\": \"city\"}, \"earlierVersions\": " << c.list
+                        << ", " << elements << "}";
+    std::string problem;
+    EXPECT_EQ(ReplayFile::MatchesPark(data, park, problem), c.plays) << c.what;
+    if (!c.plays) {
+      EXPECT_NE(problem.find("has changed since"), std::string::npos) << c.what << ": " << problem;
+    }
+  }
 }
 
 TEST_F(ReplayFileTest, ASaveThatCannotBeWrittenSaysSo) {
