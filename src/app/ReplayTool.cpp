@@ -38,7 +38,9 @@ std::string ParkState(const ReplayFileData& data) {
   for (const std::string& park : ListParkFiles(folder)) {
     if (engine::files::FileName(park) != data.parkFile) continue;
     std::string problem;
-    return ReplayFile::MatchesPark(data, park, problem) ? "present, unchanged" : "present, changed since the run";
+    if (!ReplayFile::MatchesPark(data, park, problem)) return "present, changed since the run";
+    // Taken as the same park: the very file, or an earlier version of it the file lists.
+    return ReplayFile::HashFile(park) == data.parkHash ? "present, unchanged" : "present, changed in its looks only";
   }
   return "missing from " + folder;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "SimRunner.h"
+#include "content/ParkFile.h"
 #include "replay/ReplayFile.h"
 
 TEST(ReplayFileScenario, ARunSavedToAFileOpensAgainInTheSamePark) {
@@ -148,6 +149,15 @@ TEST(ReplayFileScenario, InfoEscapesNamesAndSaysWhetherTheParkIsThere) {
   changed.parkHash[0] ^= 1;
   info = RunPlankrunner("replay info " + write("changed.pkreplay", changed));
   EXPECT_NE(info.out.find(" (present, changed since the run)\n"), std::string::npos) << info.out;
+  // The shipped park lists the versions before its new looks: a replay of one is still its own.
+  ParkFile park;
+  ASSERT_TRUE(ParkFile::Load(std::string(PLANKRUNNER_SOURCE_DIR) + "/data/parks/" + data.parkFile, park, error))
+      << error;
+  ASSERT_FALSE(park.earlierVersions.empty());
+  ReplayFileData earlier = data;
+  earlier.parkHash = park.earlierVersions.back();
+  info = RunPlankrunner("replay info " + write("earlier.pkreplay", earlier));
+  EXPECT_NE(info.out.find(" (present, changed in its looks only)\n"), std::string::npos) << info.out;
   ReplayFileData elsewhere = data;
   elsewhere.parkFile = "gone\x1b[2J.json";
   info = RunPlankrunner("replay info " + write("gone.pkreplay", elsewhere));
