@@ -200,8 +200,7 @@ void SplineFollow::ThrowSparks(Vec3 at, Vec3 travel) {
   if (!sparks_) sparks_ = engine::ParticleBurst::Named(scene(), "Sparks");
   engine::ParticleBurst* sparks = sparks_.Get();
   if (!sparks) return;
-  constexpr float kSparksPerSecond = 110;
-  sparksOwed_ += engine().time().deltaTime * kSparksPerSecond * mathf::Clamp(Speed / 4, 0.4f, 2.0f);
+  sparksOwed_ += engine().time().deltaTime * SparksPerSecond(Speed);
   const int count = static_cast<int>(sparksOwed_);
   if (count <= 0) return;
   sparksOwed_ -= float(count);

@@ -40,6 +40,8 @@ class SplineFollow : public engine::Behaviour {
   static constexpr float kSlowRailDivisor = 6;
   static constexpr float kMinExitSpeed = 1, kMaxExitSpeed = 7;
   static constexpr float kArrivalDistance = 0.1f;
+  // How many sparks a second a grind at this speed (m/s) throws.
+  static float SparksPerSecond(float speed) { return 110 * engine::mathf::Clamp(speed / 4, 0.4f, 2.0f); }
 
   void Start() override;
   void Update() override;

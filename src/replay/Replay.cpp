@@ -191,6 +191,7 @@ void Replay::Update() {
   PoseTrucks(*this, k);
   PoseFeet(*this, k);
   PoseBoardAndCharacter(*this, k);
+  bursts_.Tick(scene(), *this, k, transform().position(), Now(), s);
   const bool wasGrounded = isgrounded[k];
   const bool wasGrinding = isgrinding[k];
 
@@ -198,6 +199,7 @@ void Replay::Update() {
   const int n = k + 1;
   currentFrame = n;
   lastFrameChangeTime = Now();
+  bursts_.FrameReached(scene(), *this, n);
   ShowOnTimeline();
   ShowThumbs();
   IKFootPlacement* feet = FootPlacement.Get();

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSource.h"
 #include "replay/ReplayCameraPath.h"
 #include "replay/ReplayEditorWidgets.h"
+#include "replay/ReplayFeedback.h"
 #include "replay/ReplayPuppet.h"
 #include "replay/ReplayRecording.h"
 #include "replay/ReplayThumbs.h"
@@ -146,5 +147,6 @@ class Replay : public engine::Behaviour,
 
   ThumbSample nextThumbs_;
   bool hasNextThumbs_ = false;
+  ReplayBursts bursts_;  // dust and sparks of the playback
   float stampOffset_ = 0;  // RecordingClock() minus the game clock
 };

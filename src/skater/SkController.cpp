@@ -301,7 +301,7 @@ void SkController::FixedUpdate() {
         PlayRandomClip(slam, 0.5f * LandingVolume(impact));
         engine().platform().Vibrate(kHardLandingBuzzMs);
         // The harder the slam, the more dust the wheels kick up.
-        KickUpDust(transform().position(), 10 + static_cast<int>(6 * (impact - kHardLandingSpeed)));
+        KickUpDust(transform().position(), LandingDust(impact));
       }
       ClearAxis();
       SetRandomClip(RollingClips());
@@ -510,7 +510,7 @@ void SkController::StartBail(float now) {
   if (engine::RigidBody* body = rb.Get()) body->SetConstraints(engine::kConstraintsNone);
   PlayRandomClip(slam.empty() ? land : slam);
   engine().platform().Vibrate(kBailBuzzMs);
-  KickUpDust(transform().position(), 24);
+  KickUpDust(transform().position(), kBailDust);
   if (IKFootPlacement* feet = FootPlacement.Get()) feet->FootWeight = 0;
   if (::Skateboard* board = Skateboard.Get())
     if (engine::GameObject* character = board->Character.Get()) {

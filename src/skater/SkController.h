@@ -169,6 +169,12 @@ class SkController : public engine::Behaviour {
   // Landings at or above this fall speed (m/s) are hard: a slam under the landing, a buzz.
   static constexpr float kHardLandingSpeed = 4.5f;
   static constexpr int kHardLandingBuzzMs = 40, kBailBuzzMs = 120;
+  // Dust the wheels kick up at a landing of this fall speed (none below a hard landing), and
+  // where the rider falls off.
+  static int LandingDust(float fallSpeed) {
+    return fallSpeed >= kHardLandingSpeed ? 10 + static_cast<int>(6 * (fallSpeed - kHardLandingSpeed)) : 0;
+  }
+  static constexpr int kBailDust = 24;
   void SetRandomClip(const std::vector<engine::AudioClipPtr>& source);
   // The loop of a grind on a path of this surface: the deck's slide when the board meets the
   // path across it, the trucks' grind otherwise (concrete's where a surface has none).
