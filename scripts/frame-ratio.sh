@@ -8,8 +8,9 @@
 # build/fill_ceiling. Several trees are measured in one run, side by side (before and after).
 # FRAMES (desktop, default 60), REPEATS (desktop runs per row, default 3; the table shows
 # medians) and MEASURE_SECONDS (web, default 4) set the lengths; figures and
-# screenshots go to ${RATIO_ARTIFACTS:-build-web/ratio}. The browser lets frames out as soon as
-# they are drawn (its 60 Hz ticks round every slow frame up to 60 / n); RATIO_PACING=vsync keeps them.
+# screenshots go to ${RATIO_ARTIFACTS:-build-web/ratio}. The browser's 60 Hz ticks round every
+# slow frame up to 60 / n; RATIO_PACING=unthrottled takes them away (the game's own rate only:
+# the ceiling page then counts frames that are never shown).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here="$(pwd)"

@@ -27,11 +27,11 @@ const phoneRepeats = Math.max(1, Number(process.env.PHONE_REPEATS || 1));
 const qualities = [0, 1, 2];
 
 // Headless Chromium draws in software and shows a frame only at the next 60 Hz tick after the
-// page's drawing and the compositor's have both finished, one after the other: a frame that takes
-// 17 ms waits for the second tick, so every figure lands on 60 / n (30, 20, 15, 12 fps) and
-// a page that could draw 45 frames a second shows 15. The measurement lets frames go out as
-// soon as they are done, for the game and the ceiling alike; RATIO_PACING=vsync keeps the ticks.
-const pacing = process.env.RATIO_PACING === 'vsync' ? [] : ['--disable-gpu-vsync', '--disable-frame-rate-limit'];
+// page's drawing and the compositor's have both finished, so slow frames land on 60 / n (30, 20,
+// 15, 12 fps). RATIO_PACING=unthrottled lets frames go out as soon as they are done: the game's
+// own rate without the ticks, but the ceiling page then counts animation frames the compositor
+// may never show (hundreds a second), so its ratio means nothing; the ticks stay by default.
+const pacing = process.env.RATIO_PACING === 'unthrottled' ? ['--disable-gpu-vsync', '--disable-frame-rate-limit'] : [];
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'plankrunner-ratio-'));
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
