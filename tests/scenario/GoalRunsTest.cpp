@@ -39,8 +39,11 @@ bool Met(const SimResult& r, const std::string& goal) {
 }
 
 TEST(GoalRuns, MeetTheirGoals) {
-  const char* runs[] = {"03-street.combo-4", "02-transition.manual-flat", "01-plaza.grind-long-ledge",
-                        "01-plaza.letters"};
+  // A grind in each park as well: their pops are timed to the frame, so a change to how the
+  // board rides shows here first (scripts/goal-runs.sh plays the rest).
+  const char* runs[] = {"03-street.combo-4",        "02-transition.manual-flat", "01-plaza.grind-long-ledge",
+                        "01-plaza.letters",         "01-plaza.grind-flat-bar",   "02-transition.grind-bowl",
+                        "03-street.grind-kinked-rail"};
   for (const char* name : runs) {
     SCOPED_TRACE(name);
     const std::string run = ReadRun(name);
