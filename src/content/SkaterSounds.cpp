@@ -13,6 +13,36 @@ namespace {
 
 using namespace synth;
 
+// 1.3 s loops with a 0.12 s seam.
+const size_t kScrapeSamples = size_t(1.3f * kRate), kScrapeFade = size_t(0.12f * kRate);
+
+// Something scraping concrete: two noise bands, pulsed by a slow random grain.
+struct ConcreteScrape {
+  struct Band {
+    float lowestHz, highestHz, widthHz;
+  };
+  struct Grain {
+    float slowestHz, fastestHz;
+  };
+  Band low, high;
+  Grain grain;
+  float grainFloor, grainDepth, highMix;
+
+  // Draws its band and grain rates from `rng` first, then the noise.
+  std::vector<float> Samples(Noise& rng) const {
+    Resonator lowBand(rng.Range(low.lowestHz, low.highestHz), low.widthHz);
+    Resonator highBand(rng.Range(high.lowestHz, high.highestHz), high.widthHz);
+    OnePole pulse(rng.Range(grain.slowestHz, grain.fastestHz));
+    std::vector<float> x(kScrapeSamples + kScrapeFade, 0.0f);
+    for (float& v : x) {
+      float w = rng.White();
+      float g = grainFloor + grainDepth * std::fabs(pulse.Low(w));
+      v = g * (3 * lowBand.Step(w) + highMix * highBand.Step(w));
+    }
+    return x;
+  }
+};
+
 }  // namespace
 
 AudioClipPtr SkaterSounds::Pop(int variant, uint32_t seed) {
@@ -71,9 +101,7 @@ AudioClipPtr SkaterSounds::Rolling(int variant, uint32_t seed) {
     }
     x[i] = v * (0.9f + 0.1f * std::sin(kTwoPi * t / 1.2f * 2));
   }
-  auto y = LoopSeam(x, n, fade);
-  StartAtZeroCrossing(y);
-  return Finish("rolling_" + std::to_string(variant + 1), y, 0.6f);
+  return FinishLoop("rolling_" + std::to_string(variant + 1), x, n, fade, 0.6f);
 }
 
 AudioClipPtr SkaterSounds::RollingWood(int variant, uint32_t seed) {
@@ -96,9 +124,7 @@ AudioClipPtr SkaterSounds::RollingWood(int variant, uint32_t seed) {
     float rumble = roar.Low(w);
     x[i] = 1.6f * rumble + 14 * hollow.Step(rumble + 0.5f * knock) + 7 * board.Step(knock) + 0.05f * soft.Low(w);
   }
-  auto y = LoopSeam(x, n, fade);
-  StartAtZeroCrossing(y);
-  return Finish("rolling_wood_" + std::to_string(variant + 1), y, 0.6f);
+  return FinishLoop("rolling_wood_" + std::to_string(variant + 1), x, n, fade, 0.6f);
 }
 
 AudioClipPtr SkaterSounds::RollingMetal(int variant, uint32_t seed) {
@@ -118,9 +144,7 @@ AudioClipPtr SkaterSounds::RollingMetal(int variant, uint32_t seed) {
     x[i] = 2.4f * rumble + 6 * ring1.Step(excite) + 4 * ring2.Step(excite) + 2.5f * ring3.Step(excite) +
            0.04f * hiss.High(w) * (0.9f + 0.1f * std::sin(kTwoPi * t / 1.2f * 3));
   }
-  auto y = LoopSeam(x, n, fade);
-  StartAtZeroCrossing(y);
-  return Finish("rolling_metal_" + std::to_string(variant + 1), y, 0.6f);
+  return FinishLoop("rolling_metal_" + std::to_string(variant + 1), x, n, fade, 0.6f);
 }
 
 AudioClipPtr SkaterSounds::Slam(int variant, uint32_t seed) {
@@ -195,20 +219,11 @@ AudioClipPtr SkaterSounds::GrindRailLand(int variant, uint32_t seed) {
 }
 
 AudioClipPtr SkaterSounds::GrindConcrete(int variant, uint32_t seed) {
-  Noise rng(Mix(seed, 6, variant));
-  size_t n = size_t(1.3f * kRate), fade = size_t(0.12f * kRate);
-  std::vector<float> x(n + fade, 0.0f);
   // Trucks scraping a concrete edge: coarse band-limited noise with an uneven, grainy pulse.
-  Resonator band(rng.Range(700, 1000), 500), band2(rng.Range(2200, 2800), 900);
-  OnePole grain(rng.Range(12, 20));
-  for (size_t i = 0; i < x.size(); ++i) {
-    float w = rng.White();
-    float g = 0.6f + 4.0f * std::fabs(grain.Low(w));
-    x[i] = g * (3 * band.Step(w) + 1.5f * band2.Step(w));
-  }
-  auto y = LoopSeam(x, n, fade);
-  StartAtZeroCrossing(y);
-  return Finish("grind_concrete_" + std::to_string(variant + 1), y, 0.7f);
+  Noise rng(Mix(seed, 6, variant));
+  const ConcreteScrape trucks{{700, 1000, 500}, {2200, 2800, 900}, {12, 20}, 0.6f, 4.0f, 1.5f};
+  return FinishLoop("grind_concrete_" + std::to_string(variant + 1), trucks.Samples(rng), kScrapeSamples,
+                    kScrapeFade, 0.7f);
 }
 
 AudioClipPtr SkaterSounds::GrindWood(int variant, uint32_t seed) {
@@ -228,9 +243,7 @@ AudioClipPtr SkaterSounds::GrindWood(int variant, uint32_t seed) {
     float knock = tk < 0.003f ? rng.White() * (1 - tk / 0.003f) : 0.0f;
     x[i] = g * (3.0f * band.Step(w) + 0.3f * dull.Low(w)) + 5 * hollow.Step(knock + 0.05f * w);
   }
-  auto y = LoopSeam(x, n, fade);
-  StartAtZeroCrossing(y);
-  return Finish("grind_wood_" + std::to_string(variant + 1), y, 0.7f);
+  return FinishLoop("grind_wood_" + std::to_string(variant + 1), x, n, fade, 0.7f);
 }
 
 AudioClipPtr SkaterSounds::SlideMetal(int variant, uint32_t seed) {
@@ -249,26 +262,15 @@ AudioClipPtr SkaterSounds::SlideMetal(int variant, uint32_t seed) {
     float hiss = hissHigh.High(hissLow.Low(w));
     x[i] = s * (1.2f * hiss + 5 * hum.Step(0.2f * w) + 3 * hum2.Step(0.15f * w));
   }
-  auto y = LoopSeam(x, n, fade);
-  StartAtZeroCrossing(y);
-  return Finish("slide_metal_" + std::to_string(variant + 1), y, 0.6f);
+  return FinishLoop("slide_metal_" + std::to_string(variant + 1), x, n, fade, 0.6f);
 }
 
 AudioClipPtr SkaterSounds::SlideConcrete(int variant, uint32_t seed) {
-  Noise rng(Mix(seed, 12, variant));
-  size_t n = size_t(1.3f * kRate), fade = size_t(0.12f * kRate);
-  std::vector<float> x(n + fade, 0.0f);
   // The deck sliding on a concrete ledge: a low, coarse rasp, the wax catching unevenly.
-  Resonator band(rng.Range(350, 500), 400), band2(rng.Range(1200, 1600), 700);
-  OnePole grain(rng.Range(6, 10));
-  for (size_t i = 0; i < x.size(); ++i) {
-    float w = rng.White();
-    float g = 0.5f + 5.0f * std::fabs(grain.Low(w));
-    x[i] = g * (3 * band.Step(w) + 0.8f * band2.Step(w));
-  }
-  auto y = LoopSeam(x, n, fade);
-  StartAtZeroCrossing(y);
-  return Finish("slide_concrete_" + std::to_string(variant + 1), y, 0.65f);
+  Noise rng(Mix(seed, 12, variant));
+  const ConcreteScrape deck{{350, 500, 400}, {1200, 1600, 700}, {6, 10}, 0.5f, 5.0f, 0.8f};
+  return FinishLoop("slide_concrete_" + std::to_string(variant + 1), deck.Samples(rng), kScrapeSamples,
+                    kScrapeFade, 0.65f);
 }
 
 AudioClipPtr SkaterSounds::SlideWood(int variant, uint32_t seed) {
@@ -284,9 +286,7 @@ AudioClipPtr SkaterSounds::SlideWood(int variant, uint32_t seed) {
     float g = 0.7f + 3.0f * std::fabs(grain.Low(w));
     x[i] = g * (4.0f * rub.High(r) + 1.5f * r) + 3 * hollow.Step(r);
   }
-  auto y = LoopSeam(x, n, fade);
-  StartAtZeroCrossing(y);
-  return Finish("slide_wood_" + std::to_string(variant + 1), y, 0.6f);
+  return FinishLoop("slide_wood_" + std::to_string(variant + 1), x, n, fade, 0.6f);
 }
 
 AudioClipPtr SkaterSounds::PopSnap(int variant, uint32_t seed) {

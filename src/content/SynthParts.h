@@ -98,6 +98,15 @@ inline void StartAtZeroCrossing(std::vector<float>& y) {
   std::rotate(y.begin(), y.begin() + long(best), y.end());
 }
 
+// A looping clip from `x` (length n + fade): seamed over its first n samples, started at a zero
+// crossing, then scaled and named.
+inline engine::AudioClipPtr FinishLoop(const std::string& name, const std::vector<float>& x, size_t n, size_t fade,
+                                       float peak) {
+  std::vector<float> y = LoopSeam(x, n, fade);
+  StartAtZeroCrossing(y);
+  return Finish(name, y, peak);
+}
+
 inline float Envelope(float t, float attack, float decay) {
   if (t < attack) return t / attack;
   return std::exp(-(t - attack) / decay);
