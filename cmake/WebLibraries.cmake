@@ -58,12 +58,11 @@ add_library(benchmark::benchmark_main INTERFACE IMPORTED)
 target_include_directories(benchmark::benchmark_main SYSTEM INTERFACE ${web}/include)
 target_link_libraries(benchmark::benchmark_main INTERFACE ${web}/lib/libbenchmark_main.a ${web}/lib/libbenchmark.a)
 
-# Dear ImGui from its Debian source, with the SDL2 and OpenGL ES 3 backends.
+# Dear ImGui from its Debian source, with the SDL2 backend (the game draws the widgets itself).
 set(IMGUI_INCLUDE_DIRS ${web}/imgui ${web}/imgui/backends)
 add_library(imgui STATIC ${web}/imgui/imgui.cpp ${web}/imgui/imgui_draw.cpp ${web}/imgui/imgui_tables.cpp
-  ${web}/imgui/imgui_widgets.cpp ${web}/imgui/imgui_stdlib.cpp ${web}/imgui/backends/imgui_impl_sdl.cpp ${web}/imgui/backends/imgui_impl_opengl3.cpp)
+  ${web}/imgui/imgui_widgets.cpp ${web}/imgui/imgui_stdlib.cpp ${web}/imgui/backends/imgui_impl_sdl.cpp)
 target_include_directories(imgui SYSTEM PUBLIC ${IMGUI_INCLUDE_DIRS})
-target_compile_definitions(imgui PUBLIC IMGUI_IMPL_OPENGL_ES3)
 target_link_libraries(imgui PRIVATE SDL2::SDL2)
 
 # The game's parks are packed beside the page and read from here.

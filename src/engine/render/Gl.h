@@ -14,10 +14,8 @@ namespace engine {
 // GLSL ES 3.00 has no default precision for floats in fragment shaders nor for shadow samplers.
 inline constexpr const char* kShaderPreamble =
     "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
-inline constexpr const char* kWidgetShaderVersion = "#version 300 es";
 #else
 inline constexpr const char* kShaderPreamble = "#version 330 core\n";
-inline constexpr const char* kWidgetShaderVersion = "#version 330 core";
 #endif
 
 }  // namespace engine

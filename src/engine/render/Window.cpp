@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 #include <stb_image_write.h>
 #ifdef __EMSCRIPTEN__
@@ -29,6 +28,7 @@
 #include "engine/render/SdlPlatform.h"
 #include "engine/ui/TouchControls.h"
 #include "engine/render/WidgetPainter.h"
+#include "engine/render/WidgetRenderer.h"
 
 namespace engine {
 
@@ -147,7 +147,8 @@ struct Window::Session {
   WindowOptions options;
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
-  bool sdl = false, imguiSdl = false, imguiGl = false;
+  bool sdl = false, imguiSdl = false;
+  WidgetRenderer widgets;
   std::unique_ptr<SceneRenderer> renderer;
   std::unique_ptr<WidgetPainter> painter;
   std::function<void(int)> previousQualityHandler;
@@ -177,7 +178,7 @@ struct Window::Session {
     }
     painter.reset();
     renderer.reset();
-    if (imguiGl) ImGui_ImplOpenGL3_Shutdown();
+    widgets.Shutdown();
     if (imguiSdl) ImGui_ImplSDL2_Shutdown();
     if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
     if (context) SDL_GL_DeleteContext(context);
@@ -261,8 +262,9 @@ bool Window::Session::Open() {
   ImFont* font = LoadFont(baseFontSize);
   StyleWidgets();
   imguiSdl = ImGui_ImplSDL2_InitForOpenGL(window, context);
-  imguiGl = ImGui_ImplOpenGL3_Init(kWidgetShaderVersion);
-  if (!imguiSdl || !imguiGl) return fail("Cannot start the widget renderer (Dear ImGui)");
+  if (!imguiSdl) return fail("Cannot start the widgets' input (Dear ImGui)");
+  std::string widgetError;
+  if (!widgets.Init(widgetError)) return fail("Cannot start the widget renderer: " + widgetError);
 
   auto sceneRenderer = std::make_unique<SceneRenderer>();
   std::string error;
@@ -377,7 +379,6 @@ bool Window::Session::Frame() {
   touch.BeginFrame(engine.activeScene(), screen);
   if (options.beforeFrame) options.beforeFrame(frame);
 
-  ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   Uint64 drawStart = 0, drawEnd = 0;
@@ -388,8 +389,7 @@ bool Window::Session::Frame() {
     renderer->Render(scene, dw, dh, scale, pixelRatio);
     if (scene) painter->Paint(*scene, screen);
     ImGui::Render();
-    glViewport(0, 0, dw, dh);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    widgets.Render(*ImGui::GetDrawData(), dw, dh);
     drawEnd = SDL_GetPerformanceCounter();
   });
   Uint64 logicEnd = SDL_GetPerformanceCounter();
