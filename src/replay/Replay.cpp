@@ -212,8 +212,10 @@ void Replay::Update() {
   }
   engine::AudioSource* audio = audioSource.Get();
   if (!wasGrounded && isgrounded[n]) {
-    // As loud as the board came down in the last frame in the air.
-    const float impact = std::max(0.0f, -RecordedVelocity(k).y);
+    // As hard as the board came down from the flight's top: the same measure as the dust's, so a
+    // landing that throws dust also slams.
+    const float gravity = std::fabs(scene().physics().gravity().y);
+    const float impact = replay_feedback::LandingImpact(*this, n, gravity);
     PlayRandomClip(land, SkController::LandingVolume(impact));
     if (impact >= SkController::kHardLandingSpeed) PlayRandomClip(slam, 0.5f * SkController::LandingVolume(impact));
     SetRandomClip(RollingClipsAt(n));

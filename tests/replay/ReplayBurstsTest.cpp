@@ -2,6 +2,7 @@
 // is reached, grinds on metal rails throw sparks in every tick, all worked out from the frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ReplayEditorRig.h"
@@ -19,6 +20,7 @@ class ReplayBurstsTest : public ReplayEditorRig {
   void SetUp() override {
     ReplayEditorRig::SetUp();
     engine::Scene& s = *engine.activeScene();
+    replay->slam = {Clip("slam")};
     dust = s.CreateObject("Dust")->AddComponent<engine::ParticleBurst>();
     sparks = s.CreateObject("Sparks")->AddComponent<engine::ParticleBurst>();
     // A metal rail and a ledge, side by side along z at 0.5 m.
@@ -47,7 +49,7 @@ class ReplayBurstsTest : public ReplayEditorRig {
   engine::ParticleBurst* sparks = nullptr;
 };
 
-TEST_F(ReplayBurstsTest, HardLandingsAndFallsKickUpDustButHopsTricksAndRollingDoNot) {
+TEST_F(ReplayBurstsTest, HardLandingsAndFallsKickUpDustAndHardLandingsSlamButHopsTricksAndRollingDoNot) {
   using F = Frame;
   const float g = std::fabs(engine.activeScene()->physics().gravity().y);
   const struct {
@@ -82,6 +84,11 @@ TEST_F(ReplayBurstsTest, HardLandingsAndFallsKickUpDustButHopsTricksAndRollingDo
     ASSERT_EQ(replay->currentFrame, int(c.frames.size()) - 1);
     EXPECT_EQ(dust->alive(), c.dust);
     EXPECT_EQ(sparks->alive(), 0);
+    // A landing that throws dust slams too, as a live one does.
+    const bool landingDust = c.dust > 0 && c.dust != SkController::kBailDust;
+    const bool slammed = std::count(audio->events.begin(), audio->events.end(), "oneshot slam") > 0;
+    EXPECT_EQ(slammed, landingDust);
+    audio->events.clear();
   }
   // The landing of 2 m throws dust at all.
   EXPECT_GT(SkController::LandingDust(std::sqrt(2 * g * 2.0f)), 0);
