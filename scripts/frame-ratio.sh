@@ -21,6 +21,20 @@ mkdir -p "$artifacts"
 [ $# -gt 0 ] || set -- "this=$here"
 [ -x build/fill_ceiling ] || { echo "frame-ratio: build/fill_ceiling is missing (make build)" >&2; exit 1; }
 
+# A build older than its tree's sources measures some other version of the game (a worktree
+# moved to another branch without a rebuild): refused unless RATIO_ALLOW_STALE=1.
+check_built() {  # tree binary [source folders...]
+  local tree="$1" binary="$2" newer
+  shift 2
+  [ -e "$tree/$binary" ] || { echo "frame-ratio: $tree/$binary is missing (make build web there)" >&2; exit 1; }
+  # Tracked files only: tests write caches beside the sources.
+  newer="$(cd "$tree" && git ls-files -z -- "$@" CMakeLists.txt | xargs -0 -r stat -c '%Y %n' |
+    awk -v built="$(stat -c %Y "$binary")" '$1 > built && !found { found = $2 } END { if (found) print found }')"
+  [ -n "$newer" ] || return 0
+  echo "frame-ratio: $tree/$binary is older than $tree/$newer: rebuild it there, or RATIO_ALLOW_STALE=1 to measure it anyway" >&2
+  [ "${RATIO_ALLOW_STALE:-0}" = 1 ] || exit 1
+}
+
 fps_of() { sed -n 's/.*over [0-9]* frames: \([0-9.]*\) fps.*/\1/p' | tail -1; }
 desktop() {  # binary width height [args...]
   local bin="$1" w="$2" h="$3"
@@ -32,6 +46,11 @@ desktop() {  # binary width height [args...]
 # of sizes, the emulated phone (PHONE_REPEATS times).
 parts="${RATIO_PARTS:-desktop,sizes,phone}"
 export RATIO_PARTS="$parts"
+for build in "$@"; do
+  tree="${build#*=}"
+  [[ ",$parts," != *,desktop,* ]] || check_built "$tree" build/plankrunner src data
+  [[ ",$parts," != *,sizes,* && ",$parts," != *,phone,* ]] || check_built "$tree" build-web/plankrunner.wasm src web data
+done
 if [[ ",$parts," == *,desktop,* ]]; then
 echo "== desktop under Xvfb: game fps / ceiling fps, $frames frames each, medians of $repeats runs"
 echo "   (each run: the game, then the ceiling at the same size right after it; trees side by side)"

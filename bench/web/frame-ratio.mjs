@@ -78,7 +78,12 @@ async function game(url, viewport, query, shot, throughMenu = false) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   const problems = [];
-  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') problems.push(m.text()); });
+  let logged;  // the last level the game's log named, for builds whose page state has none
+  page.on('console', (m) => {
+    if (m.type() === 'error' || m.type() === 'warning') problems.push(m.text());
+    const level = /Graphics quality (\d+)/.exec(m.text());
+    if (level) logged = Number(level[1]);
+  });
   await page.setViewport(viewport);
   await page.goto(url + query);
   if (throughMenu) {
@@ -95,12 +100,14 @@ async function game(url, viewport, query, shot, throughMenu = false) {
     await tap('FreeSkate');
   }
   await waitFor(page, (s) => s.park_frames > 10, 'the park');
-  await sleep(throughMenu ? 6000 : 1500);  // the automatic render scale settles within seconds
+  // The automatic render scale settles within seconds; a link starts it in the park, the menu
+  // path in the menu, so both wait as long before counting.
+  await sleep(6000);
   const fps = await rate(page, gameFrames);
   await page.screenshot({ path: path.join(artifacts, shot) });
-  const scale = await page.evaluate(() => window.plankrunnerState().render_scale);
+  const { render_scale: scale, quality = logged } = await page.evaluate(() => window.plankrunnerState());
   await context.close();
-  return { fps, scale, problems: problems.slice(0, 3) };
+  return { fps, scale, quality, problems: problems.slice(0, 3) };
 }
 
 const rows = [];
@@ -117,7 +124,7 @@ for (const build of builds) {
       const g = await game(url, viewport, `?scene=1&quality=${quality}&sound=0`, `${label}-web-q${quality}-${width}x${height}.png`);
       const c = await ceiling(viewport);
       report({ build: label, where: 'web', width, height, quality, fps: g.fps, ceiling: c.fps,
-        ratio: Math.round((g.fps / c.fps) * 100) / 100, scale: g.scale, problems: g.problems });
+        ratio: Math.round((g.fps / c.fps) * 100) / 100, scale: g.scale, drawnAt: g.quality, problems: g.problems });
     }
   }
   const phone = { width: 915, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
@@ -127,7 +134,8 @@ for (const build of builds) {
       ['phone, a link (?scene=1)', '?scene=1&sound=0', false]]) {
       const g = await game(url, phone, query, `${label}-web-phone-${menu ? 'menu' : 'link'}.png`, menu);
       report({ build: label, where: what, width: 915, height: 412, dpr: 2.625, fps: g.fps, ceiling: c.fps,
-        ratio: Math.round((g.fps / c.fps) * 100) / 100, ceilingSize: c.size, scale: g.scale, problems: g.problems });
+        ratio: Math.round((g.fps / c.fps) * 100) / 100, ceilingSize: c.size, scale: g.scale, drawnAt: g.quality,
+        problems: g.problems });
     }
   }
 }

@@ -60,6 +60,8 @@ void PageStateHook::AfterFrame(engine::Engine& engine, long frame, SessionParks&
   }
   line["park_frames"] = parkFrames_;
   line["render_scale"] = engine.platform().drawnRenderScale();
+  // The graphics level this frame drew at, so a measurement says what it measured.
+  line["quality"] = engine.platform().qualityLevel();
   // Where each visible widget sits in the canvas, in CSS pixels, so a test touches it by name.
   nlohmann::json widgets = nlohmann::json::object(), texts = nlohmann::json::object();
   nlohmann::json pressable = nlohmann::json::array();  // the names of those a thumb presses

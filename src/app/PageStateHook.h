@@ -1,7 +1,8 @@
 #pragma once
 // The web page's view of the game for scripted browser tests: after every frame the page's
 // `plankrunnerState` holds one trace line (the same fields as `plankrunner sim --trace`) plus
-// the scene index, how many frames have drawn a park, the replay editor's playback (editor,
+// the scene index, how many frames have drawn a park, the graphics level and the share of the
+// canvas the scene is drawn at, the replay editor's playback (editor,
 // playing, replay_frame, puppet) and where each visible widget sits and what the visible
 // texts say.
 #include <optional>

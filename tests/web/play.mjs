@@ -615,9 +615,12 @@ function checkParkPicture(image, what) {
 }
 
 await check('every quality level, and the default settings from the menu, draw the park in WebGL 2', async () => {
-  const cases = [0, 1, 2].map((q) => [`quality ${q}`, `?scene=1&quality=${q}&sound=0`, false]);
-  cases.push(['a link without a quality', '?scene=1&sound=0', false], ['the menu with the default settings', '?sound=0', true]);
-  for (const [what, query, throughMenu] of cases) {
+  // [what, address, through the menu, the level it must draw at]: a first visit by a link
+  // draws at the same level as a first start through the menu.
+  const cases = [0, 1, 2].map((q) => [`quality ${q}`, `?scene=1&quality=${q}&sound=0`, false, q]);
+  cases.push(['a link without a quality', '?scene=1&sound=0', false, 0],
+    ['the menu with the default settings', '?sound=0', true, 0]);
+  for (const [what, query, throughMenu, level] of cases) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.setViewport({ width: 1280, height: 720, hasTouch: true });
@@ -636,7 +639,8 @@ await check('every quality level, and the default settings from the menu, draw t
       await page.screenshot({ path: path.join(artifacts, 'web-menu-default.png') });
       await press(page, 'FreeSkate');
     }
-    await waitForState(page, (s) => s.park_frames > 20, `the park at ${what}`, 90000);
+    const drawn = await waitForState(page, (s) => s.park_frames > 20, `the park at ${what}`, 90000);
+    expect(drawn.quality === level, `${what}: the park draws at quality ${drawn.quality}, not ${level}`);
     const name = `web-park-${what.replace(/[^a-z0-9]+/g, '-')}.png`;
     const image = decodePng(Buffer.from(await page.screenshot({ path: path.join(artifacts, name) })));
     checkParkPicture(image, what);
