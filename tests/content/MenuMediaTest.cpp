@@ -152,31 +152,69 @@ TEST_F(MenuMedia, ADamagedClipIsRecordedAgainAndAnUnwritableCacheKeepsItInMemory
 
 namespace {
 
-// `plankrunner media` under a virtual X server photographs every park on the GPU.
-TEST(MediaCommand, PhotographsEveryParkOnTheGpuWhereThereIsADisplay) {
-  if (!CanOpenWindow()) GTEST_SKIP() << "no Xvfb and no DISPLAY";
-  const fs::path dir = fs::temp_directory_path() / ("plankrunner_media_command_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+// `plankrunner media` under a virtual X server, with its settings and cache in `dir`.
+void RunMediaCommand(const fs::path& dir) {
   // Software GL so the test needs no GPU; driver libraries are not ours to leak-check.
   std::string command =
       "LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 ";
   command += OnVirtualDisplay();
   command += std::string("'") + PLANKRUNNER_BINARY + "' media --data-dir '" + dir.string() + "' > '" +
              (dir / "out.txt").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  int photos = 0;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << files::ReadAllText((dir / "out.txt").string()).value_or("");
+}
+
+std::vector<fs::path> GpuPhotos(const fs::path& dir) {
+  std::vector<fs::path> photos;
   for (const auto& e : fs::directory_iterator(dir / "cache")) {
     const std::string name = e.path().filename().string();
-    if (name.rfind("park-", 0) != 0 || name.find("-gpu.png") == std::string::npos) continue;
+    if (name.rfind("park-", 0) == 0 && name.find("-gpu.png") != std::string::npos) photos.push_back(e.path());
+  }
+  return photos;
+}
+
+// `plankrunner media` under a virtual X server photographs every park on the GPU.
+TEST(MediaCommand, PhotographsEveryParkOnTheGpuWhereThereIsADisplay) {
+  if (!CanOpenWindow()) GTEST_SKIP() << "no Xvfb and no DISPLAY";
+  const fs::path dir = fs::temp_directory_path() / ("plankrunner_media_command_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  RunMediaCommand(dir);
+  int photos = 0;
+  for (const fs::path& path : GpuPhotos(dir)) {
+    const std::string name = path.filename().string();
     ++photos;
     Texture photo;
-    ASSERT_TRUE(photo.LoadImage(*files::ReadAllBytes(e.path().string()))) << name;
+    ASSERT_TRUE(photo.LoadImage(*files::ReadAllBytes(path.string()))) << name;
     EXPECT_EQ(photo.width(), kParkScreenshotWidth);
     EXPECT_EQ(photo.height(), kParkScreenshotHeight);
     EXPECT_GT(Colours(photo), 50u) << name;
   }
   EXPECT_EQ(photos, 3);
+  fs::remove_all(dir);
+}
+
+// The sky is drawn once into a texture and kept while it stays the same: a park photographed
+// after others in one run has its own sky, the same picture as when it is the run's first.
+TEST(MediaCommand, EachParkKeepsItsOwnSkyWhenSeveralAreDrawnInOneRun) {
+  if (!CanOpenWindow()) GTEST_SKIP() << "no Xvfb and no DISPLAY";
+  const fs::path dir = fs::temp_directory_path() / ("plankrunner_media_skies_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "together");
+  RunMediaCommand(dir / "together");
+  const std::vector<fs::path> together = GpuPhotos(dir / "together");
+  ASSERT_EQ(together.size(), 3u);
+  for (const fs::path& photo : together) {
+    // Every other park's photo is cached already, so this park is the only one drawn.
+    const fs::path alone = dir / ("alone-" + photo.stem().string());
+    fs::create_directories(alone / "cache");
+    for (const fs::path& other : together)
+      if (other != photo) fs::copy_file(other, alone / "cache" / other.filename());
+    RunMediaCommand(alone);
+    Texture first, after;
+    ASSERT_TRUE(first.LoadImage(*files::ReadAllBytes((alone / "cache" / photo.filename()).string())));
+    ASSERT_TRUE(after.LoadImage(*files::ReadAllBytes(photo.string())));
+    EXPECT_TRUE(first.pixels() == after.pixels()) << photo.filename() << " differs when other parks were drawn first";
+  }
   fs::remove_all(dir);
 }
 

@@ -245,6 +245,27 @@ void main() {
 }
 )";
 
+// The sky looked up in the cube it was drawn into: the ray to each corner of the screen is
+// interpolated as it is (a straight line across the screen), and the cube needs no length.
+const char* kSkyLookupVertex = R"(uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec2 uTanHalf;
+out vec3 vRay;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vec2 ndc = p * 2.0 - 1.0;
+  vRay = uForward + uRight * ndc.x * uTanHalf.x + uUp * ndc.y * uTanHalf.y;
+  gl_Position = vec4(ndc, 1.0, 1.0);
+}
+)";
+
+const char* kSkyLookupFragment = R"(in vec3 vRay;
+uniform samplerCube uSky;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uSky, vRay).rgb, 1.0); }
+)";
+
 const char* kBrightFragment = R"(in vec2 vUv;
 uniform sampler2D uSource;
 uniform vec2 uTexel;
@@ -350,9 +371,9 @@ struct Frustum {
 }  // namespace
 
 QualitySettings QualitySettings::ForLevel(int level) {
-  if (level <= 0) return {1024, 0, 1, false, false};
-  if (level == 1) return {2048, 2, 4, true, true};
-  return {4096, 4, 4, true, true};
+  if (level <= 0) return {1024, 0, 1, false, false, 512};
+  if (level == 1) return {2048, 2, 4, true, true, 1024};
+  return {4096, 4, 4, true, true, 1024};
 }
 
 SceneRenderer::SceneRenderer() : defaultMaterial_("Default", Color{0.8f, 0.8f, 0.8f}) {}
@@ -368,7 +389,8 @@ bool SceneRenderer::Init(std::string& error) {
     if (!sky_[skyline].Build("sky", kSkyVertex, kSkyFragment, error,
                              "#define SKYLINE " + std::to_string(skyline) + "\n"))
       return false;
-  if (!depth_.Build("depth", kDepthVertex, kDepthFragment, error) ||
+  if (!skyLookup_.Build("sky lookup", kSkyLookupVertex, kSkyLookupFragment, error) ||
+      !depth_.Build("depth", kDepthVertex, kDepthFragment, error) ||
       !bright_.Build("bright", kFullscreenVertex, kBrightFragment, error) ||
       !blur_.Build("blur", kFullscreenVertex, kBlurFragment, error) ||
       !composite_.Build("composite", kFullscreenVertex, kCompositeFragment, error) ||
@@ -381,6 +403,9 @@ bool SceneRenderer::Init(std::string& error) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+#ifndef __EMSCRIPTEN__
+  glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);  // WebGL 2 always filters across the cube's edges
+#endif
   ready_ = true;
   return true;
 }
@@ -403,10 +428,12 @@ void SceneRenderer::Shutdown() {
   FreeTargets();
   FreeShadowMap(staticShadow_);
   FreeShadowMap(movingShadow_);
+  FreeSkyTexture();
   glDeleteVertexArrays(1, &emptyVao_);
   glDeleteTextures(1, &whiteTexture_);
   for (SurfaceShader& shader : surfaceShaders_) shader.program.Release(), shader.state = SurfaceShader::State::NotBuilt;
   for (GlProgram& p : sky_) p.Release();
+  skyLookup_.Release();
   for (GlProgram* p : {&depth_, &bright_, &blur_, &composite_, &present_}) p->Release();
   ready_ = false;
 }
@@ -415,6 +442,9 @@ void SceneRenderer::SetQuality(int level) {
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   quality_ = QualitySettings::ForLevel(level);
+  GLint maxCube = 0;
+  glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxCube);
+  quality_.skyTextureSize = std::min<int>(quality_.skyTextureSize, maxCube);
   quality_.msaaSamples = std::min<int>(quality_.msaaSamples, maxSamples);
   Log::Info("Graphics quality " + std::to_string(level) + ": shadow map " + std::to_string(quality_.shadowMapSize) +
             ", " + std::to_string(MultisamplesThatPay(quality_.msaaSamples, 1)) + "x multisampling where it pays");
@@ -805,26 +835,138 @@ void SceneRenderer::RenderShadows(const View& view, const Sun& sun, int sceneWid
   }
 }
 
+namespace {
+// The six faces of a cube as the GPU lays them out: the way each looks, and the directions its
+// texture's columns and rows run in.
+struct CubeFace {
+  Vec3 forward, right, up;
+};
+constexpr CubeFace kCubeFaces[6] = {
+    {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
+    {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}}, {{0, 0, -1}, {-1, 0, 0}, {0, -1, 0}},
+};
+
+void SetSkyUniforms(GlProgram& program, Vec3 right, Vec3 up, Vec3 forward, float tanX, float tanY) {
+  SetVec3(program.Uniform("uRight"), right);
+  SetVec3(program.Uniform("uUp"), up);
+  SetVec3(program.Uniform("uForward"), forward);
+  glUniform2f(program.Uniform("uTanHalf"), tanX, tanY);
+}
+}  // namespace
+
+void SceneRenderer::FreeSkyTexture() {
+  if (skyTexture_) glDeleteTextures(1, &skyTexture_);
+  skyTexture_ = 0;
+  skyTextureKey_ = {};
+  skyTextureReady_ = false;
+}
+
+bool SceneRenderer::PrepareSkyTexture(const Sun& sun, const Sky& sky, bool hdr) {
+  // Under post-processing the sun's disc is brighter than white, which the cube's bytes cannot
+  // hold: the sky is worked out per pixel there.
+  const int size = quality_.skyTextureSize;
+  if (hdr || size <= 0 || skyTextureFailed_) return false;
+  const int skyline = std::clamp(sky.skyline, 0, kSkylineVariants - 1);
+  const SkyTextureKey key{sky.top, sky.horizon, sky.fog, sun.direction, sun.color, skyline, size};
+  if (skyTextureReady_ && key == skyTextureKey_) return true;
+
+  if (skyTextureKey_.size != size) {
+    FreeSkyTexture();
+    glGenTextures(1, &skyTexture_);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, skyTexture_);
+    for (int face = 0; face < 6; ++face)
+      glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GL_RGBA8, size, size, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+      glTexParameteri(GL_TEXTURE_CUBE_MAP, wrap, GL_CLAMP_TO_EDGE);
+    skyTextureKey_.size = size;
+  }
+  // Each face is drawn into a picture of its own and copied into the cube through memory: a
+  // software renderer waits for the whole frame so far before every lookup in a texture that
+  // was ever drawn into, and the cube never is.
+  GLuint canvas = 0, fbo = 0;
+  glGenRenderbuffers(1, &canvas);
+  glBindRenderbuffer(GL_RENDERBUFFER, canvas);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, canvas);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    glViewport(0, 0, size, size);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    GlProgram& program = sky_[skyline];
+    program.Use();
+    SetVec3(program.Uniform("uSkyTop"), sky.top);
+    SetVec3(program.Uniform("uSkyHorizon"), sky.horizon);
+    SetVec3(program.Uniform("uFogColor"), sky.fog);
+    SetVec3(program.Uniform("uSunDir"), sun.direction);
+    SetVec3(program.Uniform("uSunColor"), sun.color);
+    glUniform1i(program.Uniform("uHdr"), 0);
+    glBindVertexArray(emptyVao_);
+    scratchBytes_.resize(size_t(size) * size_t(size) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, skyTexture_);
+    for (int face = 0; face < 6; ++face) {
+      const CubeFace& f = kCubeFaces[face];
+      SetSkyUniforms(program, f.right, f.up, f.forward, 1, 1);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, scratchBytes_.data());
+      glTexSubImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, 0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE,
+                      scratchBytes_.data());
+    }
+    glBindVertexArray(0);
+    glEnable(GL_DEPTH_TEST);
+  }
+  glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteRenderbuffers(1, &canvas);
+  if (!complete) {
+    Log::Warning("The sky cannot be kept in a texture here; it is worked out per pixel");
+    FreeSkyTexture();
+    skyTextureFailed_ = true;
+    return false;
+  }
+  skyTextureKey_ = key;
+  skyTextureReady_ = true;
+  return true;
+}
+
 void SceneRenderer::RenderSky(const View& view, const Sun& sun, const Sky& sky, float aspect) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  GlProgram& program = sky_[std::clamp(sky.skyline, 0, kSkylineVariants - 1)];
-  program.Use();
-  float tanY = std::tan(0.5f * view.fov * kDeg2Rad);
-  SetVec3(program.Uniform("uRight"), view.rotation * Vec3::Right());
-  SetVec3(program.Uniform("uUp"), view.rotation * Vec3::Up());
-  SetVec3(program.Uniform("uForward"), view.rotation * Vec3::Forward());
-  glUniform2f(program.Uniform("uTanHalf"), tanY * aspect, tanY);
-  SetVec3(program.Uniform("uSkyTop"), sky.top);
-  SetVec3(program.Uniform("uSkyHorizon"), sky.horizon);
-  SetVec3(program.Uniform("uFogColor"), sky.fog);
-  SetVec3(program.Uniform("uSunDir"), sun.direction);
-  SetVec3(program.Uniform("uSunColor"), sun.color);
-  glUniform1i(program.Uniform("uHdr"), targetPost_ ? 1 : 0);
+  const float tanY = std::tan(0.5f * view.fov * kDeg2Rad);
+  const Vec3 right = view.rotation * Vec3::Right(), up = view.rotation * Vec3::Up(),
+             forward = view.rotation * Vec3::Forward();
+  if (skyFromTexture_) {
+    skyLookup_.Use();
+    SetSkyUniforms(skyLookup_, right, up, forward, tanY * aspect, tanY);
+    glUniform1i(skyLookup_.Uniform("uSky"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, skyTexture_);
+  } else {
+    GlProgram& program = sky_[std::clamp(sky.skyline, 0, kSkylineVariants - 1)];
+    program.Use();
+    SetSkyUniforms(program, right, up, forward, tanY * aspect, tanY);
+    SetVec3(program.Uniform("uSkyTop"), sky.top);
+    SetVec3(program.Uniform("uSkyHorizon"), sky.horizon);
+    SetVec3(program.Uniform("uFogColor"), sky.fog);
+    SetVec3(program.Uniform("uSunDir"), sun.direction);
+    SetVec3(program.Uniform("uSunColor"), sun.color);
+    glUniform1i(program.Uniform("uHdr"), targetPost_ ? 1 : 0);
+  }
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
 }
@@ -1192,6 +1334,8 @@ void SceneRenderer::RenderInto(unsigned output, Scene* scene, int width, int hei
 
   bool shadows = sun.shadows && quality_.shadowMapSize > 0;
   if (shadows) RenderShadows(view, sun, sceneWidth, sceneHeight);
+  // Drawn (when it changed) before the scene's own target is bound, as the shadow maps are.
+  skyFromTexture_ = PrepareSkyTexture(sun, sky, post.active);
 
   // Without multisampling, post-processing or a smaller scene, the scene goes straight out.
   frameSamples_ = MultisamplesThatPay(quality_.msaaSamples, pixelRatio * float(sceneHeight) / float(height));

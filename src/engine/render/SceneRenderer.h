@@ -38,6 +38,9 @@ struct QualitySettings {
   int shadowTaps = 1;          // filtered shadow-map lookups per pixel
   bool surfaceDetail = false;  // surfaces' bumps and roughness (a texture lookup per pixel)
   bool highlights = false;     // the sun's glints on smooth surfaces
+  // The sky is drawn once into the six faces of a cube of this many texels a side and looked up
+  // per pixel from then on; 0 works it out per pixel every frame.
+  int skyTextureSize = 0;
   static QualitySettings ForLevel(int level);
 };
 
@@ -163,6 +166,10 @@ class SceneRenderer {
   void DrawShadowMap(ShadowMap& map);
   void FreeShadowMap(ShadowMap& map);
   void RenderSky(const View& view, const Sun& sun, const Sky& sky, float aspect);
+  // The sky's cube drawn again when the sky, the sun or its size changed; false when there is
+  // none to look up (the sky is then worked out per pixel).
+  bool PrepareSkyTexture(const Sun& sun, const Sky& sky, bool hdr);
+  void FreeSkyTexture();
   // Opaque items, then `betweenPasses` (the sky), then see-through items.
   void RenderItems(const View& view, const Sun& sun, const Sky& sky, bool shadows, bool hdr,
                    const std::function<void()>& betweenPasses);
@@ -209,6 +216,20 @@ class SceneRenderer {
   // The sky without far silhouettes, with hills, with hills and a city.
   static constexpr int kSkylineVariants = 3;
   GlProgram sky_[kSkylineVariants];
+  GlProgram skyLookup_;
+  // The sky as the cube was last drawn from; `skyTextureReady_` false: nothing usable in it.
+  struct SkyTextureKey {
+    Vec3 top, horizon, fog, sunDirection, sunColor;
+    int skyline = -1, size = 0;
+    bool operator==(const SkyTextureKey& o) const {
+      return top == o.top && horizon == o.horizon && fog == o.fog && sunDirection == o.sunDirection &&
+             sunColor == o.sunColor && skyline == o.skyline && size == o.size;
+    }
+  };
+  unsigned skyTexture_ = 0;
+  SkyTextureKey skyTextureKey_;
+  bool skyTextureReady_ = false, skyTextureFailed_ = false;
+  bool skyFromTexture_ = false;  // this frame's sky is looked up in the cube
   GlProgram depth_, bright_, blur_, composite_, present_;
   unsigned emptyVao_ = 0;  // full-screen triangles need a bound VAO in the core profile
   unsigned whiteTexture_ = 0;
