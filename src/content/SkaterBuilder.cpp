@@ -213,6 +213,9 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
   r.body->SetContinuousCollision(kContinuousRadius);
   // Upright until the first landing, which releases every constraint.
   r.body->SetConstraints(kFreezeRotation);
+  // The window draws more often than the physics steps: drawn between steps, the rider moves
+  // in every frame instead of standing still in one frame of six.
+  r.body->interpolation = RigidBodyInterpolation::Interpolate;
 
   r.follow = r.skater->AddComponent<SplineFollow>();
   r.audio = r.skater->AddComponent<AudioSource>();
@@ -268,6 +271,8 @@ SkaterBuilder SkaterBuilder::Build(Scene& scene, GameObject* spawn, const Skater
   r.cameraHolder = scene.CreateObject("CameraHolder");
   r.cameraHolder->transform().SetPositionAndRotation(r.skater->transform().position() + tuning.CameraOffset,
                                                      Quat::Euler(0, r.skater->transform().eulerAngles().y, 0));
+  // Placed from the skater every frame, it is drawn where he is drawn, so the camera glides too.
+  r.body->drawnAlong.push_back(r.cameraHolder);
   r.cameraObject =
       Child(scene, "Main Camera", r.cameraHolder, tuning.CameraLocalPosition, Quat::Euler(tuning.CameraPitch, 0, 0));
   r.cameraObject->tag = "MainCamera";

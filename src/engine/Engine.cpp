@@ -84,6 +84,11 @@ void Engine::CarryOutLoad() {
 // where the last step left it plus the time not yet stepped. A slow frame that reaches the step
 // cap drops the time it could not step from the clock as well, so no behaviour ever compares a
 // frame-tick time with a physics-step time that lags behind it.
+// The picture runs behind by a step instead: a window draws more often than the physics steps,
+// so a body moved by the physics is drawn between its last two steps (RigidBody::interpolation)
+// rather than standing still in the frames no step ran in. That drawn pose is kept apart from
+// the transforms (PhysicsWorld::Drawn) and worked out just before the render, so every stage before it
+// sees exactly what the physics left.
 void Engine::RunFrame(double realDelta, const std::function<void()>& render) {
   const double scaledDelta = realDelta * time_.effectiveScale();
   const double clockBefore = frameTime_;
@@ -135,6 +140,10 @@ void Engine::RunFrame(double realDelta, const std::function<void()>& render) {
   }
   ads_->Update(*this);
   Stage("ads");
+  // The picture shows the bodies that interpolate the share of a step built up since the last
+  // one past it; nothing the game reads moves.
+  if (Scene* drawn = scene_.get())
+    drawn->physics().PrepareDrawnPoses(static_cast<float>(accumulator_ / time_.fixedDeltaTime));
   if (render) render();
   Stage("render");
   if (scene) scene->FreeDestroyed();

@@ -65,9 +65,10 @@ class Engine {
   // One frame of `realDelta` seconds, in this order:
   //   input (already set by the front-end) -> Awake/Start of new behaviours -> fixed steps for the accumulated
   //   scaled time (each: every FixedUpdate, then one physics step) -> Update -> animation
-  //   (state machines, clips) -> OnAnimatorIK and the foot solver -> LateUpdate -> the
-  //   advertising service's callbacks -> render -> freeing destroyed objects -> the deferred
-  //   scene load.
+  //   (state machines, clips) -> OnAnimatorIK and the foot solver -> LateUpdate -> skinning -> audio ->
+  //   the advertising service's callbacks -> the drawn poses (interpolating bodies between their
+  //   last two steps, apart from their transforms) -> render -> freeing destroyed objects -> the
+  //   deferred scene load.
   void RunFrame(double realDelta, const std::function<void()>& render = {});
   // Calls OnApplicationQuit on the behaviours of the active scene.
   void Quit();

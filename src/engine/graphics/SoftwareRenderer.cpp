@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -39,9 +40,9 @@ View ChooseView(Scene& scene) {
     if (TakesPart(c) && (!best || c->depth > best->depth)) best = c;
   View v;
   if (best) {
-    const Transform& t = best->gameObject()->transform();
-    v.position = t.position();
-    v.inverseRotation = t.rotation().Inverse();
+    const PhysicsWorld::DrawnPlacement drawn = scene.physics().Drawn(best->gameObject()->transform());
+    v.position = drawn.position;
+    v.inverseRotation = drawn.rotation.Inverse();
     v.focal = 1.0f / std::tan(0.5f * std::clamp(best->fieldOfView, 1.0f, 179.0f) * kDeg2Rad);
     v.nearClip = std::max(best->nearClip, 1e-3f);
     v.farClip = std::max(best->farClip, v.nearClip * 2);
@@ -142,8 +143,9 @@ void SoftwareRenderer::Render(Scene& scene, Texture& target) {
     if (!TakesPart(r) || !r->mesh || r->mesh->indices.empty()) continue;
     const Mesh& mesh = *r->mesh;
     const Transform& t = r->gameObject()->transform();
-    const Vec3 position = t.position(), scale = t.lossyScale();
-    const Quat turn = t.rotation();
+    const PhysicsWorld::DrawnPlacement drawn = scene.physics().Drawn(t);
+    const Vec3 position = drawn.position, scale = t.lossyScale();
+    const Quat turn = drawn.rotation;
     Vec3 base = Vec3::One();
     float alpha = 1;
     bool unlit = false;

@@ -116,6 +116,15 @@ struct PhysicsWorld::Impl {
   // further than its swept radius stops where the sphere first met something on the way.
   void StopAtFirstHit(RigidBody& rb, const btVector3& from);
 
+  // An object drawn moved from where its transform puts it, and everything below it with it:
+  // a point p is drawn at to + turn * (p - from). Filled just before each picture.
+  struct DrawnShift {
+    Ref<GameObject> object;
+    Vec3 from, to;
+    Quat turn;
+  };
+  std::vector<DrawnShift> drawnShifts;
+
   bool inStep = false;
   // The body whose placement is being written back to its object; its transform hooks ignore it.
   RigidBody* writingBack = nullptr;

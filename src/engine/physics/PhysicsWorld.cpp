@@ -363,10 +363,36 @@ void PhysicsWorld::SetGravity(Vec3 g) {
   impl_->world.setGravity(impl_->gravity);
 }
 
+void PhysicsWorld::PrepareDrawnPoses(float stepShare) {
+  Impl& w = *impl_;
+  w.drawnShifts.clear();
+  for (const RigidBody* body : w.bodies) {
+    Vec3 position;
+    Quat rotation;
+    if (!body->DrawnPose(stepShare, position, rotation)) continue;
+    const Transform& t = body->transform();
+    const Vec3 now = t.position();
+    w.drawnShifts.push_back({body->gameObject(), now, position, rotation * t.rotation().Inverse()});
+    for (const Ref<GameObject>& carried : body->drawnAlong)
+      if (GameObject* o = carried.Get()) w.drawnShifts.push_back({o, now, position, Quat::Identity()});
+  }
+}
+
+PhysicsWorld::DrawnPlacement PhysicsWorld::Drawn(const Transform& t) const {
+  const Impl& w = *impl_;
+  if (!w.drawnShifts.empty())
+    for (const Transform* above = &t; above; above = above->parent())
+      for (const Impl::DrawnShift& s : w.drawnShifts)
+        if (s.object.Get() == above->gameObject())
+          return {s.to + s.turn * (t.position() - s.from), s.turn * t.rotation()};
+  return {t.position(), t.rotation()};
+}
+
 void PhysicsWorld::Step(float dt) {
   if (!(dt > 0)) return;
   Impl& w = *impl_;
   w.Flush();
+  for (RigidBody* rb : w.bodies) rb->RecordStepStart();
   for (RigidBody* rb : w.bodies) {
     RigidBody::Impl& b = rb->impl();
     if (!b.inWorld || rb->isKinematic()) continue;
@@ -394,6 +420,7 @@ void PhysicsWorld::Step(float dt) {
     rb->transform().SetPositionAndRotation(FromBt(placement.getOrigin()), FromBt(placement.getRotation()));
     w.writingBack = nullptr;
   }
+  for (RigidBody* rb : w.bodies) rb->RecordStepEnd();
 }
 
 RaycastHit PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask) const {

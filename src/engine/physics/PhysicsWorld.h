@@ -17,6 +17,7 @@ class Collider;
 class GameObject;
 class RigidBody;
 class Scene;
+class Transform;
 
 constexpr int kIgnoreRaycastLayer = 2;
 constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
@@ -62,6 +63,19 @@ class PhysicsWorld {
   // Height of the lowest point of any collider without a rigid body (the level's fixed
   // geometry), or nothing when there is none.
   std::optional<float> LowestStaticPoint() const;
+
+  // Where an object is drawn in this frame's picture. A body that interpolates between physics
+  // steps (RigidBody::interpolation) is drawn part of the way between its last two steps, and
+  // with it everything below it and the objects it carries along (RigidBody::drawnAlong);
+  // everything else is drawn where its transform is. Only renderers read this, never the game.
+  struct DrawnPlacement {
+    Vec3 position;
+    Quat rotation;
+  };
+  DrawnPlacement Drawn(const Transform& t) const;
+  // Works out how far the interpolating bodies are drawn from their transforms for the picture
+  // about to be drawn, `stepShare` (0..1) of a step after the last one. Moves no transform.
+  void PrepareDrawnPoses(float stepShare);
 
   // Engine-internal: colliders and bodies register themselves.
   struct Impl;

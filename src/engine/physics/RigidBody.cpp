@@ -20,6 +20,7 @@ RigidBody::RigidBody(const RigidBody& other)
       drag(other.drag),
       angularDrag(other.angularDrag),
       useGravity(other.useGravity),
+      interpolation(other.interpolation),  // not drawnAlong: those objects follow the original
       mass_(other.mass_),
       kinematic_(other.kinematic_),
       detectCollisions_(other.detectCollisions_),
@@ -144,6 +145,29 @@ void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
 }
 
 void RigidBody::MovePosition(Vec3 p) { transform().SetPosition(p); }
+
+void RigidBody::RecordStepStart() {
+  if (interpolation == RigidBodyInterpolation::None) return;
+  stepStart_ = {transform().position(), transform().rotation()};
+}
+
+void RigidBody::RecordStepEnd() {
+  if (interpolation == RigidBodyInterpolation::None) return;
+  stepEnd_ = {transform().position(), transform().rotation()};
+  stepped_ = true;
+}
+
+bool RigidBody::DrawnPose(float stepShare, Vec3& position, Quat& rotation) const {
+  if (interpolation == RigidBodyInterpolation::None || !stepped_) return false;
+  const Transform& t = transform();
+  // Set since the step (a teleport, a respawn, a grind that carries the body every frame): that
+  // placement is the one to draw.
+  if (t.position() != stepEnd_.position || t.rotation() != stepEnd_.rotation) return false;
+  const float share = std::clamp(stepShare, 0.0f, 1.0f);
+  position = stepStart_.position + (stepEnd_.position - stepStart_.position) * share;
+  rotation = Quat::Slerp(stepStart_.rotation, stepEnd_.rotation, share);
+  return true;
+}
 
 void RigidBody::OnAttach() {
   impl_ = new Impl();

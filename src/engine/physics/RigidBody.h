@@ -2,9 +2,11 @@
 // A rigid body on its object. The colliders on the object and its children (down to another
 // body) form its shape. Kinematic bodies follow their transform; dynamic ones write it.
 #include <cstdint>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Ref.h"
 
 namespace engine {
 
@@ -28,6 +30,14 @@ enum RigidBodyConstraints : uint32_t {
   kFreezeRotation = kFreezeRotationX | kFreezeRotationY | kFreezeRotationZ,
   kFreezeAll = kFreezePosition | kFreezeRotation,
 };
+
+// How a body moved by the physics is drawn between two physics steps.
+enum class RigidBodyInterpolation {
+  None,         // where the last step left it: a picture drawn between two steps stands still
+  Interpolate,  // between the last two steps, by the share of a step the clock has built up
+};
+
+class GameObject;
 
 class RigidBody : public Component {
  public:
@@ -76,6 +86,22 @@ class RigidBody : public Component {
   // Moves a body to a placement through physics (teleport for dynamic bodies).
   void MovePosition(Vec3 p);
 
+  // Interpolate draws the body, everything below it and the objects in `drawnAlong` part of the
+  // way between its last two physics steps, so a window drawing more often than the physics
+  // steps shows it moving in every frame. Only the picture moves: the transform, and everything
+  // the game reads, stays where the physics put it. A body moved outside a physics step (a
+  // teleport, a grind carrying it) is drawn where it was put.
+  RigidBodyInterpolation interpolation = RigidBodyInterpolation::None;
+  // Objects outside the body's hierarchy that are placed from it every frame (the camera rig
+  // that follows the rider): drawn shifted by as much as the body's drawn position is.
+  std::vector<Ref<GameObject>> drawnAlong;
+  // Where the body is drawn, `stepShare` (0..1) of a step past its last step; false when it is
+  // drawn where its transform is (interpolation off, no step yet, or moved since the last step).
+  bool DrawnPose(float stepShare, Vec3& position, Quat& rotation) const;
+  // The physics world records the placement each step starts from and ends at.
+  void RecordStepStart();
+  void RecordStepEnd();
+
   struct Impl;
   Impl& impl() { return *impl_; }
 
@@ -92,6 +118,13 @@ class RigidBody : public Component {
   uint32_t constraints_ = kConstraintsNone;
   float continuousRadius_ = 0;
   Impl* impl_ = nullptr;
+  // The placements the last physics step started from and left, for drawing between steps.
+  struct Placement {
+    Vec3 position{};
+    Quat rotation{};
+  };
+  Placement stepStart_, stepEnd_;
+  bool stepped_ = false;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/RenderScale.h"
 #include "engine/graphics/StaticBatch.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Gl.h"
 
 namespace engine {
@@ -617,8 +618,9 @@ void SceneRenderer::CollectDrawItems(Scene& scene) {
     const GpuMesh* g = MeshFor(r->mesh);
     if (g->indexCount == 0) continue;
     const Transform& t = r->gameObject()->transform();
-    Vec3 p = t.position(), s = t.lossyScale();
-    Quat q = t.rotation();
+    const PhysicsWorld::DrawnPlacement drawn = scene.physics().Drawn(t);
+    Vec3 p = drawn.position, s = t.lossyScale();
+    Quat q = drawn.rotation;
     DrawItem item{g,
                   r->material ? r->material.get() : &defaultMaterial_,
                   Mat4::TRS(p, q, s),
@@ -638,9 +640,9 @@ SceneRenderer::View SceneRenderer::ChooseView(Scene* scene, float aspect) const 
   Camera* best = scene ? RenderingCamera(*scene) : nullptr;
   View v;
   if (best) {
-    const Transform& t = best->gameObject()->transform();
-    v.position = t.position();
-    v.rotation = t.rotation();
+    const PhysicsWorld::DrawnPlacement drawn = scene->physics().Drawn(best->gameObject()->transform());
+    v.position = drawn.position;
+    v.rotation = drawn.rotation;
     v.fov = std::clamp(best->fieldOfView, 1.0f, 179.0f);
     v.nearClip = std::max(best->nearClip, 1e-3f);
     v.farClip = std::max(best->farClip, v.nearClip * 2);
