@@ -43,8 +43,12 @@ void main() {
   vUv = aUv;
   // Offsetting along the normal keeps lit faces from shadowing themselves.
   vec3 n = length(vNormal) > 0.0 ? normalize(vNormal) : vec3(0.0);
+  // The sun's views are orthographic (w stays 1): the step into the maps' 0..1 squares is made
+  // here once per vertex instead of per pixel.
   vLight = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
+  vLight.xyz = vLight.xyz * 0.5 + 0.5;
   vMovingLight = uMovingLightViewProj * vec4(world.xyz + n * uMovingNormalOffset, 1.0);
+  vMovingLight.xyz = vMovingLight.xyz * 0.5 + 0.5;
   gl_Position = uViewProj * world;
 }
 )";
@@ -80,7 +84,7 @@ out vec4 fragColor;
 // MOVING_SHADOWS, UNLIT, DETAIL, WORLD_MAPPED, HIGHLIGHT): software renderers run both sides of
 // a branch, so a switch in a uniform costs what it skips.
 float ShadowAt(sampler2DShadow map, vec4 light, float texel) {
-  vec3 p = light.xyz / light.w * 0.5 + 0.5;
+  vec3 p = light.xyz;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
 #if SHADOW_TAPS == 1
   return texture(map, p);  // the filtered compare already blends 2 x 2 texels
@@ -372,9 +376,9 @@ struct Frustum {
 }  // namespace
 
 QualitySettings QualitySettings::ForLevel(int level) {
-  if (level <= 0) return {1024, 0, 1, false, false, 512};
-  if (level == 1) return {2048, 2, 4, true, true, 1024};
-  return {4096, 4, 4, true, true, 1024};
+  if (level <= 0) return {1024, 0, 1, false, false, 512, false};
+  if (level == 1) return {2048, 2, 4, true, true, 1024, true};
+  return {4096, 4, 4, true, true, 1024, true};
 }
 
 SceneRenderer::SceneRenderer() : defaultMaterial_("Default", Color{0.8f, 0.8f, 0.8f}) {}
@@ -446,6 +450,11 @@ void SceneRenderer::SetQuality(int level) {
   GLint maxCube = 0;
   glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxCube);
   quality_.skyTextureSize = std::min<int>(quality_.skyTextureSize, maxCube);
+  for (auto& [key, t] : textures_) {
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter());
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
   quality_.msaaSamples = std::min<int>(quality_.msaaSamples, maxSamples);
   Log::Info("Graphics quality " + std::to_string(level) + ": shadow map " + std::to_string(quality_.shadowMapSize) +
             ", " + std::to_string(MultisamplesThatPay(quality_.msaaSamples, 1)) + "x multisampling where it pays");
@@ -534,7 +543,7 @@ unsigned SceneRenderer::TextureHandle(const TexturePtr& texture) {
   GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   g.width = w;
   g.height = h;
@@ -542,6 +551,10 @@ unsigned SceneRenderer::TextureHandle(const TexturePtr& texture) {
   texture->gpuHandle = g.id;
   texture->gpuVersion = g.version;
   return g.id;
+}
+
+GLint SceneRenderer::MinFilter() const {
+  return quality_.blendMipLevels ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
 }
 
 void SceneRenderer::SweepDeadResources() {

@@ -41,6 +41,9 @@ struct QualitySettings {
   // The sky is drawn once into the six faces of a cube of this many texels a side and looked up
   // per pixel from then on; 0 works it out per pixel every frame.
   int skyTextureSize = 0;
+  // Pictures blend the two nearest sizes of themselves (true) or take the nearest one only,
+  // which halves the texture work of every pixel.
+  bool blendMipLevels = true;
   static QualitySettings ForLevel(int level);
 };
 
@@ -185,6 +188,7 @@ class SceneRenderer {
   void EnsureTargets(int width, int height, bool post, bool direct);
   void FreeTargets();
   void SweepDeadResources();
+  int MinFilter() const;
 
   bool ready_ = false;
   QualitySettings quality_;
