@@ -195,37 +195,59 @@ void BakedOcclusion::MergeEvenCells(Mesh& grid, const std::vector<float>& xs, co
       spans[size_t(iz)].push_back({ix, end, true});
       ix = end;
     }
-  // The vertices each grid line keeps: every span end of the rows on either side of it.
+  // Neighbouring rows made only of runs, over the same columns, merge into one band: their
+  // runs have the light of the line between them, so it is the same light.
+  auto allRuns = [&](int iz) {
+    return std::all_of(spans[size_t(iz)].begin(), spans[size_t(iz)].end(), [](const Span& s) { return s.run; });
+  };
+  auto sameColumns = [&](int a, int b) {
+    const std::vector<Span>& p = spans[size_t(a)];
+    const std::vector<Span>& q = spans[size_t(b)];
+    return p.size() == q.size() &&
+           std::equal(p.begin(), p.end(), q.begin(), [](const Span& u, const Span& v) { return u.from == v.from && u.to == v.to; });
+  };
+  struct Band {
+    int bottom, top;  // grid lines
+  };
+  std::vector<Band> bands;
+  for (int iz = 0; iz < nz;) {
+    int top = iz + 1;
+    if (allRuns(iz))
+      while (top < nz && allRuns(top) && sameColumns(iz, top)) ++top;
+    bands.push_back({iz, top});
+    iz = top;
+  }
+  // The vertices each grid line keeps: every span end of the bands on either side of it.
   std::vector<std::vector<bool>> kept(zs.size(), std::vector<bool>(row, false));
-  for (int iz = 0; iz < nz; ++iz)
-    for (const Span& s : spans[size_t(iz)])
-      for (int l : {iz, iz + 1}) kept[size_t(l)][size_t(s.from)] = kept[size_t(l)][size_t(s.to)] = true;
+  for (const Band& b : bands)
+    for (const Span& s : spans[size_t(b.bottom)])
+      for (int l : {b.bottom, b.top}) kept[size_t(l)][size_t(s.from)] = kept[size_t(l)][size_t(s.to)] = true;
 
   std::vector<uint32_t> indices;
   indices.swap(grid.indices);
   std::vector<int> below, above;
-  for (int iz = 0; iz < nz; ++iz)
-    for (const Span& s : spans[size_t(iz)]) {
+  for (const Band& b : bands)
+    for (const Span& s : spans[size_t(b.bottom)]) {
       if (!s.run) {  // the cell's own two triangles
-        const auto first = indices.begin() + cellAt[size_t(iz) * nx + size_t(s.from)];
+        const auto first = indices.begin() + cellAt[size_t(b.bottom) * nx + size_t(s.from)];
         grid.indices.insert(grid.indices.end(), first, first + 6);
         continue;
       }
-      // A strip between the kept vertices of the line below and of the line above.
+      // A strip between the kept vertices of the band's bottom line and of its top line.
       below.clear();
       above.clear();
       for (int ix = s.from; ix <= s.to; ++ix) {
-        if (kept[size_t(iz)][size_t(ix)]) below.push_back(ix);
-        if (kept[size_t(iz) + 1][size_t(ix)]) above.push_back(ix);
+        if (kept[size_t(b.bottom)][size_t(ix)]) below.push_back(ix);
+        if (kept[size_t(b.top)][size_t(ix)]) above.push_back(ix);
       }
-      const Vec3 up = grid.normals[vertex(s.from, iz)];
+      const Vec3 up = grid.normals[vertex(s.from, b.bottom)];
       size_t p = 0, q = 0;
       while (p + 1 < below.size() || q + 1 < above.size()) {
         if (q + 1 == above.size() || (p + 1 < below.size() && below[p + 1] <= above[q + 1])) {
-          AddTriangle(grid, vertex(below[p], iz), vertex(below[p + 1], iz), vertex(above[q], iz + 1), up);
+          AddTriangle(grid, vertex(below[p], b.bottom), vertex(below[p + 1], b.bottom), vertex(above[q], b.top), up);
           ++p;
         } else {
-          AddTriangle(grid, vertex(below[p], iz), vertex(above[q + 1], iz + 1), vertex(above[q], iz + 1), up);
+          AddTriangle(grid, vertex(below[p], b.bottom), vertex(above[q + 1], b.top), vertex(above[q], b.top), up);
           ++q;
         }
       }

@@ -28,10 +28,11 @@ class BakedOcclusion {
 
   // After baking, the cells of a flat patch on the grid lines `xs` x `zs` (x and z, rising;
   // cells may be missing) that took one light all over merge along their rows into long quads,
-  // so open ground costs a few triangles instead of thousands. Wherever rows meet, both sides use
-  // the same vertices, so no vertex sits in the middle of a neighbour's edge and no pixel falls
-  // through a seam. The picture is the same: a merged quad's light was even before. A mesh that
-  // is not such a patch (each cell two triangles on its four corners) is left as it is.
+  // and neighbouring rows of such quads over the same columns merge into one, so open ground
+  // costs a few triangles instead of thousands. Wherever rows meet, both sides use the same
+  // vertices, so no vertex sits in the middle of a neighbour's edge and no pixel falls through a
+  // seam. The picture is the same: a merged quad's light was even before. A mesh that is not
+  // such a patch (each cell two triangles on its four corners) is left as it is.
   static void MergeEvenCells(engine::Mesh& patch, const std::vector<float>& xs, const std::vector<float>& zs);
 
  private:

@@ -118,10 +118,13 @@ class Builder {
         break;
       }
   }
-  // The grounds' tops, whose evenly lit cells merge once the light is baked.
+  // A ground's top: its patches (inside the fence and beyond it) on the grid lines `xs` x `zs`
+  // about `centre`, the middle of the top.
   struct GroundGrid {
-    MeshPtr mesh;
+    std::vector<MeshRenderer*> patches;
     std::vector<float> xs, zs;
+    Vec3 centre;
+    Vec2 size;
   };
   std::vector<GroundGrid> groundGrids_;
   static constexpr float kFootDepth = 0.3f;
@@ -143,18 +146,60 @@ class Builder {
     for (MeshRenderer* r : shaded_) {
       const std::string& name = r->gameObject()->name;
       if (name == "Terrain" || r->mesh->name == "Tube" || r->mesh->name == "Cylinder") continue;
-      solid.push_back(r);
       const Transform& t = r->gameObject()->transform();
       occlusion.AddMesh(*r->mesh, t.position(), t.rotation());
+      if (!IsGroundPatch(r)) solid.push_back(r);
     }
     for (MeshRenderer* r : solid) {
       const Transform& t = r->gameObject()->transform();
       occlusion.Bake(*r->mesh, t.position(), t.rotation());
     }
-    for (const GroundGrid& g : groundGrids_) BakedOcclusion::MergeEvenCells(*g.mesh, g.xs, g.zs);
+    for (const GroundGrid& g : groundGrids_) LightGround(g, occlusion);
   }
 
  private:
+  bool IsGroundPatch(const MeshRenderer* r) const {
+    for (const GroundGrid& g : groundGrids_)
+      if (std::find(g.patches.begin(), g.patches.end(), r) != g.patches.end()) return true;
+    return false;
+  }
+  // The ground's light goes into a small map with a texel on every point of its even grid, read
+  // with linear filtering as the vertex colours were. Its patches then need no vertex where the
+  // light changes and merge into a few large quads: thousands of thin triangles cost a software
+  // rasteriser far more than the same pixels in a few.
+  void LightGround(const GroundGrid& g, const BakedOcclusion& occlusion) {
+    const int nx = GridCells(g.size.x), nz = GridCells(g.size.y);
+    const int width = nx + 1, height = nz + 1;
+    const float cellX = g.size.x / float(nx), cellZ = g.size.y / float(nz);
+    const float x0 = -g.size.x * 0.5f, z0 = -g.size.y * 0.5f;
+    std::vector<uint8_t> rgba(size_t(width) * height * 4, 255);
+    for (int iz = 0; iz < height; ++iz)
+      for (int ix = 0; ix < width; ++ix) {
+        const Vec3 point = g.centre + Vec3{x0 + float(ix) * cellX, 0, z0 + float(iz) * cellZ};
+        const auto light = uint8_t(std::lround(std::clamp(occlusion.LightAt(point, Vec3::Up()), 0.0f, 1.0f) * 255));
+        // Rows are stored top to bottom, and v rises with z.
+        uint8_t* texel = &rgba[(size_t(height - 1 - iz) * width + size_t(ix)) * 4];
+        texel[0] = texel[1] = texel[2] = light;
+      }
+    auto map = std::make_shared<Texture>();
+    map->name = "Ground light";
+    map->repeat = false;
+    map->SetPixels(width, height, std::move(rgba));
+    for (MeshRenderer* r : g.patches) {
+      Mesh& patch = *r->mesh;
+      patch.colors.assign(patch.vertices.size(), Color::White());
+      patch.uvs.resize(patch.vertices.size());
+      for (size_t i = 0; i < patch.vertices.size(); ++i)
+        patch.uvs[i] = {((patch.vertices[i].x - x0) / cellX + 0.5f) / float(width),
+                        ((patch.vertices[i].z - z0) / cellZ + 0.5f) / float(height)};
+      BakedOcclusion::MergeEvenCells(patch, g.xs, g.zs);
+      // A material of its own: the map belongs to this ground alone.
+      auto lit = std::make_shared<Material>(*r->material);
+      lit->lightMap = map;
+      r->material = std::move(lit);
+    }
+  }
+
   void Ground(const ParkElement& e) {
     GameObject* o = Create(e, 0);
     o->transform().SetPosition(e.position + Vec3{0, -0.5f, 0});
@@ -168,12 +213,13 @@ class Builder {
     auto inside = [&](Vec3 local) { return !fence || fence->Contains(local + e.position); };
     MeshPtr top = GroundPatch(xs, zs, 0.5f, inside, true);
     top->name = "Ground";
-    groundGrids_.push_back({top, xs, zs});
-    AddRenderer(o, top, e)->castShadows = false;
+    GroundGrid grid{{}, xs, zs, e.position, {e.size.x, e.size.z}};
+    MeshRenderer* topRenderer = AddRenderer(o, top, e);
+    topRenderer->castShadows = false;
+    grid.patches.push_back(topRenderer);
     if (fence) {
       MeshPtr beyond = GroundPatch(xs, zs, 0.5f, inside, false);
       beyond->name = "Ground Outside";
-      groundGrids_.push_back({beyond, xs, zs});
       if (!beyond->indices.empty()) {
         GameObject* outside = scene_.CreateObject(e.name + " Outside");
         outside->transform().SetPosition(o->transform().position());
@@ -181,8 +227,10 @@ class Builder {
         r->isStatic = true;
         r->castShadows = false;
         shaded_.push_back(r);
+        grid.patches.push_back(r);
       }
     }
+    groundGrids_.push_back(std::move(grid));
     o->AddComponent<BoxCollider>(size)->material = PhysicsOf(e);
     Enclose(e);
   }
@@ -239,8 +287,9 @@ class Builder {
     return Enclosure{centre, Quat{}, (east - west) * 0.5f, (north - south) * 0.5f};
   }
   // Grid lines across a ground of `size` about its middle: every kGroundCell, and at `edges`.
+  static int GridCells(float size) { return std::clamp(int(std::ceil(size / kGroundCell)), 1, 400); }
   static std::vector<float> GridLines(float size, std::vector<float> edges) {
-    const int n = std::clamp(int(std::ceil(size / kGroundCell)), 1, 400);
+    const int n = GridCells(size);
     std::vector<float> lines;
     for (int i = 0; i <= n; ++i) lines.push_back((float(i) / n - 0.5f) * size);
     for (float edge : edges)

@@ -162,19 +162,35 @@ class BuiltLooks : public ::testing::Test {
     GameObject* o = engine_.activeScene()->Find(name);
     return o ? o->GetComponent<MeshRenderer>() : nullptr;
   }
-  // The light baked into the ground's vertex nearest to (x, z).
+  // The light baked into the ground at (x, z), as the renderer reads it: the uv interpolated in
+  // the triangle under the point, then the light map filtered linearly there.
   float GroundLight(float x, float z) {
     MeshRenderer* ground = Renderer("Ground");
     const Mesh& m = *ground->mesh;
-    EXPECT_EQ(m.colors.size(), m.vertices.size());
-    size_t best = 0;
-    float bestDistance = 1e9f;
-    for (size_t i = 0; i < m.vertices.size(); ++i) {
-      Vec3 p = ground->gameObject()->transform().TransformPoint(m.vertices[i]);
-      float d = std::hypot(p.x - x, p.z - z);
-      if (d < bestDistance) bestDistance = d, best = i;
+    const TexturePtr& map = ground->material->lightMap;
+    EXPECT_TRUE(map);
+    EXPECT_EQ(m.uvs.size(), m.vertices.size());
+    if (!map || m.uvs.size() != m.vertices.size()) return -1;
+    const Vec3 at = ground->gameObject()->transform().InverseTransformPoint({x, 0, z});
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+      const uint32_t ia = m.indices[t], ib = m.indices[t + 1], ic = m.indices[t + 2];
+      const Vec3 a = m.vertices[ia], b = m.vertices[ib], c = m.vertices[ic];
+      const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+      const float wa = ((b.z - c.z) * (at.x - c.x) + (c.x - b.x) * (at.z - c.z)) / d;
+      const float wb = ((c.z - a.z) * (at.x - c.x) + (a.x - c.x) * (at.z - c.z)) / d;
+      const float wc = 1 - wa - wb;
+      if (wa < -1e-5f || wb < -1e-5f || wc < -1e-5f) continue;
+      const Vec2 uv = m.uvs[ia] * wa + m.uvs[ib] * wb + m.uvs[ic] * wc;
+      // Texel centres at (i + 0.5) / size; the image's last row is v = 0.
+      const float fx = std::clamp(uv.x * float(map->width()) - 0.5f, 0.0f, float(map->width() - 1));
+      const float fy = std::clamp((1 - uv.y) * float(map->height()) - 0.5f, 0.0f, float(map->height() - 1));
+      const int x0 = int(fx), y0 = int(fy), x1 = std::min(x0 + 1, map->width() - 1), y1 = std::min(y0 + 1, map->height() - 1);
+      const float sx = fx - float(x0), sy = fy - float(y0);
+      return (map->GetPixel(x0, y0).r * (1 - sx) + map->GetPixel(x1, y0).r * sx) * (1 - sy) +
+             (map->GetPixel(x0, y1).r * (1 - sx) + map->GetPixel(x1, y1).r * sx) * sy;
     }
-    return m.colors[best].r;
+    ADD_FAILURE() << "no ground under " << x << ", " << z;
+    return -1;
   }
   ParkFile park_;
   Engine engine_;
@@ -194,7 +210,10 @@ TEST_F(BuiltLooks, SurfacesAreLaidOnInWorldUnitsAndTheGroundKeepsTheLightItLoses
   // Two materials of the same look share its pictures.
   EXPECT_EQ(kicker->material->mainTexture, ground->material->mainTexture);
 
-  // The ground at the foot of the bench and of the kicker's high end is darker than open ground.
+  // The ground at the foot of the bench and of the kicker's high end is darker than open ground,
+  // and the open ground is still two triangles: the light lives in the ground's own map.
+  EXPECT_EQ(ground->mesh->indices.size(), 6u);
+  EXPECT_FALSE(kicker->material->lightMap);
   const float open = GroundLight(-7, -7);
   EXPECT_GT(open, 0.97f);
   EXPECT_LT(GroundLight(0, 3 - 0.5f), open - 0.1f);  // beside the bench's long side
@@ -369,6 +388,13 @@ TEST(BakedOcclusion, EvenlyLitGroundMergesIntoFewTrianglesWithTheSameLightAndNoS
       }
   }
   EXPECT_NEAR(area, 62, 1e-3f);
+
+  // Lit all alike (the light in a map of its own), rows over the same columns merge as well: the
+  // full row below the gap, the row cut in two by it, the two full rows above as one.
+  Mesh plain = before;
+  plain.colors.assign(plain.vertices.size(), Color::White());
+  BakedOcclusion::MergeEvenCells(plain, xs, zs);
+  EXPECT_EQ(plain.indices.size(), 3u * (4 + 2 + 2 + 4));
 
   // A mesh off those grid lines is left as it is.
   std::vector<float> fewer(xs.begin(), xs.begin() + 8), shifted = zs;

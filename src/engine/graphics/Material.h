@@ -23,6 +23,10 @@ class Material {
   // mesh's own uvs, `textureScale` times across them.
   bool worldMapped = false;
   float textureScale = 1;
+  // The light baked into a flat surface (open ground), laid over the mesh's own uvs and
+  // multiplying its colour, so the surface needs no vertex wherever its light changes. Null: the
+  // vertex colours carry the baked light.
+  TexturePtr lightMap;
   float smoothness = 0.2f;
   bool unlit = false;  // sky, markers
   void SetMainTexture(TexturePtr t) { mainTexture = std::move(t); }

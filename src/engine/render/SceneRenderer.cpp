@@ -62,6 +62,7 @@ in vec4 vMovingLight;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform sampler2D uDetail;
+uniform sampler2D uLightMap;
 uniform float uTexScale;
 uniform float uSmooth;
 uniform vec3 uSunDir;
@@ -81,7 +82,7 @@ uniform int uHdr;
 out vec4 fragColor;
 
 // What a frame and a surface need is chosen before the shader is built (SHADOW_TAPS,
-// MOVING_SHADOWS, UNLIT, DETAIL, WORLD_MAPPED, HIGHLIGHT): software renderers run both sides of
+// MOVING_SHADOWS, UNLIT, DETAIL, WORLD_MAPPED, LIGHT_MAPPED, HIGHLIGHT): software renderers run both sides of
 // a branch, so a switch in a uniform costs what it skips.
 float ShadowAt(sampler2DShadow map, vec4 light, float texel) {
   vec3 p = light.xyz;
@@ -124,6 +125,10 @@ void main() {
 #endif
   uv *= uTexScale;
   vec4 base = uColor * vColor * texture(uTex, uv);
+#if LIGHT_MAPPED
+  // The light baked into a flat surface, over the mesh's own uvs.
+  base.rgb *= texture(uLightMap, vUv).rgb;
+#endif
   vec3 c = base.rgb;
 #if !UNLIT
   {
@@ -388,7 +393,7 @@ SceneRenderer::~SceneRenderer() = default;
 bool SceneRenderer::Init(std::string& error) {
   // The surface shader with everything in and without anything, so that a fault in its text
   // shows here; the other kinds are built when a frame first needs them.
-  for (SurfaceKind kind : {SurfaceKind{2, true, false, true, true, true}, SurfaceKind{}})
+  for (SurfaceKind kind : {SurfaceKind{2, true, false, true, true, true, true}, SurfaceKind{}})
     if (!SurfaceProgram(kind, &error)) return false;
   for (int skyline = 0; skyline < kSkylineVariants; ++skyline)
     if (!sky_[skyline].Build("sky", kSkyVertex, kSkyFragment, error,
@@ -989,7 +994,8 @@ void SceneRenderer::RenderSky(const View& view, const Sun& sun, const Sky& sky, 
 int SceneRenderer::SurfaceKind::Index() const {
   if (unlit) return kSurfaceVariants - 2 + (worldMapped ? 1 : 0);
   const int t = std::clamp(taps, 0, 2);
-  return ((((t * 2 + (t > 0 && moving ? 1 : 0)) * 2 + (detail ? 1 : 0)) * 2 + (worldMapped ? 1 : 0)) * 2) +
+  return (((((t * 2 + (t > 0 && moving ? 1 : 0)) * 2 + (detail ? 1 : 0)) * 2 + (worldMapped ? 1 : 0)) * 2 +
+           (lightMapped ? 1 : 0)) * 2) +
          (highlight ? 1 : 0);
 }
 
@@ -1003,7 +1009,7 @@ GlProgram* SceneRenderer::SurfaceProgram(const SurfaceKind& kind, std::string* e
   const std::string defines = define("SHADOW_TAPS", taps == 2 ? 4 : taps) +
                               define("MOVING_SHADOWS", taps > 0 && kind.moving ? 1 : 0) + define("UNLIT", lit ? 0 : 1) +
                               define("DETAIL", lit && kind.detail ? 1 : 0) + define("WORLD_MAPPED", kind.worldMapped ? 1 : 0) +
-                              define("HIGHLIGHT", lit && kind.highlight ? 1 : 0);
+                              define("LIGHT_MAPPED", lit && kind.lightMapped ? 1 : 0) + define("HIGHLIGHT", lit && kind.highlight ? 1 : 0);
   std::string message;
   if (!shader.program.Build("surface", kLitVertex, kLitFragment, message, defines)) {
     shader.state = SurfaceShader::State::Failed;
@@ -1051,8 +1057,11 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
     glUniform1i(p.Uniform("uShadow"), 1);
     glUniform1i(p.Uniform("uMovingShadow"), 2);
     glUniform1i(p.Uniform("uDetail"), 3);
+    glUniform1i(p.Uniform("uLightMap"), 4);
   };
   glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  glActiveTexture(GL_TEXTURE4);
   glBindTexture(GL_TEXTURE_2D, whiteTexture_);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? staticShadow_.texture : 0);
@@ -1099,7 +1108,8 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
       if (frontFace != lastFrontFace) glFrontFace(frontFace), lastFrontFace = frontFace;
       // The bumps and roughness cost a lookup per pixel: from the medium level up only.
       bool detail = quality_.surfaceDetail && m.detailTexture && !m.unlit;
-      SurfaceKind kind{taps, moving, m.unlit, detail, m.worldMapped, quality_.highlights};
+      const bool lightMapped = m.lightMap && !m.unlit;
+      SurfaceKind kind{taps, moving, m.unlit, detail, m.worldMapped, lightMapped, quality_.highlights};
       const int index = kind.Index();
       if (index != lastKind) {
         GlProgram* program = SurfaceProgram(kind);
@@ -1120,6 +1130,11 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
         if (detail) {
           glActiveTexture(GL_TEXTURE3);
           glBindTexture(GL_TEXTURE_2D, TextureHandle(m.detailTexture));
+          glActiveTexture(GL_TEXTURE0);
+        }
+        if (lightMapped) {
+          glActiveTexture(GL_TEXTURE4);
+          glBindTexture(GL_TEXTURE_2D, TextureHandle(m.lightMap));
           glActiveTexture(GL_TEXTURE0);
         }
         glBindTexture(GL_TEXTURE_2D, TextureHandle(m.mainTexture));

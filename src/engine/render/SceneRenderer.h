@@ -196,13 +196,13 @@ class SceneRenderer {
   // The surface shader is built per kind of frame and surface, so that no pixel pays for what
   // it does not need: without shadows, with one or four taps per map, with or without the
   // moving casters' map, with or without the surface's bumps, pictures taken from the world
-  // position, highlights; and unlit.
+  // position, a light map, highlights; and unlit.
   struct SurfaceKind {
     int taps = 0;  // 0: no shadows, 1: one tap, 2: four taps
-    bool moving = false, unlit = false, detail = false, worldMapped = false, highlight = false;
+    bool moving = false, unlit = false, detail = false, worldMapped = false, lightMapped = false, highlight = false;
     int Index() const;
   };
-  static constexpr int kSurfaceVariants = 3 * 2 * 2 * 2 * 2 + 2;  // the lit ones, then two unlit
+  static constexpr int kSurfaceVariants = 3 * 2 * 2 * 2 * 2 * 2 + 2;  // the lit ones, then two unlit
   struct SurfaceLocations {
     int model = -1, normal = -1, color = -1, texScale = -1, smooth = -1;
   };
