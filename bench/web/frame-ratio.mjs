@@ -32,14 +32,28 @@ const qualities = [0, 1, 2];
 // own rate without the ticks, but the ceiling page then counts animation frames the compositor
 // may never show (hundreds a second), so its ratio means nothing; the ticks stay by default.
 const pacing = process.env.RATIO_PACING === 'unthrottled' ? ['--disable-gpu-vsync', '--disable-frame-rate-limit'] : [];
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'plankrunner-ratio-'));
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  userDataDir: profile,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-    '--autoplay-policy=no-user-gesture-required', '--window-size=2400,2400', ...pacing],
-});
+// Headless Chromium composites its whole window for every frame that changes, whatever part of
+// it the page covers: in a window larger than the viewport every page pays for pixels nobody
+// sees (a page moving one small box in a 2400 x 2400 window shows 20 frames a second here, in a
+// window of the phone's size 60). So each viewport is measured in a browser whose window is the
+// viewport's size, as on the device.
+const profiles = [];
+const browsers = new Map();
+async function browserFor(viewport) {
+  const size = `${viewport.width},${viewport.height}`;
+  if (!browsers.has(size)) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'plankrunner-ratio-'));
+    profiles.push(profile);
+    browsers.set(size, await puppeteer.launch({
+      executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      userDataDir: profile,
+      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+        '--autoplay-policy=no-user-gesture-required', `--window-size=${size}`, ...pacing],
+    }));
+  }
+  return browsers.get(size);
+}
 
 // Frames counted by `count()` over the measuring time, per second.
 async function rate(page, count) {
@@ -62,7 +76,7 @@ async function waitFor(page, test, what, timeout = 120000) {
 }
 
 async function ceiling(viewport) {
-  const context = await browser.createBrowserContext();
+  const context = await (await browserFor(viewport)).createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(viewport);
   await page.goto(ceilingUrl);
@@ -75,7 +89,7 @@ async function ceiling(viewport) {
 
 // A fresh profile each time: no settings file, as for a player following a link.
 async function game(url, viewport, query, shot, throughMenu = false) {
-  const context = await browser.createBrowserContext();
+  const context = await (await browserFor(viewport)).createBrowserContext();
   const page = await context.newPage();
   const problems = [];
   let logged;  // the last level the game's log named, for builds whose page state has none
@@ -140,5 +154,5 @@ for (const build of builds) {
   }
 }
 fs.writeFileSync(path.join(artifacts, 'web-frame-ratio.json'), JSON.stringify(rows, null, 2) + '\n');
-await browser.close();
-fs.rmSync(profile, { recursive: true, force: true });
+for (const browser of browsers.values()) await browser.close();
+for (const profile of profiles) fs.rmSync(profile, { recursive: true, force: true });
