@@ -377,7 +377,7 @@ class Builder {
   }
 
   // Grind path points as children of a path object, which carries the Spline.
-  void AddPath(GameObject* path, const std::vector<Vec3>& localPoints, Surface surface) {
+  void AddPath(GameObject* path, const std::vector<Vec3>& localPoints, std::optional<Surface> surface) {
     for (size_t i = 0; i < localPoints.size(); ++i) {
       GameObject* p = scene_.CreateObject("Point " + std::to_string(i), path);
       p->SetLayer(path->layer());
@@ -385,12 +385,12 @@ class Builder {
     }
     path->AddComponent<Spline>()->surface = surface;
   }
-  // A rail's or ledge's grind sounds like its material when the material names its surface
-  // (wood, metal or its own "surface"); otherwise like its layer: metal rails, concrete ledges.
-  Surface GrindSurfaceOf(const ParkElement& e) const {
+  // A rail's or ledge's grind sounds (and sparks) like its material when the material names its
+  // surface (wood, metal or its own "surface"); otherwise the path grinds by its layer.
+  std::optional<Surface> GrindSurfaceOf(const ParkElement& e) const {
     const ParkMaterial* m = park_.FindMaterial(e.material);
     if (m && m->surfaceNamed) return m->surface;
-    return e.layer == 10 ? Surface::Metal : Surface::Concrete;
+    return std::nullopt;
   }
 
   // A ledge: a box whose grind path runs along the middle of its top, along its length (z).

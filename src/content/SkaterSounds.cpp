@@ -275,18 +275,26 @@ AudioClipPtr SkaterSounds::SlideConcrete(int variant, uint32_t seed) {
 
 AudioClipPtr SkaterSounds::SlideWood(int variant, uint32_t seed) {
   Noise rng(Mix(seed, 13, variant));
-  size_t n = size_t(1.3f * kRate), fade = size_t(0.12f * kRate);
-  std::vector<float> x(n + fade, 0.0f);
-  // Wood on wood: a soft, warm rub with the hollow under the bench booming along.
-  OnePole rub(rng.Range(600, 900)), rub2(rng.Range(600, 900)), grain(4);
-  Resonator hollow(rng.Range(95, 130), 25);
-  for (size_t i = 0; i < x.size(); ++i) {
-    float w = rng.White();
-    float r = rub2.Low(rub.Low(w));
-    float g = 0.7f + 3.0f * std::fabs(grain.Low(w));
-    x[i] = g * (4.0f * rub.High(r) + 1.5f * r) + 3 * hollow.Step(r);
+  std::vector<float> x(kScrapeSamples + kScrapeFade, 0.0f);
+  // The deck's wax dragging over a wooden edge: a dry, papery scrape in the middle band (higher
+  // than concrete's rasp, without metal's hiss and hum), the fibres catching and letting go in
+  // quick, uneven grains, and every so often a harder catch that knocks the hollow under the
+  // planks.
+  Resonator body(rng.Range(900, 1200), 900), bite(rng.Range(1900, 2300), 900), hollow(rng.Range(170, 220), 40);
+  OnePole dry(rng.Range(3000, 3500)), under(250), fibres(rng.Range(45, 70));
+  float catchLeft = 0;  // samples of the catch under way
+  for (float& v : x) {
+    const float w = rng.White();
+    const float grain = 0.35f + 3.2f * std::fabs(fibres.Low(rng.White()));
+    const bool catchStarts = catchLeft <= 0 && rng.White() > 0.9994f;  // about 7 a second
+    if (catchStarts) catchLeft = rng.Range(0.008f, 0.02f) * kRate;
+    const float held = catchLeft > 0 ? 1.5f : 1.0f;
+    catchLeft -= 1;
+    const float scrape = 2.2f * body.Step(w) + 0.9f * bite.Step(w) + 0.25f * (dry.Low(w) - under.Low(w));
+    v = grain * held * scrape + 5 * hollow.Step(catchStarts ? rng.White() : 0.0f);
   }
-  return FinishLoop("slide_wood_" + std::to_string(variant + 1), x, n, fade, 0.6f);
+  // The catches peak above the scrape, so it is scaled a little higher to be as loud as the others.
+  return FinishLoop("slide_wood_" + std::to_string(variant + 1), x, kScrapeSamples, kScrapeFade, 0.75f);
 }
 
 AudioClipPtr SkaterSounds::PopSnap(int variant, uint32_t seed) {

@@ -12,8 +12,6 @@
 using engine::Vec3;
 
 namespace {
-constexpr int kMetalRailLayer = 10;
-
 float DistanceToSegment(Vec3 p, Vec3 a, Vec3 b) {
   const Vec3 ab = b - a;
   const float len2 = Vec3::Dot(ab, ab);
@@ -25,6 +23,12 @@ float DistanceToSegment(Vec3 p, Vec3 a, Vec3 b) {
 Surface Spline::GrindSurface() const {
   if (surface) return *surface;
   return gameObject() && gameObject()->layer() == kMetalRailLayer ? Surface::Metal : Surface::Concrete;
+}
+
+bool Spline::SoundsWhenGround() const {
+  if (surface) return true;
+  const int layer = gameObject() ? gameObject()->layer() : -1;
+  return layer == kMetalRailLayer || layer == kLedgeLayer;
 }
 
 bool Spline::NearestSegment(Vec3 point, int& first, Vec3& along) const {

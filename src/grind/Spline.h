@@ -3,7 +3,7 @@
 // frame it sweeps a thin sphere along each segment and hands the skater it touches to the
 // skater controller, which decides whether and which way to grind. The path itself keeps no
 // grind state; the layer of its object picks the grind speed, and what the path is made of the
-// grind's sound.
+// grind's sound and whether the trucks throw sparks.
 #include <optional>
 #include <vector>
 
@@ -22,10 +22,19 @@ class Spline : public engine::Behaviour {
   std::vector<engine::Vec3> points;
   std::vector<engine::Ref<engine::GameObject>> transforms;
   engine::Ref<SkController> player;
-  // What the path is made of, for its grind sound; unset, its layer's: metal on layer 10,
-  // concrete on the others.
+  // What the path is made of when its park element says so (a rail, ledge or bench whose
+  // material names a surface, a coping's metal pipe); unset, the path grinds by its layer.
   std::optional<Surface> surface;
+  // What a grind on the path sounds like and whether it sparks (metal does): its own surface,
+  // else its layer's: metal on layer 10, concrete on the others.
   Surface GrindSurface() const;
+  // Whether a grind starting on the path gives the skater its grind sound: a path with a surface
+  // of its own, or one on the metal rail or ledge layer (10, 9). The slow rails (12) and other
+  // layers without one leave the skater's sound as it is.
+  bool SoundsWhenGround() const;
+  static constexpr int kLedgeLayer = 9;
+  static constexpr int kMetalRailLayer = 10;
+  static constexpr int kSlowRailLayer = 12;
   // The path nearest to a point among the scene's paths (with at least one segment), if one
   // lies within maxDistance; the distance is to its segments.
   static Spline* Nearest(const engine::Scene& scene, engine::Vec3 point, float maxDistance);

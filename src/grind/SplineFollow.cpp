@@ -13,12 +13,6 @@
 using engine::Vec3;
 namespace mathf = engine::mathf;
 
-namespace {
-constexpr int kConcreteLayer = 9;
-constexpr int kMetalRailLayer = 10;
-constexpr int kSlowRailLayer = 12;
-}  // namespace
-
 float SplineFollow::Now() const { return engine().time().Now(); }
 
 void SplineFollow::Start() {
@@ -62,8 +56,8 @@ void SplineFollow::StartFollow(Spline* sp, float speed, bool forward, int cp, fl
   Speed = mathf::Clamp(speed, 1.0f, skater->MaxSpeed);
   transform().SetRotation(OldRot);
 
-  const int layer = sp->gameObject()->layer();
-  if (layer == kSlowRailLayer) Speed /= kSlowRailDivisor;
+  // The layer alone sets the speed, whatever the path is made of.
+  if (sp->gameObject()->layer() == Spline::kSlowRailLayer) Speed /= kSlowRailDivisor;
 
   Forward = forward;
   currentPoint = cp;
@@ -71,7 +65,7 @@ void SplineFollow::StartFollow(Spline* sp, float speed, bool forward, int cp, fl
   CalculateDuration(cp);
   TakeSeat(ContactPoint - contact);
   // Grinds and slides sound like what the path is made of; the trucks clank onto metal.
-  if (layer == kMetalRailLayer || layer == kConcreteLayer) {
+  if (sp->SoundsWhenGround()) {
     const Surface surface = sp->GrindSurface();
     if (surface == Surface::Metal && !sliding_) skater->PlayRandomClip(skater->grind_rail_land);
     skater->SetRandomClip(skater->GrindLoop(surface, sliding_));
@@ -192,7 +186,7 @@ void SplineFollow::Update() {
     offset = SeatOffset();
     FaceAlongSegment();
   }
-  if (path->gameObject()->layer() == kMetalRailLayer)
+  if (path->GrindSurface() == Surface::Metal)
     ThrowSparks(transform().position() - offset, pts[currentPoint + nextPoint] - pts[currentPoint]);
 }
 

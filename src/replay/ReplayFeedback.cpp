@@ -15,7 +15,6 @@
 using engine::Vec3;
 
 namespace {
-constexpr int kMetalRailLayer = 10;
 // How far above its path the body rides on a rail (the seat), with room to spare.
 constexpr float kRailReach = 0.6f;
 bool OnSomething(const ReplayRecording& r, int f) { return r.isgrounded[f] || r.isgrinding[f]; }
@@ -80,19 +79,23 @@ std::optional<Vec3> ReplayBursts::MetalRailContact(engine::Scene& scene, Vec3 at
   if (!gathered_) {
     gathered_ = true;
     for (engine::GameObject* root : scene.roots())
-      for (Spline* path : root->GetComponentsInChildren<Spline>(true))
-        if (path->gameObject()->layer() == kMetalRailLayer)
-          for (size_t i = 0; i + 1 < path->points.size(); ++i) metal_.push_back({path->points[i], path->points[i + 1]});
+      for (Spline* path : root->GetComponentsInChildren<Spline>(true)) {
+        const bool metal = path->GrindSurface() == Surface::Metal;
+        for (size_t i = 0; i + 1 < path->points.size(); ++i)
+          paths_.push_back({path->points[i], path->points[i + 1], metal});
+      }
   }
   std::optional<Vec3> best;
+  bool bestMetal = false;
   float bestDistance = kRailReach;
-  for (const Segment& s : metal_) {
+  for (const Segment& s : paths_) {
     const Vec3 along = s.to - s.from;
     const float length2 = Vec3::Dot(along, along);
     const float t = length2 > 0 ? std::clamp(Vec3::Dot(at - s.from, along) / length2, 0.0f, 1.0f) : 0.0f;
     const Vec3 p = s.from + along * t;
     const float d = Vec3::Distance(at, p);
-    if (d < bestDistance) bestDistance = d, best = p;
+    if (d < bestDistance) bestDistance = d, best = p, bestMetal = s.metal;
   }
+  if (!bestMetal) return std::nullopt;
   return best;
 }

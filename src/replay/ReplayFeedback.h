@@ -25,7 +25,7 @@ bool BailStarts(const ReplayRecording& recording, int n);
 }  // namespace replay_feedback
 
 // The bursts of one playback: dust when a frame with a hard landing or a fall is reached,
-// sparks in every tick the puppet grinds a metal rail.
+// sparks in every tick the puppet grinds a path of metal (as the live skater's trucks do).
 class ReplayBursts {
  public:
   // Frame n has just been reached.
@@ -33,15 +33,17 @@ class ReplayBursts {
   // A playback tick at game-clock time `now` between frames k and k + 1, the puppet at `at`;
   // the recording runs at `speed` times its own pace.
   void Tick(engine::Scene& scene, const ReplayRecording& recording, int k, engine::Vec3 at, float now, float speed);
-  // Where the trucks meet a metal rail under a puppet at `at` (the point of the nearest metal
-  // grind path within reach), if there is one.
+  // Where the trucks meet a metal path under a puppet at `at`: the point of the nearest grind
+  // path within reach, if there is one and it is of metal (a wooden or concrete one nearer
+  // hides a metal one behind it, as the live skater grinds the one he is on).
   std::optional<engine::Vec3> MetalRailContact(engine::Scene& scene, engine::Vec3 at);
 
  private:
   struct Segment {
     engine::Vec3 from, to;
+    bool metal;
   };
-  std::vector<Segment> metal_;  // the park's metal grind paths, gathered at the first grind
+  std::vector<Segment> paths_;  // the park's grind paths, gathered at the first grind
   bool gathered_ = false;
   float sparksOwed_ = 0;
   float lastTick_ = -1;

@@ -17,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/graphics/ParticleBurst.h"
 #include "grind/Spline.h"
 #include "grind/SplineFollow.h"
 #include "menus/MenuTestScenes.h"
@@ -73,13 +74,18 @@ std::string Kind(const engine::AudioClipPtr& clip) {
   return cut == std::string::npos ? n : n.substr(0, cut);
 }
 
-// A metal rail, a concrete ledge and a wooden bench along z, and a wooden deck to roll onto.
+// A metal rail, a concrete ledge, a wooden bench, a wooden rail, a slow steel rail and a painted
+// rail (a material that names no surface: a metal rail by its layer) along z, and a wooden deck
+// to roll onto.
 const char* kPark = R"({"name": "Sounds", "ambience": "city", "elements": [
     {"kind": "ground", "name": "Ground", "size": [40, 40]},
     {"kind": "box", "name": "Deck", "position": [10, 0, 0], "size": [4, 0.3, 4], "material": "wood"},
     {"kind": "rail", "name": "Rail", "layer": 10, "points": [[-4, 0.4, -9], [-4, 0.4, -3]]},
     {"kind": "ledge", "name": "Ledge", "layer": 9, "position": [0, 0, -6], "size": [0.5, 0.45, 6]},
     {"kind": "ledge", "name": "Bench", "layer": 9, "position": [4, 0, -6], "size": [0.5, 0.45, 6], "material": "wood"},
+    {"kind": "rail", "name": "Wooden Rail", "layer": 10, "material": "wood", "points": [[-8, 0.4, -9], [-8, 0.4, -3]]},
+    {"kind": "rail", "name": "Slow Steel Rail", "layer": 12, "material": "metal", "points": [[8, 0.4, -9], [8, 0.4, -3]]},
+    {"kind": "rail", "name": "Painted Rail", "layer": 10, "material": "paint", "points": [[-12, 0.4, -9], [-12, 0.4, -3]]},
     {"kind": "spawn", "position": [0, 0.05, 4], "yaw": 0}]})";
 
 class ParkSounds : public menutest::MenuSceneTest {
@@ -157,8 +163,9 @@ TEST_F(ParkSounds, AGrindSoundsLikeItsPathLiveAndInTheReplay) {
     const char* sound;
   };
   const Case cases[] = {
-      {"Rail", 0, "grind_rail"},       {"Rail", 90, "slide_metal"}, {"Ledge", 0, "grind_concrete"},
-      {"Ledge", 90, "slide_concrete"}, {"Bench", 0, "grind_wood"},  {"Bench", 90, "slide_wood"},
+      {"Rail", 0, "grind_rail"},        {"Rail", 90, "slide_metal"},          {"Ledge", 0, "grind_concrete"},
+      {"Ledge", 90, "slide_concrete"},  {"Bench", 0, "grind_wood"},           {"Bench", 90, "slide_wood"},
+      {"Wooden Rail", 0, "grind_wood"}, {"Slow Steel Rail", 0, "grind_rail"}, {"Painted Rail", 0, "grind_rail"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " at " + std::to_string(c.yaw));
@@ -166,6 +173,47 @@ TEST_F(ParkSounds, AGrindSoundsLikeItsPathLiveAndInTheReplay) {
     EXPECT_EQ(LiveGrind(path, c.yaw), c.sound);
     EXPECT_EQ(ReplayedGrind(path, c.yaw), c.sound);
     Puppet().ExitReplay();
+    Run(40);  // the next grind waits for the delay after this one
+  }
+}
+
+// The trucks on metal throw sparks, in the run and in its replay: by the path's material
+// wherever it names one, else by the layer.
+TEST_F(ParkSounds, AGrindOnMetalSparksLiveAndInTheReplay) {
+  Open();
+  engine::ParticleBurst* sparks = engine::ParticleBurst::Named(scene(), "Sparks");
+  ASSERT_NE(sparks, nullptr);
+  const struct {
+    const char* path;
+    bool sparks;
+  } cases[] = {{"Rail", true},         {"Painted Rail", true}, {"Slow Steel Rail", true},
+               {"Wooden Rail", false}, {"Ledge", false},       {"Bench", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Spline& path = Path(c.path);
+    const Vec3 middle = (path.points[0] + path.points[1]) * 0.5f;
+
+    sparks->Advance(100, {});  // the last case's are gone
+    SkController& sk = Skater();
+    sk.transform().SetPositionAndRotation(middle + Vec3{0, 0.05f, 0}, Quat::Identity());
+    SplineFollow& follower = *sk.SplineFollow.Get();
+    follower.OldRot = sk.transform().rotation();
+    follower.ContactPoint = sk.transform().position();
+    sk.IsGrinding = true;
+    follower.StartFollow(&path, 3, true, 0, 0.5f, middle);
+    ASSERT_TRUE(follower.follow);
+    Run(10);
+    EXPECT_EQ(sparks->alive() > 0, c.sparks) << "live: " << sparks->alive();
+    follower.StopFollow();
+
+    sparks->Advance(100, {});
+    Replay& replay = Puppet();
+    replay.Reset();
+    for (int i = 0; i < 4; ++i)
+      Record(replay, 0.2f * float(i), middle + Vec3{0, 0.05f, -0.6f + 0.4f * float(i)}, 0, false, true);
+    PlayToTheEnd(replay);
+    EXPECT_EQ(sparks->alive() > 0, c.sparks) << "replayed: " << sparks->alive();
+    replay.ExitReplay();
     Run(40);  // the next grind waits for the delay after this one
   }
 }

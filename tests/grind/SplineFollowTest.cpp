@@ -8,6 +8,7 @@
 
 #include "GrindTestScene.h"
 #include "engine/audio/SilentAudioDevice.h"
+#include "engine/graphics/ParticleBurst.h"
 
 using engine::Quat;
 using engine::Vec3;
@@ -184,24 +185,33 @@ TEST(GrindEntry, RailLayerPicksTheGrindSound) {
   }
 }
 
-TEST(GrindEntry, WhatThePathIsMadeOfAndHowTheBoardMeetsItPickTheSound) {
+// What the path is made of picks the grind's sound and whether the trucks throw sparks, on any
+// layer; a path that names nothing grinds by its layer. The layer alone sets the speed.
+TEST(GrindEntry, WhatThePathIsMadeOfAndHowTheBoardMeetsItPickTheSoundAndTheSparks) {
   struct Case {
     const char* name;
     int layer;
     std::optional<Surface> surface;  // unset: the layer's
     bool across;                     // the board meets the rail across it: a slide
-    const char* clip;
-    bool clank;  // the trucks' strike on metal
+    const char* clip;                // "": the skater's sound is left as it was
+    bool clank;                      // the trucks' strike on metal
+    bool sparks;
   };
   const Case cases[] = {
-      {"metal rail", 10, std::nullopt, false, "rail", true},
-      {"metal rail slid", 10, std::nullopt, true, "slide metal", false},
-      {"concrete ledge", 9, std::nullopt, false, "concrete", false},
-      {"concrete ledge slid", 9, std::nullopt, true, "slide concrete", false},
-      {"wooden bench", 9, Surface::Wood, false, "wood", false},
-      {"wooden bench slid", 9, Surface::Wood, true, "slide wood", false},
-      {"metal ledge", 9, Surface::Metal, false, "rail", true},
-      {"concrete-topped rail", 10, Surface::Concrete, false, "concrete", false},
+      {"metal rail", 10, std::nullopt, false, "rail", true, true},
+      {"metal rail slid", 10, std::nullopt, true, "slide metal", false, true},
+      {"concrete ledge", 9, std::nullopt, false, "concrete", false, false},
+      {"concrete ledge slid", 9, std::nullopt, true, "slide concrete", false, false},
+      {"wooden bench", 9, Surface::Wood, false, "wood", false, false},
+      {"wooden bench slid", 9, Surface::Wood, true, "slide wood", false, false},
+      {"metal ledge", 9, Surface::Metal, false, "rail", true, true},
+      {"concrete-topped rail", 10, Surface::Concrete, false, "concrete", false, false},
+      {"wooden rail", 10, Surface::Wood, false, "wood", false, false},
+      {"slow rail", 12, std::nullopt, false, "", false, false},
+      {"slow metal rail", 12, Surface::Metal, false, "rail", true, true},
+      {"slow wooden rail slid", 12, Surface::Wood, true, "slide wood", false, false},
+      {"metal path on another layer", 0, Surface::Metal, false, "rail", true, true},
+      {"path on another layer", 0, std::nullopt, false, "", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,6 +219,7 @@ TEST(GrindEntry, WhatThePathIsMadeOfAndHowTheBoardMeetsItPickTheSound) {
     layout.railLayer = c.layer;
     // The rail runs along x: facing +x the board rides along it, facing +z across it.
     if (!c.across) layout.skaterRot = engine::Quat::Euler(0, 90, 0);
+    layout.extra = [](engine::Scene& scene) { scene.CreateObject("Sparks")->AddComponent<engine::ParticleBurst>(); };
     GrindTestScene s(layout);
     s.skater->grind_wood = {GrindTestScene::Clip("wood")};
     s.skater->slides = {{GrindTestScene::Clip("slide concrete")},
@@ -226,9 +237,13 @@ TEST(GrindEntry, WhatThePathIsMadeOfAndHowTheBoardMeetsItPickTheSound) {
     s.TouchWith({3, 0, 0});
     ASSERT_TRUE(s.follower->follow);
     EXPECT_EQ(s.follower->sliding(), c.across);
-    ASSERT_TRUE(s.audio->clip());
-    EXPECT_EQ(s.audio->clip()->name, c.clip);
+    EXPECT_EQ(s.audio->clip() ? s.audio->clip()->name : "", c.clip);
     EXPECT_EQ(oneShots, c.clank ? std::vector<std::string>{"rail_land"} : std::vector<std::string>{});
+    EXPECT_FLOAT_EQ(s.follower->Speed, c.layer == 12 ? 3.0f / SplineFollow::kSlowRailDivisor : 3.0f);
+    for (int i = 0; i < 8; ++i) s.Frame();
+    ASSERT_TRUE(s.follower->follow);
+    auto* sparks = engine::ParticleBurst::Named(*s.engine.activeScene(), "Sparks");
+    EXPECT_EQ(sparks->alive() > 0, c.sparks) << sparks->alive();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ReplayEditorRig.h"
 #include "engine/graphics/ParticleBurst.h"
@@ -23,12 +24,16 @@ class ReplayBurstsTest : public ReplayEditorRig {
     replay->slam = {Clip("slam")};
     dust = s.CreateObject("Dust")->AddComponent<engine::ParticleBurst>();
     sparks = s.CreateObject("Sparks")->AddComponent<engine::ParticleBurst>();
-    // A metal rail and a ledge, side by side along z at 0.5 m.
+    // Paths along z at 0.5 m: a metal rail and a ledge by their layers, a ledge of metal, and
+    // a wooden rail on the metal layer with a metal one half a metre beside it.
     Path(s, 10, -2);
     Path(s, 9, 2);
+    Path(s, 9, 10, Surface::Metal);
+    Path(s, 10, 6, Surface::Wood);
+    Path(s, 10, 6.5f);
     s.AwakeAndStartPending();
   }
-  static void Path(engine::Scene& s, int layer, float x) {
+  static void Path(engine::Scene& s, int layer, float x, std::optional<Surface> surface = std::nullopt) {
     engine::GameObject* path = s.CreateObject("Path");
     path->SetLayer(layer);
     for (float z : {0.0f, 10.0f}) {
@@ -36,7 +41,7 @@ class ReplayBurstsTest : public ReplayEditorRig {
       point->SetLayer(layer);
       point->transform().SetPosition({x, 0.5f, z});
     }
-    path->AddComponent<Spline>();
+    path->AddComponent<Spline>()->surface = surface;
   }
   // Plays the recording from its start, a tick every 1/60 s up to time `until`.
   void PlayUntil(double until) {
@@ -70,7 +75,8 @@ TEST_F(ReplayBurstsTest, HardLandingsAndFallsKickUpDustAndHardLandingsSlamButHop
       {"down onto a rail",
        {F{0, false, false, "none", 1, {0, 3.0f, 0}}, F{0.25f, true, true, "none", 1, {0, 0.5f, 1}}},
        SkController::LandingDust(std::sqrt(2 * g * 2.5f))},
-      {"the feet leave the board with no trick", {F{0, true}, F{0.25f, true, false, "none", 0}},
+      {"the feet leave the board with no trick",
+       {F{0, true}, F{0.25f, true, false, "none", 0}},
        SkController::kBailDust},
       {"a kickflip frees the feet", {F{0, true, false, "Kickflip", 1}, F{0.25f, false, false, "none", 0}}, 0},
   };
@@ -94,7 +100,7 @@ TEST_F(ReplayBurstsTest, HardLandingsAndFallsKickUpDustAndHardLandingsSlamButHop
   EXPECT_GT(SkController::LandingDust(std::sqrt(2 * g * 2.0f)), 0);
 }
 
-TEST_F(ReplayBurstsTest, GrindsOnMetalRailsThrowSparksAndLedgesAndRidesBesideRailsDoNot) {
+TEST_F(ReplayBurstsTest, GrindsOnMetalThrowSparksAndOtherPathsAndRidesBesideRailsDoNot) {
   using F = Frame;
   const struct {
     const char* what;
@@ -104,6 +110,8 @@ TEST_F(ReplayBurstsTest, GrindsOnMetalRailsThrowSparksAndLedgesAndRidesBesideRai
   } cases[] = {
       {"grinding the metal rail", -2, true, true},
       {"grinding the ledge", 2, true, false},
+      {"grinding the ledge of metal", 10, true, true},
+      {"grinding the wooden rail beside a metal one", 6, true, false},
       {"rolling past the rail's foot", -2.8f, false, false},
   };
   for (const auto& c : cases) {
