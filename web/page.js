@@ -70,6 +70,12 @@
       if (!/^[0-9]$/.test(quality)) throw new Error('quality must be a level from 0 (lightest) up, such as ?quality=0');
       args.push('--quality', quality);
     }
+    var scale = query.get('scale');
+    if (scale !== null) {
+      if (!/^(0\.[4-9][0-9]{0,2}|1(\.0{1,3})?)$/.test(scale))
+        throw new Error('scale must be a render scale from 0.4 to 1, such as ?scale=0.5');
+      args.push('--render-scale', scale);
+    }
     if (query.get('sound') === '0') args.push('--no-sound');
     var replay = query.get('replay');
     if (replay !== null) {

@@ -620,10 +620,14 @@ await check('every quality level, and the default settings from the menu, draw t
   const cases = [0, 1, 2].map((q) => [`quality ${q}`, `?scene=1&quality=${q}&sound=0`, false, q]);
   cases.push(['a link without a quality', '?scene=1&sound=0', false, 0],
     ['the menu with the default settings', '?sound=0', true, 0]);
-  for (const [what, query, throughMenu, level] of cases) {
+  // A phone's canvas has no depth buffer (its scene is drawn smaller and scaled up); at the full
+  // render scale the scene still goes through a target of its own.
+  const phone = { width: 915, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
+  cases.push(['a phone at the full render scale', '?scene=1&quality=0&scale=1&sound=0', false, 0, phone]);
+  for (const [what, query, throughMenu, level, viewport] of cases) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
-    await page.setViewport({ width: 1280, height: 720, hasTouch: true });
+    await page.setViewport(viewport || { width: 1280, height: 720, hasTouch: true });
     const problems = [];
     page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') problems.push(m.text()); });
     page.on('pageerror', (e) => problems.push(e.message));
@@ -641,6 +645,7 @@ await check('every quality level, and the default settings from the menu, draw t
     }
     const drawn = await waitForState(page, (s) => s.park_frames > 20, `the park at ${what}`, 90000);
     expect(drawn.quality === level, `${what}: the park draws at quality ${drawn.quality}, not ${level}`);
+    if (query.includes('scale=1')) expect(drawn.render_scale === 1, `${what}: the scene is drawn at ${drawn.render_scale}`);
     const name = `web-park-${what.replace(/[^a-z0-9]+/g, '-')}.png`;
     const image = decodePng(Buffer.from(await page.screenshot({ path: path.join(artifacts, name) })));
     checkParkPicture(image, what);

@@ -1367,9 +1367,11 @@ void SceneRenderer::RenderInto(unsigned output, Scene* scene, int width, int hei
   // Drawn (when it changed) before the scene's own target is bound, as the shadow maps are.
   skyFromTexture_ = PrepareSkyTexture(sun, sky, post.active);
 
-  // Without multisampling, post-processing or a smaller scene, the scene goes straight out.
+  // Without multisampling, post-processing or a smaller scene, the scene goes straight out, into
+  // an output with a depth buffer.
   frameSamples_ = MultisamplesThatPay(quality_.msaaSamples, pixelRatio * float(sceneHeight) / float(height));
-  const bool direct = frameSamples_ == 0 && !post.active && sceneWidth == width && sceneHeight == height;
+  const bool direct = frameSamples_ == 0 && !post.active && sceneWidth == width && sceneHeight == height &&
+                      (output != 0 || windowHasDepth_);
   EnsureTargets(sceneWidth, sceneHeight, post.active, direct);
   glBindFramebuffer(GL_FRAMEBUFFER, direct ? output : sceneFbo_);
   glViewport(0, 0, sceneWidth, sceneHeight);

@@ -60,6 +60,9 @@ class SceneRenderer {
   void Shutdown();
   void SetQuality(int level);
   const QualitySettings& quality() const { return quality_; }
+  // Without a depth buffer in the default framebuffer the scene always goes through a target of
+  // its own, even at full scale.
+  void SetWindowHasDepth(bool hasDepth) { windowHasDepth_ = hasDepth; }
   // Draws the active scene (null: only the sky) into the default framebuffer of width x height
   // pixels; the scene itself at `scale` of them along each side (0.4 to 1), scaled up to fill it.
   // `pixelRatio`: window pixels per layout pixel (the browser's device pixel ratio), which
@@ -191,6 +194,7 @@ class SceneRenderer {
   int MinFilter() const;
 
   bool ready_ = false;
+  bool windowHasDepth_ = true;
   QualitySettings quality_;
   RenderStats stats_;
   // The surface shader is built per kind of frame and surface, so that no pixel pays for what

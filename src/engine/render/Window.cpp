@@ -6,6 +6,7 @@
 #include <stb_image_write.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 #include <algorithm>
@@ -221,7 +222,15 @@ bool Window::Session::Open() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
 #endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+#ifdef __EMSCRIPTEN__
+  // On a dense screen the scene is drawn smaller than the canvas and scaled up into it, never
+  // straight into it, so the canvas needs no depth buffer (which the browser would otherwise
+  // clear for nothing every frame).
+  const bool windowDepth = DefaultRenderScale(float(emscripten_get_device_pixel_ratio())) >= kMaxRenderScale;
+#else
+  const bool windowDepth = true;
+#endif
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, windowDepth ? 24 : 0);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -269,6 +278,7 @@ bool Window::Session::Open() {
   auto sceneRenderer = std::make_unique<SceneRenderer>();
   std::string error;
   if (!sceneRenderer->Init(error)) return fail("Cannot build the renderer's shaders: " + error);
+  sceneRenderer->SetWindowHasDepth(windowDepth);
   renderer = std::move(sceneRenderer);
   Platform& platform = engine.platform();
   renderer->SetQuality(platform.qualityLevel());
