@@ -77,16 +77,17 @@ uniform vec3 uCamPos;
 uniform sampler2DShadow uShadow;
 uniform sampler2DShadow uMovingShadow;
 uniform float uShadowTexel;
-uniform float uMovingShadowTexel;
 uniform int uHdr;
 out vec4 fragColor;
 
 // What a frame and a surface need is chosen before the shader is built (SHADOW_TAPS,
 // MOVING_SHADOWS, UNLIT, DETAIL, WORLD_MAPPED, LIGHT_MAPPED, HIGHLIGHT): software renderers run both sides of
 // a branch, so a switch in a uniform costs what it skips.
+bool OutsideMap(vec3 p) { return p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0; }
+
 float ShadowAt(sampler2DShadow map, vec4 light, float texel) {
   vec3 p = light.xyz;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  if (OutsideMap(p)) return 1.0;
 #if SHADOW_TAPS == 1
   return texture(map, p);  // the filtered compare already blends 2 x 2 texels
 #else
@@ -99,6 +100,13 @@ float ShadowAt(sampler2DShadow map, vec4 light, float texel) {
   s += texture(map, vec3(p.xy + vec2(-0.4 * d, d), p.z));
   return s * 0.25;
 #endif
+}
+
+// The rider's map has texels of a few millimetres: spreading taps over them would soften his
+// shadow by less than a pixel, so one filtered compare draws it alike, everywhere on the ground.
+float MovingShadowAt(sampler2DShadow map, vec4 light) {
+  vec3 p = light.xyz;
+  return OutsideMap(p) ? 1.0 : texture(map, p);
 }
 
 void main() {
@@ -148,7 +156,7 @@ void main() {
     if (ndl > 0.0) {
       lit = ShadowAt(uShadow, vLight, uShadowTexel);
 #if MOVING_SHADOWS
-      lit = min(lit, ShadowAt(uMovingShadow, vMovingLight, uMovingShadowTexel));
+      lit = min(lit, MovingShadowAt(uMovingShadow, vMovingLight));
 #endif
     }
 #endif
@@ -1051,7 +1059,6 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
     glUniform2f(p.Uniform("uFog"), sky.fogStart, sky.fogEnd);
     SetVec3(p.Uniform("uCamPos"), view.position);
     glUniform1f(p.Uniform("uShadowTexel"), 1.0f / float(std::max(staticShadow_.size, 1)));
-    glUniform1f(p.Uniform("uMovingShadowTexel"), 1.0f / float(std::max(movingShadow_.size, 1)));
     glUniform1i(p.Uniform("uHdr"), hdr ? 1 : 0);
     glUniform1i(p.Uniform("uTex"), 0);
     glUniform1i(p.Uniform("uShadow"), 1);
