@@ -118,10 +118,12 @@ void Engine::RunFrame(double realDelta, const std::function<void()>& render) {
     }
     if (steps == time_.maxStepsPerFrame) accumulator_ = std::min<double>(accumulator_, time_.fixedDeltaTime);
     time_.inFixedStep = false;
+    time_.stepShare = static_cast<float>(accumulator_ / time_.fixedDeltaTime);
     frameTime_ = fixedTime_ + accumulator_;
   } else {
     frameTime_ += scaledDelta;
     fixedTime_ = frameTime_;
+    time_.stepShare = 0;
   }
   time_.time = frameTime_;
   time_.deltaTime = static_cast<float>(frameTime_ - clockBefore);
@@ -142,8 +144,7 @@ void Engine::RunFrame(double realDelta, const std::function<void()>& render) {
   Stage("ads");
   // The picture shows the bodies that interpolate the share of a step built up since the last
   // one past it; nothing the game reads moves.
-  if (Scene* drawn = scene_.get())
-    drawn->physics().PrepareDrawnPoses(static_cast<float>(accumulator_ / time_.fixedDeltaTime));
+  if (Scene* drawn = scene_.get()) drawn->physics().PrepareDrawnPoses(time_.stepShare);
   if (render) render();
   Stage("render");
   if (scene) scene->FreeDestroyed();

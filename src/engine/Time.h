@@ -16,6 +16,10 @@ struct Time {
   // game paused meanwhile stays paused.
   int holds = 0;
   int maxStepsPerFrame = 8;  // a slow frame cannot spiral into ever more physics steps
+  // The share of a physics step built up since the frame's last step (0..1), set once the
+  // frame's steps have run: the picture shows a body that interpolates this far between its
+  // last two steps (RigidBody::DrawnPose).
+  float stepShare = 0;
   long frameCount = 0;
   bool inFixedStep = false;
 

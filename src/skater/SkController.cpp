@@ -301,7 +301,7 @@ void SkController::FixedUpdate() {
         PlayRandomClip(slam, 0.5f * LandingVolume(impact));
         engine().platform().Vibrate(kHardLandingBuzzMs);
         // The harder the slam, the more dust the wheels kick up.
-        KickUpDust(transform().position(), LandingDust(impact));
+        KickUpDust(LandingDust(impact));
       }
       ClearAxis();
       SetRandomClip(RollingClips());
@@ -496,9 +496,24 @@ bool SkController::Stranded(float now) {
   return now - strandedSince_ >= StrandedTime;
 }
 
-void SkController::KickUpDust(engine::Vec3 at, int count) {
+void SkController::KickUpDust(int count) {
+  dustOwed_ += count;
+  dustAt_ = transform().position();
+}
+
+void SkController::KickUpOwedDust() {
+  if (dustOwed_ <= 0) return;
+  // Under the board where the picture shows it. A rider put somewhere since his last step (a
+  // fall off the world respawns him at once) is drawn where he was put, so there the dust stays
+  // where the physics had him.
+  Vec3 at = dustAt_;
+  Vec3 drawn;
+  Quat turn;
+  if (engine::RigidBody* body = rb.Get())
+    if (body->DrawnPose(engine().time().stepShare, drawn, turn)) at = drawn;
   if (engine::ParticleBurst* dust = engine::ParticleBurst::Named(scene(), "Dust"))
-    dust->Emit(at + engine::Vec3{0, 0.05f, 0}, engine::Vec3::Up(), count);
+    dust->Emit(at + engine::Vec3{0, 0.05f, 0}, engine::Vec3::Up(), dustOwed_);
+  dustOwed_ = 0;
 }
 
 void SkController::StartBail(float now) {
@@ -510,7 +525,7 @@ void SkController::StartBail(float now) {
   if (engine::RigidBody* body = rb.Get()) body->SetConstraints(engine::kConstraintsNone);
   PlayRandomClip(slam.empty() ? land : slam);
   engine().platform().Vibrate(kBailBuzzMs);
-  KickUpDust(transform().position(), kBailDust);
+  KickUpDust(kBailDust);
   if (IKFootPlacement* feet = FootPlacement.Get()) feet->FootWeight = 0;
   if (::Skateboard* board = Skateboard.Get())
     if (engine::GameObject* character = board->Character.Get()) {
@@ -559,6 +574,7 @@ void SkController::StepButton::InFrame(bool held, long frame) {
 }
 
 void SkController::Update() {
+  KickUpOwedDust();
   // A press that lasted only a frame in which no physics step ran is kept for the next step.
   const engine::Input& input = engine().input();
   const long frame = engine().time().frameCount;

@@ -203,8 +203,12 @@ class SkController : public engine::Behaviour {
   bool CleanStance() const;
   bool Stranded(float now);
   void StartBail(float now);
-  // Dust from the park's "Dust" burst where the board slams down or the rider falls.
-  void KickUpDust(engine::Vec3 at, int count);
+  // Dust from the park's "Dust" burst where the board slams down or the rider falls. The
+  // physics step that finds it runs ahead of the picture, which shows him between his last two
+  // steps, so the dust is kept for the frame tick and kicked up under the board where it is
+  // drawn then.
+  void KickUpDust(int count);
+  void KickUpOwedDust();
   void FinishBail();
   void PoseFall();
   // Only the turn buttons turn the rider in the air or on a wall: a knock spins him no more.
@@ -220,6 +224,8 @@ class SkController : public engine::Behaviour {
   engine::Vec3 groundNormal_{0, 1, 0};  // the ground probe's last hit under the wheels
   engine::Vec3 strandedAt_{};           // where the rider stands still off a clean stance
   std::optional<float> fallHeight_;
+  int dustOwed_ = 0;       // specks of dust found in this frame's physics steps
+  engine::Vec3 dustAt_{};  // where the physics had the board then
   engine::Vec3 characterRestPosition_{};
   engine::Quat characterRestRotation_{};
 

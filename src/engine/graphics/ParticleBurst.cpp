@@ -53,6 +53,7 @@ void ParticleBurst::Emit(Vec3 at, Vec3 up, int count, Vec3 carry) {
   Vec3 side = std::fabs(up.y) < 0.9f ? Vec3::Cross(up, Vec3::Up()).Normalized() : Vec3::Right();
   Vec3 other = Vec3::Cross(up, side);
   count = std::clamp(count, 0, kMaxParticles);
+  if (count > 0) lastEmittedAt_ = at;
   for (int i = 0; i < count; ++i) {
     // A direction in the cone round `up`, a speed a little either side of the style's.
     float turn = Random01() * 2 * kPi, tilt = Random01() * style.spread * 0.5f * kPi;

@@ -40,6 +40,8 @@ class ParticleBurst : public Behaviour {
   // Throws `count` particles from `at`, around the direction `up`, starting with `carry`.
   void Emit(Vec3 at, Vec3 up, int count, Vec3 carry = {});
   int alive() const { return int(particles_.size()); }
+  // Where the last particles were thrown from.
+  Vec3 lastEmittedAt() const { return lastEmittedAt_; }
   const Mesh& mesh() const { return *mesh_; }
   // The same particles and the same flight for the same seed and emissions.
   void Seed(uint32_t seed) { random_ = seed ? seed : 1; }
@@ -64,6 +66,7 @@ class ParticleBurst : public Behaviour {
   MaterialPtr material_;
   MeshRenderer* renderer_ = nullptr;
   uint32_t random_ = 12345;
+  Vec3 lastEmittedAt_{};
 };
 
 }  // namespace engine
