@@ -465,7 +465,7 @@ void SceneRenderer::SetQuality(int level) {
   quality_.skyTextureSize = std::min<int>(quality_.skyTextureSize, maxCube);
   for (auto& [key, t] : textures_) {
     glBindTexture(GL_TEXTURE_2D, t.id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter(t.sizes));
   }
   glBindTexture(GL_TEXTURE_2D, 0);
   quality_.msaaSamples = std::min<int>(quality_.msaaSamples, maxSamples);
@@ -531,11 +531,18 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshPtr& mesh) {
   return &g;
 }
 
-unsigned SceneRenderer::TextureHandle(const TexturePtr& texture) {
+unsigned SceneRenderer::TextureHandle(const TexturePtr& texture, Sizes sizes) {
   if (!texture) return whiteTexture_;
   GpuTexture& g = textures_[texture.get()];
   bool sameOwner = !g.owner.owner_before(texture) && !texture.owner_before(g.owner) && g.id;
-  if (sameOwner && g.version == texture->version()) return g.id;
+  if (sameOwner && g.version == texture->version()) {
+    if (g.sizes != sizes) {
+      glBindTexture(GL_TEXTURE_2D, g.id);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter(sizes));
+      g.sizes = sizes;
+    }
+    return g.id;
+  }
   if (!g.id) glGenTextures(1, &g.id);
   g.owner = texture;
   glBindTexture(GL_TEXTURE_2D, g.id);
@@ -556,8 +563,9 @@ unsigned SceneRenderer::TextureHandle(const TexturePtr& texture) {
   GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter(sizes));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  g.sizes = sizes;
   g.width = w;
   g.height = h;
   g.version = texture->version();
@@ -566,7 +574,8 @@ unsigned SceneRenderer::TextureHandle(const TexturePtr& texture) {
   return g.id;
 }
 
-GLint SceneRenderer::MinFilter() const {
+GLint SceneRenderer::MinFilter(Sizes sizes) const {
+  if (sizes == Sizes::FullOnly) return GL_LINEAR;
   return quality_.blendMipLevels ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
 }
 
@@ -1141,7 +1150,7 @@ void SceneRenderer::RenderItems(const View& view, const Sun& sun, const Sky& sky
         }
         if (lightMapped) {
           glActiveTexture(GL_TEXTURE4);
-          glBindTexture(GL_TEXTURE_2D, TextureHandle(m.lightMap));
+          glBindTexture(GL_TEXTURE_2D, TextureHandle(m.lightMap, Sizes::FullOnly));
           glActiveTexture(GL_TEXTURE0);
         }
         glBindTexture(GL_TEXTURE_2D, TextureHandle(m.mainTexture));

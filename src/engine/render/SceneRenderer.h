@@ -71,8 +71,13 @@ class SceneRenderer {
   // Draws the scene as its active camera sees it into a picture of its own, at full scale, and
   // reads it back as RGBA rows, top row first; false when the GPU cannot.
   bool Photograph(Scene& scene, int width, int height, std::vector<uint8_t>& rgba);
+  // How a texture is read where it covers fewer pixels than it has texels: from its smaller
+  // sizes (pictures with detail, which would shimmer), or from itself alone (maps of smooth
+  // light, which have texels half a metre wide: they are shrunk only far away, where they
+  // hardly change, and a software renderer saves choosing a size at every pixel).
+  enum class Sizes { Mipmapped, FullOnly };
   // The texture's OpenGL name, uploaded first when its pixels changed (widget images).
-  unsigned TextureHandle(const TexturePtr& texture);
+  unsigned TextureHandle(const TexturePtr& texture, Sizes sizes = Sizes::Mipmapped);
   const RenderStats& stats() const { return stats_; }
 
  private:
@@ -89,6 +94,7 @@ class SceneRenderer {
     unsigned id = 0;
     uint64_t version = 0;
     int width = 0, height = 0;
+    Sizes sizes = Sizes::Mipmapped;
   };
   struct DrawItem {
     const GpuMesh* mesh;
@@ -191,7 +197,7 @@ class SceneRenderer {
   void EnsureTargets(int width, int height, bool post, bool direct);
   void FreeTargets();
   void SweepDeadResources();
-  int MinFilter() const;
+  int MinFilter(Sizes sizes) const;
 
   bool ready_ = false;
   bool windowHasDepth_ = true;
