@@ -3,6 +3,20 @@
 // image picker for the customization folder, and the game's state for scripted tests.
 (function () {
   'use strict';
+  // The canvas has at most two pixels per CSS pixel: past that a phone's screen shows no
+  // difference at arm's length, and every pixel costs (the widgets, the scaled-up scene, the
+  // browser's compositing). The game draws its scene from as many of the screen's own pixels
+  // as before (plankrunnerScreenPixelRatio), only its canvas is smaller.
+  var kMaxCanvasPixelRatio = 2;
+  var ratio = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio') ||
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(window), 'devicePixelRatio') ||
+    Object.getOwnPropertyDescriptor(Window.prototype, 'devicePixelRatio');
+  if (ratio && ratio.get && ratio.configurable) {
+    var screenRatio = ratio.get;
+    Object.defineProperty(window, 'plankrunnerScreenPixelRatio', { get: function () { return screenRatio.call(window); } });
+    Object.defineProperty(window, 'devicePixelRatio', { configurable: true,
+      get: function () { return Math.min(screenRatio.call(window), kMaxCanvasPixelRatio); } });
+  }
   var saveFolder = '/save';
   var watchFolder = '/watch';  // replay files handed to the game to watch
   var watchReplay = null;      // the one the address names: fetched before the game starts

@@ -42,6 +42,22 @@ TEST(RenderScaleTest, LongFramesLowerTheScaleOnceASecondAndNeverBelowTheFloor) {
   EXPECT_FLOAT_EQ(scale.scale(), kMinRenderScale);
 }
 
+TEST(RenderScaleTest, ACanvasWithFewerPixelsThanTheScreenKeepsTheFloorInTheScreensPixels) {
+  struct Case {
+    float windowRatio, deviceRatio, expected;
+  } cases[] = {{2, 2.625f, 0.525f}, {2, 3, 0.6f}, {1, 1, kMinRenderScale}, {2, 2, kMinRenderScale},
+               {2, 1, kMinRenderScale}, {0.1f, 4, 1}, {0, 3, kMinRenderScale}, {2, NAN, kMinRenderScale},
+               {2, INFINITY, kMinRenderScale}};
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(AutoRenderScaleFloor(c.windowRatio, c.deviceRatio), c.expected) << c.windowRatio << " " << c.deviceRatio;
+  // Long frames lower the scale to the floor given, not past it; a floor above the ceiling
+  // gives way to the ceiling.
+  AutoRenderScale scale(1);
+  for (float t = 0; t < 20; t += 0.04f) scale.Update(0.04f, 1, 0.525f);
+  EXPECT_FLOAT_EQ(scale.scale(), 0.525f);
+  EXPECT_FLOAT_EQ(scale.Update(0.04f, 0.45f, 0.525f), 0.45f);
+}
+
 TEST(RenderScaleTest, RoomRaisesItStepByStepUpToTheCeilingButNotStraightAfterALowering) {
   AutoRenderScale scale(1);
   Feed(scale, 0.03f, 1.05f);

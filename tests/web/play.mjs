@@ -646,6 +646,10 @@ await check('every quality level, and the default settings from the menu, draw t
     const drawn = await waitForState(page, (s) => s.park_frames > 20, `the park at ${what}`, 90000);
     expect(drawn.quality === level, `${what}: the park draws at quality ${drawn.quality}, not ${level}`);
     if (query.includes('scale=1')) expect(drawn.render_scale === 1, `${what}: the scene is drawn at ${drawn.render_scale}`);
+    if (viewport) {  // a canvas of two pixels per CSS pixel on the 2.6 screen
+      const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+      expect(size[0] === 1830 && size[1] === 824, `${what}: the canvas is ${size.join(' x ')}`);
+    }
     const name = `web-park-${what.replace(/[^a-z0-9]+/g, '-')}.png`;
     const image = decodePng(Buffer.from(await page.screenshot({ path: path.join(artifacts, name) })));
     checkParkPicture(image, what);

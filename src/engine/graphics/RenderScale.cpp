@@ -17,6 +17,12 @@ float DefaultRenderScale(float pixelRatio) {
   return ClampRenderScale(std::round(kSceneToLayoutPixels / pixelRatio * 100) / 100);
 }
 
+float AutoRenderScaleFloor(float windowPixelRatio, float devicePixelRatio) {
+  if (!(windowPixelRatio > 0) || !(devicePixelRatio > windowPixelRatio) || !std::isfinite(devicePixelRatio))
+    return kMinRenderScale;
+  return ClampRenderScale(kMinRenderScale * devicePixelRatio / windowPixelRatio);
+}
+
 int MultisamplesThatPay(int samples, float scenePixelsPerLayoutPixel) {
   if (samples < 4 || !(scenePixelsPerLayoutPixel < 1.5f - 0.01f)) return 0;
   return 4;
@@ -26,9 +32,10 @@ AutoRenderScale::AutoRenderScale(float scale) : scale_(ClampRenderScale(scale)) 
 
 void AutoRenderScale::Reset(float scale) { *this = AutoRenderScale(scale); }
 
-float AutoRenderScale::Update(float frameSeconds, float ceiling) {
+float AutoRenderScale::Update(float frameSeconds, float ceiling, float floor) {
   ceiling = ClampRenderScale(ceiling);
-  scale_ = std::min(scale_, ceiling);
+  floor = std::min(ClampRenderScale(floor), ceiling);
+  scale_ = std::clamp(scale_, floor, ceiling);
   // A lone long frame is loading; long frames in a row are a device this slow, which the
   // scale is for. Frames of more than a second are always loading.
   const bool slow = frameSeconds > 0.25f && frameSeconds <= 1;
@@ -49,7 +56,7 @@ float AutoRenderScale::Update(float frameSeconds, float ceiling) {
     // The pixel work grows with the square of the scale: aim at the target in one go, a step
     // at least and never more than a third at once.
     float wanted = scale_ * std::sqrt(kTargetFrameSeconds / average);
-    float lowered = ClampRenderScale(std::clamp(wanted, scale_ * 0.67f, scale_ - kStep));
+    float lowered = std::max(ClampRenderScale(std::clamp(wanted, scale_ * 0.67f, scale_ - kStep)), floor);
     if (lowered < scale_) {
       tooSlowScale_ = std::min(tooSlowScale_, scale_);
       sinceTooSlow_ = 0;

@@ -14,6 +14,12 @@ float ClampRenderScale(float scale);
 // pixels per layout pixel on a dense one, where more is hard to see and costs the square.
 float DefaultRenderScale(float pixelRatio);
 
+// The lowest scale the automatic mode goes to on a window of `windowPixelRatio` window pixels
+// per layout pixel on a screen of `devicePixelRatio`: kMinRenderScale of the screen's own
+// pixels, so a window drawn with fewer pixels than the screen has (a browser's canvas kept
+// below a very dense screen's ratio) does not also draw a coarser scene.
+float AutoRenderScaleFloor(float windowPixelRatio, float devicePixelRatio);
+
 // The multisample count worth its cost for a quality level's `samples`: none on a dense screen
 // (1.5 scene pixels or more per layout pixel), where an edge's steps are too small to see, and
 // 4 or none otherwise, since 2 costs software and tiled renderers about as much as 4.
@@ -33,9 +39,9 @@ class AutoRenderScale {
   // Starts at `scale` (clamped) with nothing measured.
   explicit AutoRenderScale(float scale = kMaxRenderScale);
   // One frame of `frameSeconds` (present to present); returns the scale to draw the next one
-  // at, never above `ceiling`. A lone frame longer than a quarter second (loading) is not
-  // counted, nor any over a second.
-  float Update(float frameSeconds, float ceiling);
+  // at, never above `ceiling` nor below `floor` (kMinRenderScale at least). A lone frame longer
+  // than a quarter second (loading) is not counted, nor any over a second.
+  float Update(float frameSeconds, float ceiling, float floor = kMinRenderScale);
   float scale() const { return scale_; }
   // A fresh start at `scale`, forgetting what ran long (a new window size, a new quality).
   void Reset(float scale);

@@ -190,6 +190,8 @@ struct Window::Session {
   bool Frame();
   bool Photograph(Scene& scene, Texture& into);
   float ChooseRenderScale(float pixelRatio);
+  // The screen's own pixels per layout pixel, which a browser's canvas may have fewer of.
+  float devicePixelRatio = 1;
   void HandleEvent(const SDL_Event& e, Vec2 screen, bool popupOpen);
 };
 
@@ -223,6 +225,8 @@ bool Window::Session::Open() {
 #endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 #ifdef __EMSCRIPTEN__
+  // The page keeps the canvas at no more than two pixels per CSS pixel and names the screen's.
+  devicePixelRatio = float(EM_ASM_DOUBLE({ return window.plankrunnerScreenPixelRatio || window.devicePixelRatio || 1; }));
   // On a dense screen the scene is drawn smaller than the canvas and scaled up into it, never
   // straight into it, so the canvas needs no depth buffer (which the browser would otherwise
   // clear for nothing every frame).
@@ -316,7 +320,7 @@ float Window::Session::ChooseRenderScale(float pixelRatio) {
     autoScale.Reset(ceiling);
     return ceiling;
   }
-  return autoScale.Update(frameSeconds, ceiling);
+  return autoScale.Update(frameSeconds, ceiling, AutoRenderScaleFloor(pixelRatio, devicePixelRatio));
 }
 
 void Window::Session::HandleEvent(const SDL_Event& e, Vec2 screen, bool popupOpen) {
