@@ -503,14 +503,17 @@ void SkController::KickUpDust(int count) {
 
 void SkController::KickUpOwedDust() {
   if (dustOwed_ <= 0) return;
-  // Under the board where the picture shows it. A rider put somewhere since his last step (a
-  // fall off the world respawns him at once) is drawn where he was put, so there the dust stays
-  // where the physics had him.
+  // Under the board where the picture shows it (where he was put, when something moved him
+  // since his last step).
   Vec3 at = dustAt_;
   Vec3 drawn;
   Quat turn;
   if (engine::RigidBody* body = rb.Get())
     if (body->DrawnPose(engine().time().stepShare, drawn, turn)) at = drawn;
+  EmitDust(at);
+}
+
+void SkController::EmitDust(Vec3 at) {
   if (engine::ParticleBurst* dust = engine::ParticleBurst::Named(scene(), "Dust"))
     dust->Emit(at + engine::Vec3{0, 0.05f, 0}, engine::Vec3::Up(), dustOwed_);
   dustOwed_ = 0;
@@ -628,6 +631,9 @@ void SkController::SetSpawnPoint() {
 }
 
 void SkController::MoveToSpawnPoint() {
+  // Dust still owed (a fall off the world respawns him in the same step) stays where he fell:
+  // from here on the picture shows him at the spawn point.
+  if (dustOwed_ > 0) EmitDust(dustAt_);
   if (::SplineFollow* follower = SplineFollow.Get()) follower->StopFollow();
   engine::RigidBody* body = rb.Get();
   if (body) body->Sleep();

@@ -209,6 +209,7 @@ class SkController : public engine::Behaviour {
   // drawn then.
   void KickUpDust(int count);
   void KickUpOwedDust();
+  void EmitDust(engine::Vec3 at);
   void FinishBail();
   void PoseFall();
   // Only the turn buttons turn the rider in the air or on a wall: a knock spins him no more.

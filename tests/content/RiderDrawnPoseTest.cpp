@@ -131,6 +131,25 @@ TEST_F(RiderDrawnPose, DustFromAHardLandingRisesUnderTheBoardWhereItIsDrawn) {
   EXPECT_GT(largestLag, 0.02f) << "the picture lags the physics by centimetres";
 }
 
+// A fall off the world respawns the rider in the same step: the picture shows him at the spawn
+// point then, and the fall's dust stays where he fell.
+TEST_F(RiderDrawnPose, TheDustOfAFallOffTheWorldStaysWhereHeFell) {
+  engine::Scene& scene = OpenFlatPark();
+  engine::GameObject* rider = scene.FindWithTag("Player");
+  auto* dust = engine::ParticleBurst::Named(scene, "Dust");
+  ASSERT_NE(dust, nullptr);
+  rider->transform().SetPositionAndRotation({60, 0.05f, -30}, Quat::Identity());  // beyond the ground
+  float lowest = 0;
+  for (int frame = 0; frame < 600 && dust->alive() == 0; ++frame) {
+    lowest = std::min(lowest, rider->transform().position().y);
+    Run(1);
+  }
+  ASSERT_GT(dust->alive(), 0) << "the fall kicks up dust";
+  EXPECT_LT(Vec3::Distance(rider->transform().position(), {0, 0.05f, -30}), 0.01f) << "back at the spawn point";
+  EXPECT_NEAR(dust->lastEmittedAt().x, 60, 0.01f);
+  EXPECT_LT(dust->lastEmittedAt().y, lowest + 0.05f + 1) << "down where he fell";
+}
+
 // The trucks' sparks leave the rail under the board where it is drawn: the follower carries
 // the body in the frame tick, and the picture shows it where it was put.
 TEST_F(RiderDrawnPose, SparksFlyFromUnderTheBoardWhereItIsDrawn) {
