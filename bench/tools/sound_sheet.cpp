@@ -4,7 +4,6 @@
 // without speakers, so this is how they are checked and compared.
 // usage: sound_sheet [--out DIR]   (DIR defaults to sound-sheet/)
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "content/MusicLoop.h"
 #include "content/ParkAmbience.h"
 #include "content/SkaterSounds.h"
+#include "engine/audio/ClipSpectrum.h"
 
 namespace {
 
@@ -39,29 +39,6 @@ void WriteWav(const std::string& path, const engine::AudioClip& clip) {
   f.write(reinterpret_cast<const char*>(clip.samples.data()), std::streamsize(bytes));
 }
 
-void Fft(std::vector<std::complex<double>>& a) {
-  const size_t n = a.size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    const double angle = -2 * M_PI / double(len);
-    const std::complex<double> w(std::cos(angle), std::sin(angle));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> u(1);
-      for (size_t k = 0; k < len / 2; ++k) {
-        const auto x = a[i + k], y = a[i + k + len / 2] * u;
-        a[i + k] = x + y;
-        a[i + k + len / 2] = x - y;
-        u *= w;
-      }
-    }
-  }
-}
-
 double Db(double v) { return v > 0 ? 20 * std::log10(v) : -120; }
 
 void Measure(const engine::AudioClip& clip) {
@@ -72,26 +49,9 @@ void Measure(const engine::AudioClip& clip) {
     sum += v * v;
   }
   const double rms = std::sqrt(sum / double(std::max<size_t>(1, clip.samples.size())));
-  // Band energies averaged over 2048-sample Hann windows.
-  const size_t n = 2048;
-  double low = 0, mid = 0, high = 0, weighted = 0, total = 0;
-  // A clip shorter than a window is measured in one window, padded with silence.
-  for (size_t start = 0; start == 0 || start + n <= clip.samples.size(); start += n / 2) {
-    std::vector<std::complex<double>> a(n);
-    for (size_t i = 0; i < n && start + i < clip.samples.size(); ++i)
-      a[i] = clip.samples[start + i] / 32768.0 * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n - 1)));
-    Fft(a);
-    for (size_t k = 1; k < n / 2; ++k) {
-      const double hz = double(k) * clip.sampleRate / double(n), e = std::norm(a[k]);
-      (hz < 250 ? low : hz < 2000 ? mid : high) += e;
-      weighted += hz * e;
-      total += e;
-    }
-  }
-  const double bands = std::max(1e-30, low + mid + high);
+  const engine::ClipSpectrum bands = engine::MeasureSpectrum(clip);
   std::printf("| %-18s | %5.2f | %6.1f | %6.1f | %3.0f%% | %3.0f%% | %3.0f%% | %5.0f |\n", clip.name.c_str(),
-              clip.length(), Db(peak), Db(rms), 100 * low / bands, 100 * mid / bands, 100 * high / bands,
-              total > 0 ? weighted / total : 0.0);
+              clip.length(), Db(peak), Db(rms), 100 * bands.low, 100 * bands.mid, 100 * bands.high, bands.centroidHz);
 }
 
 }  // namespace

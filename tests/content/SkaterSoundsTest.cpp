@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 
 #include "content/MusicLoop.h"
 #include "content/ParkAmbience.h"
 #include "content/SkaterSounds.h"
+#include "engine/audio/ClipSpectrum.h"
 
 using engine::AudioClipPtr;
 
@@ -96,55 +96,6 @@ TEST(ParkAirAndMusic, LoopWithoutASeamAndSoundLikeWhatTheyAre) {
   EXPECT_GT(Brightness(*birds), 1.5 * Brightness(*wind));
 }
 
-// Where a clip's energy lies, as the sound sheet measures it: shares below 250 Hz, from 250 Hz
-// to 2 kHz and above, and the spectral centroid, over 2048-sample Hann windows.
-struct Spectrum {
-  double low = 0, mid = 0, high = 0, centroidHz = 0;
-};
-
-void Fft(std::vector<std::complex<double>>& a) {
-  const size_t n = a.size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    const double angle = -2 * M_PI / double(len);
-    const std::complex<double> w(std::cos(angle), std::sin(angle));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> u(1);
-      for (size_t k = 0; k < len / 2; ++k) {
-        const auto x = a[i + k], y = a[i + k + len / 2] * u;
-        a[i + k] = x + y;
-        a[i + k + len / 2] = x - y;
-        u *= w;
-      }
-    }
-  }
-}
-
-Spectrum Measure(const engine::AudioClip& clip) {
-  const size_t n = 2048;
-  Spectrum s;
-  double weighted = 0;
-  for (size_t start = 0; start + n <= clip.samples.size(); start += n / 2) {
-    std::vector<std::complex<double>> a(n);
-    for (size_t i = 0; i < n; ++i)
-      a[i] = clip.samples[start + i] / 32768.0 * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n - 1)));
-    Fft(a);
-    for (size_t k = 1; k < n / 2; ++k) {
-      const double hz = double(k) * clip.sampleRate / double(n), e = std::norm(a[k]);
-      (hz < 250 ? s.low : hz < 2000 ? s.mid : s.high) += e;
-      weighted += hz * e;
-    }
-  }
-  const double total = s.low + s.mid + s.high;
-  if (total <= 0) return {};
-  return {s.low / total, s.mid / total, s.high / total, weighted / total};
-}
-
 // The deck sliding sounds like what it slides on: a low rasp on concrete, a dry scrape in the
 // middle band on wood (no boom under it), a bright hiss on metal, each clearly apart.
 TEST(SkaterSounds, TheSlidesSoundLikeWhatTheDeckSlidesOn) {
@@ -161,7 +112,7 @@ TEST(SkaterSounds, TheSlidesSoundLikeWhatTheDeckSlidesOn) {
   for (const auto& c : cases) {
     for (const AudioClipPtr& clip : *c.clips) {
       SCOPED_TRACE(clip->name);
-      const Spectrum m = Measure(*clip);
+      const engine::ClipSpectrum m = engine::MeasureSpectrum(*clip);
       EXPECT_GE(m.centroidHz, c.lowestCentroid);
       EXPECT_LE(m.centroidHz, c.highestCentroid);
       EXPECT_LE(m.low, c.mostLow);
