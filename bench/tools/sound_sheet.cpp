@@ -1,7 +1,7 @@
 // Every sound the game makes, written as WAV files and measured: length, peak and RMS level
 // (dBFS), and how the energy splits into low (< 250 Hz), middle (250 Hz - 2 kHz) and high
-// (> 2 kHz) bands, with the spectral centroid. The sounds are heard nowhere else on a machine
-// without speakers, so this is how they are checked and compared.
+// (> 2 kHz) bands, with the centroid of their frequencies. The sounds are heard nowhere else on
+// a machine without speakers, so this is how they are checked and compared.
 // usage: sound_sheet [--out DIR]   (DIR defaults to sound-sheet/)
 #include <cmath>
 #include <cstdio>
@@ -15,7 +15,7 @@
 #include "content/MusicLoop.h"
 #include "content/ParkAmbience.h"
 #include "content/SkaterSounds.h"
-#include "engine/audio/ClipSpectrum.h"
+#include "engine/audio/ClipBands.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void Measure(const engine::AudioClip& clip) {
     sum += v * v;
   }
   const double rms = std::sqrt(sum / double(std::max<size_t>(1, clip.samples.size())));
-  const engine::ClipSpectrum bands = engine::MeasureSpectrum(clip);
+  const engine::ClipBands bands = engine::MeasureBands(clip);
   std::printf("| %-18s | %5.2f | %6.1f | %6.1f | %3.0f%% | %3.0f%% | %3.0f%% | %5.0f |\n", clip.name.c_str(),
               clip.length(), Db(peak), Db(rms), 100 * bands.low, 100 * bands.mid, 100 * bands.high, bands.centroidHz);
 }

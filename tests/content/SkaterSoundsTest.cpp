@@ -7,7 +7,7 @@
 #include "content/MusicLoop.h"
 #include "content/ParkAmbience.h"
 #include "content/SkaterSounds.h"
-#include "engine/audio/ClipSpectrum.h"
+#include "engine/audio/ClipBands.h"
 
 using engine::AudioClipPtr;
 
@@ -112,7 +112,7 @@ TEST(SkaterSounds, TheSlidesSoundLikeWhatTheDeckSlidesOn) {
   for (const auto& c : cases) {
     for (const AudioClipPtr& clip : *c.clips) {
       SCOPED_TRACE(clip->name);
-      const engine::ClipSpectrum m = engine::MeasureSpectrum(*clip);
+      const engine::ClipBands m = engine::MeasureBands(*clip);
       EXPECT_GE(m.centroidHz, c.lowestCentroid);
       EXPECT_LE(m.centroidHz, c.highestCentroid);
       EXPECT_LE(m.low, c.mostLow);

@@ -1,4 +1,4 @@
-#include "engine/audio/ClipSpectrum.h"
+#include "engine/audio/ClipBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,9 +34,9 @@ void Fft(std::vector<std::complex<double>>& a) {
 }
 }  // namespace
 
-ClipSpectrum MeasureSpectrum(const AudioClip& clip) {
+ClipBands MeasureBands(const AudioClip& clip) {
   constexpr size_t n = 2048;
-  ClipSpectrum s;
+  ClipBands s;
   double weighted = 0;
   std::vector<std::complex<double>> a(n);
   for (size_t start = 0; start == 0 || start + n <= clip.samples.size(); start += n / 2) {
