@@ -110,8 +110,8 @@ class ParkSounds : public menutest::MenuSceneTest {
   SkController& Skater() { return *scene().FindWithTag("Player")->GetComponent<SkController>(); }
   Replay& Puppet() { return *scene().FindComponent<Replay>(); }
 
-  // The live skater heading `yaw` takes a grind on the middle of the path.
-  std::string LiveGrind(Spline& path, float yaw) {
+  // The live skater heading `yaw` starts a grind on the middle of the path.
+  SplineFollow& StartLiveGrind(Spline& path, float yaw) {
     SkController& sk = Skater();
     const Vec3 middle = (path.points[0] + path.points[1]) * 0.5f;
     sk.transform().SetPositionAndRotation(middle + Vec3{0, 0.05f, 0}, Quat::Euler(0, yaw, 0));
@@ -121,7 +121,13 @@ class ParkSounds : public menutest::MenuSceneTest {
     sk.IsGrinding = true;
     follower.StartFollow(&path, 3, true, 0, 0.5f, middle);
     EXPECT_TRUE(follower.follow);
-    const std::string kind = Kind(sk.audioSource->clip());
+    return follower;
+  }
+
+  // What the grind above sounds like.
+  std::string LiveGrind(Spline& path, float yaw) {
+    SplineFollow& follower = StartLiveGrind(path, yaw);
+    const std::string kind = Kind(Skater().audioSource->clip());
     follower.StopFollow();
     return kind;
   }
@@ -194,13 +200,7 @@ TEST_F(ParkSounds, AGrindOnMetalSparksLiveAndInTheReplay) {
     const Vec3 middle = (path.points[0] + path.points[1]) * 0.5f;
 
     sparks->Advance(100, {});  // the last case's are gone
-    SkController& sk = Skater();
-    sk.transform().SetPositionAndRotation(middle + Vec3{0, 0.05f, 0}, Quat::Identity());
-    SplineFollow& follower = *sk.SplineFollow.Get();
-    follower.OldRot = sk.transform().rotation();
-    follower.ContactPoint = sk.transform().position();
-    sk.IsGrinding = true;
-    follower.StartFollow(&path, 3, true, 0, 0.5f, middle);
+    SplineFollow& follower = StartLiveGrind(path, 0);
     ASSERT_TRUE(follower.follow);
     Run(10);
     EXPECT_EQ(sparks->alive() > 0, c.sparks) << "live: " << sparks->alive();
